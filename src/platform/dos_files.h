@@ -1,0 +1,80 @@
+#pragma once
+// The DOS file services the program is written against. Paths are DOS paths in
+// CP437 ("C:\KV\KV.EXE", "kvsetup.ins", "..\X"), resolved against the DOS current
+// drive and directory. Every failing operation throws DosError naming the DOS path.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace kv {
+
+using FileHandle = int;
+
+enum class OpenMode {
+  kInput,   // text, read; the file must exist
+  kOutput,  // text, write; created empty (an existing file is truncated)
+  kAppend,  // text, write at the end; created when missing
+  kBinary,  // bytes, read and write at positions; created empty when missing
+  kRandom,  // fixed-length records, read and write; created empty when missing
+};
+
+class DosFiles {
+ public:
+  virtual ~DosFiles() = default;
+
+  // Opens `path`. kOutput, kAppend, kBinary and kRandom create a missing file (kOutput
+  // also truncates); kInput of a missing file fails with kFileNotFound. Opening for
+  // writing of a read-only file or on a write-protected drive fails with kAccessDenied
+  // or kWriteProtected. `recordLength` is used by kRandom only.
+  virtual FileHandle Open(std::string_view path, OpenMode mode, int recordLength = 128) = 0;
+  virtual void Close(FileHandle file) = 0;
+  // Length of an open file in bytes.
+  virtual std::int64_t Length(FileHandle file) = 0;
+
+  // Reads up to `size` bytes from 1-based `position`; returns how many were read,
+  // fewer at the end of the file (the rest of `buffer` is zeroed, as a DOS GET leaves it).
+  virtual std::size_t ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) = 0;
+  // Writes `size` bytes at 1-based `position`, extending the file as needed. A full
+  // drive fails with kDiskFull.
+  virtual void WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) = 0;
+  // Fixed records of a kRandom file, numbered from 1.
+  virtual std::size_t ReadRecord(FileHandle file, std::int64_t record, void* buffer) = 0;
+  virtual void WriteRecord(FileHandle file, std::int64_t record, const void* data) = 0;
+
+  // Text files: the next line without its CR LF (a lone LF also ends a line; a
+  // Ctrl-Z ends the file); false at the end of the file.
+  virtual bool ReadLine(FileHandle file, std::string* line) = 0;
+  // Writes `text` at the end of a kOutput or kAppend file; `endLine` adds CR LF.
+  virtual void WriteText(FileHandle file, std::string_view text, bool endLine) = 0;
+
+  // Deletes a normal file; a missing file fails with kFileNotFound, a read-only one
+  // with kAccessDenied.
+  virtual void Delete(std::string_view path) = 0;
+  virtual void MakeDirectory(std::string_view path) = 0;
+
+  // The names (without directory) of the normal files that match `pattern` (a DOS
+  // path whose last component may hold * and ?), in the order DOS find-first and
+  // find-next return them. Directories, hidden and system files are never found.
+  // A missing directory or an unmapped drive is no match: this never throws.
+  virtual std::vector<std::string> FindAll(std::string_view pattern) = 0;
+  // True when FindAll(pattern) would find at least one file.
+  virtual bool Exists(std::string_view pattern) = 0;
+
+  // "C:" and "C:\KV" (the directory without a trailing backslash, "C:\" at the root).
+  virtual std::string CurrentDrive() = 0;
+  virtual std::string CurrentDirectory() = 0;
+  // "D:" or "D"; an unmapped drive fails with kInvalidDrive.
+  virtual void ChangeDrive(std::string_view drive) = 0;
+  // CHDIR: a path on any drive; changes that drive's current directory.
+  virtual void ChangeDirectory(std::string_view path) = 0;
+
+  // The host path of an existing DOS file or directory (for starting programs and
+  // for tools); fails like Open for input when there is none.
+  virtual std::string HostPathOf(std::string_view path) = 0;
+};
+
+}  // namespace kv

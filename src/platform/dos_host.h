@@ -1,0 +1,33 @@
+#pragma once
+// The host implementation of the DOS file services and program start: DOS drives
+// mapped onto host directories (KV_DRIVES).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/services.h"
+
+namespace kv {
+
+struct DriveMapping {
+  char letter = 'C';      // upper case
+  std::string hostDir;    // absolute, without a trailing slash
+  bool readOnly = false;  // ":ro", a write-protected drive
+};
+
+// Parses "C=/srv/dos/c;D=/mnt/stick:ro". Throws std::invalid_argument with a message
+// naming the entry for a bad letter, a doubled letter or a directory that does not
+// exist. An empty or unset setting means C= `hostCwd`.
+std::vector<DriveMapping> ParseDriveMap(std::string_view setting, const std::string& hostCwd);
+
+// DOS file services over `drives`, the DOS current drive and directory taken from
+// `hostCwd` (the deepest drive that holds it). Throws std::invalid_argument when
+// `hostCwd` lies outside every drive.
+std::unique_ptr<DosFiles> MakeHostDosFiles(std::vector<DriveMapping> drives, const std::string& hostCwd);
+
+// The command tail from argv, and starting programs in place with exec (KV_EXEC_LOG).
+std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv);
+
+}  // namespace kv
