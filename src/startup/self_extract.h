@@ -1,0 +1,23 @@
+#pragma once
+// Copying the release package out of the setup executable onto the work drive, with
+// a moving bar on the status line, then handing over to the wizard.
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// The bar drawn so far (CP437 shades, at most 80) and the place in the shade cycle.
+extern std::string StatusLine;
+extern std::int16_t StatusPhase;
+
+// Copies positions 800,000 to the end of KV299.EXE to PackagePath, announces the
+// start, enters the forms display with the welcome page and runs the event loop.
+// A setup executable too short to hold a package, one that cannot be read, or a copy
+// that cannot be written ends the program with a message naming the file, and no
+// partial package file is left.
+[[noreturn]] void ExtractReleasePackage();
+
+// One more shade on the status line, never more than 80 characters.
+void AdvanceStatusLine();
+
+}  // namespace kv

@@ -1,0 +1,158 @@
+// The program entry: everything that decides whether the setup can run at all, as
+// plain console code before any wizard page is shown.
+#include "startup/setup_main.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/forms.h"
+#include "platform/key_codes.h"
+#include "platform/services.h"
+#include "startup/self_extract.h"
+#include "startup/setup_globals.h"
+#include "startup/startup_console.h"
+#include "wizard/pages.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view kProbeDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view kLoadingText = "Loading; please wait...";
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
+
+[[noreturn]] void PrintLinesAndEnd(std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) PrintText(line, true);
+  EndProgram(0);
+}
+
+[[noreturn]] void ShowUsage() {
+  const std::string usage =
+      std::string("Usage: ") + kSetupExecutable + " [/NOLOGO]     Starts the Korvane Setup Wizard";
+  PrintLinesAndEnd({"", "Installs Korvane", "", usage, "",
+                    "The /NOLOGO parameter should be specified if you are installing Korvane",
+                    "in a Terminal Server environment, such as a remote desktop connection.", ""});
+}
+
+[[noreturn]] void ShowSetupExecutableMissing() {
+  PrintLinesAndEnd({"", "The Korvane Setup Wizard has encountered a problem and cannot continue.", "", "",
+                    "contact technical support.", ""});
+}
+
+[[noreturn]] void ShowNoWritableDrive() {
+  ClearScreen();
+  PrintLinesAndEnd({"", "Korvane has encountered a problem and cannot continue.", "",
+                    "The Setup Wizard has determined that this computer (or DOS",
+                    "session) does not have sufficient read/write privileges. The",
+                    "software requires both to install and function correctly.", "",
+                    "Please verify that you have sufficient read/write privileges",
+                    "to install applications on your computer. If you are using",
+                    "a Terminal Server or emulated DOS session, make sure that the",
+                    "session is granted read/write access to a partition where you",
+                    "plan to install or upgrade Korvane.", ""});
+}
+
+// True when a file can be created in the root of `letter`; the test file is deleted
+// again. Every failure only means "not this drive".
+bool DriveIsWritable(char letter) {
+  DosFiles& files = *Sys().files;
+  const std::string testPath = std::string(1, letter) + ":\\kvsetup.tmp";
+  try {
+    files.Close(files.Open(testPath, OpenMode::kOutput));
+  } catch (const DosError&) {
+    return false;
+  }
+  try {
+    files.Delete(testPath);
+  } catch (const DosError&) {
+  }
+  return true;
+}
+
+void DrawStartupConsole() {
+  SetTextMode();
+  SetColor(15, 0);
+  ClearScreen();
+  Locate(23, 31);
+  PrintText(kLoadingText, true);
+  SetColor(15, 1);
+  Locate(25, 1);
+  PrintText(std::string(80, ' '), false);
+}
+
+}  // namespace
+
+void InitializeSetup() {
+  CreateWizardPages();
+  ApplyScreenAppearance();
+  SetWelcomeBanner();
+
+  char found = 0;
+  for (const char letter : kProbeDrives) {
+    if (DriveIsWritable(letter)) {
+      found = letter;
+      break;
+    }
+  }
+  if (found == 0) ShowNoWritableDrive();
+
+  PackagePath = std::string(1, found) + ":\\tobrek.pak";
+  forms::SetText("Kvsetup3", "InstallDir", WorkDrive() + "\\KV");
+}
+
+void RunF4Countdown() {
+  const std::string f4 = key::Extended(key::kF4);
+  for (int counter = 10; counter >= 1; --counter) {
+    // The blank after a one-digit counter wipes the ")" left by "(10)".
+    const char* ending = counter >= 10 ? ")" : ") ";
+    Locate(25, 2);
+    PrintText("Press F4 if on Terminal Server/Remote Desktop, VNC, Radmin or PC-Anywhere (" +
+                  std::to_string(counter) + ending,
+              false);
+    SetColor(14);
+    Locate(25, 8);
+    PrintText("F4", false);
+    SetColor(15);
+
+    // Measured as time elapsed, so that a second that spans midnight (when the clock
+    // starts again at 0) still ends after one second.
+    const double start = TimeOfDay();
+    while (true) {
+      if (SecondsBetween(start, TimeOfDay()) >= 1.0) break;
+      if (CommandLine == f4) break;
+      CommandLine = Inkey();
+    }
+    if (CommandLine == f4) {
+      CommandLine = "NOLOGO";
+      return;
+    }
+  }
+}
+
+void SetupMain() {
+  InitializeSetup();
+
+  // The resume check goes here: a StateFile (WorkDrive() + "\kvsetup.ins") takes the
+  // resume path before the command line is looked at. Not built yet.
+
+  CommandLine = Upper(Sys().program->CommandTail());
+  if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();
+  if (!Sys().files->Exists(kSetupExecutable)) ShowSetupExecutableMissing();
+
+  DrawStartupConsole();
+  if (!WantsNoLogo()) RunF4Countdown();
+  ExtractReleasePackage();
+}
+
+}  // namespace kv
