@@ -1,0 +1,136 @@
+// kvpages: shows one wizard page, or one of the layer's boxes, on the screen as the
+// start-up leaves it, so that a person can look at each page and try its keys. Every
+// button and close box ends the tool and names what ended it.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/forms.h"
+#include "platform/host_services.h"
+#include "platform/services.h"
+#include "wizard/page_data.h"
+#include "wizard/pages.h"
+
+namespace {
+
+namespace forms = kv::forms;
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+const forms::PageDef* FindPage(std::string_view name) {
+  for (const forms::PageDef* page : kv::WizardPageData())
+    if (SameName(page->name, name)) return page;
+  return nullptr;
+}
+
+int Usage() {
+  std::fputs("usage: kvpages NAME\n  NAME is a page:", stderr);
+  for (const forms::PageDef* page : kv::WizardPageData()) std::fprintf(stderr, " %s", page->name);
+  std::fputs("\n  or a box of the forms layer: msgbox inputbox\n", stderr);
+  return 2;
+}
+
+// What ended the tool, printed once the terminal is back.
+std::string g_outcome;
+
+// Handlers take no argument, so each button of the shown page gets a handler of its
+// own slot, and the slot names the button.
+constexpr int kSlots = 8;
+const char* g_slotNames[kSlots] = {};
+
+template <int Slot>
+void ClickedSlot() {
+  g_outcome = std::string("clicked ") + g_slotNames[Slot];
+  kv::EndProgram(0);
+}
+
+constexpr forms::Handler kSlotHandlers[kSlots] = {
+    ClickedSlot<0>, ClickedSlot<1>, ClickedSlot<2>, ClickedSlot<3>,
+    ClickedSlot<4>, ClickedSlot<5>, ClickedSlot<6>, ClickedSlot<7>};
+
+void Closed() {
+  g_outcome = "closed";
+  kv::EndProgram(0);
+}
+
+// The screen as InitializeSetup leaves it once the work drive is known.
+void PrepareLayer() {
+  kv::SetTextMode();
+  kv::CreateWizardPages();
+  kv::ApplyScreenAppearance();
+  kv::SetWelcomeBanner();
+  forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
+}
+
+void ShowPageAndWait(const forms::PageDef& page) {
+  PrepareLayer();
+  int slot = 0;
+  for (const forms::ControlDef& control : page.controls) {
+    if (control.kind != forms::ControlKind::kButton || slot == kSlots) continue;
+    g_slotNames[slot] = control.name;
+    forms::OnClick(page.name, control.name, kSlotHandlers[slot]);
+    ++slot;
+  }
+  if (page.closeBox) forms::OnClose(page.name, Closed);
+  forms::EnterFormsDisplay();
+  forms::ShowPage(page.name);
+  forms::RunEventLoop();
+}
+
+std::string MessageBoxResult(int result) {
+  switch (result) {
+    case forms::kResultOk: return "OK";
+    case forms::kResultYes: return "Yes";
+    case forms::kResultNo: return "No";
+    default: return "unknown";
+  }
+}
+
+void ShowMessageBox() {
+  PrepareLayer();
+  forms::EnterFormsDisplay();
+  // Message boxes have black button text; the pages' light grey comes back after.
+  forms::SetAppearance(4, 0);
+  const int result = forms::MessageBox("This is a message box with Yes and No. Continue?",
+                                       forms::kMsgYesNo, "Question");
+  forms::SetAppearance(4, 7);
+  g_outcome = "message box: " + MessageBoxResult(result) + " (" + std::to_string(result) + ")";
+}
+
+void ShowInputBox() {
+  PrepareLayer();
+  forms::EnterFormsDisplay();
+  forms::SetAppearance(4, 0);
+  const std::string text =
+      forms::InputBox("Type a file name for the list:", "Export", "C:\\KVWARN.TXT");
+  forms::SetAppearance(4, 7);
+  g_outcome = "input box: \"" + kv::Cp437ToUtf8(text) + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  const std::string name = argv[1];
+  int status = 0;
+  if (const forms::PageDef* page = FindPage(name)) {
+    status = kv::RunWithHostServices(argc, argv, [page] { ShowPageAndWait(*page); });
+  } else if (SameName(name, "msgbox")) {
+    status = kv::RunWithHostServices(argc, argv, ShowMessageBox);
+  } else if (SameName(name, "inputbox")) {
+    status = kv::RunWithHostServices(argc, argv, ShowInputBox);
+  } else {
+    return Usage();
+  }
+  if (!g_outcome.empty()) std::printf("%s\n", g_outcome.c_str());
+  return status;
+}
