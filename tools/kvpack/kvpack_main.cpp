@@ -1,0 +1,113 @@
+// kvpack: builds, lists, checks and unpacks release packages and setup executables.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "packer.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: kvpack build MANIFEST OUT          a package from a manifest (\"DIGIT PATH\" a line, # comments)\n"
+      "       kvpack exe PROGRAM PACKAGE OUT     the setup executable: PROGRAM, zeros, the package at 800,000\n"
+      "       kvpack list FILE                   number, entry, component, offset and size of each entry\n"
+      "       kvpack verify FILE                 checks every rule of the format and the packing rule\n"
+      "       kvpack extract FILE DIR [ENTRY...] writes the entries (all when none is named) into DIR\n"
+      "FILE is a package, or a setup executable when its name ends in .EXE.\n",
+      stderr);
+  return 2;
+}
+
+// A percentage line on a terminal, for builds big enough to take a moment.
+class PercentLine {
+ public:
+  explicit PercentLine(std::string label) : label_(std::move(label)), shown_(::isatty(STDERR_FILENO) != 0) {}
+  ~PercentLine() {
+    if (percent_ >= 0) std::fputc('\n', stderr);
+  }
+  void operator()(std::int64_t done, std::int64_t total) {
+    if (!shown_ || total < kWorthShowing) return;
+    const int percent = static_cast<int>(done * 100 / total);
+    if (percent == percent_) return;
+    percent_ = percent;
+    std::fprintf(stderr, "\rkvpack: writing %s: %3d%%", label_.c_str(), percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  static constexpr std::int64_t kWorthShowing = 1 << 20;
+  std::string label_;
+  bool shown_;
+  int percent_ = -1;
+};
+
+int Build(const std::string& manifest, const std::string& out) {
+  const auto entries = kv::pack::ReadManifest(manifest);
+  {
+    PercentLine progress(out);
+    kv::pack::BuildPackage(entries, out, [&](std::int64_t done, std::int64_t total) { progress(done, total); });
+  }
+  std::printf("%s: %zu entries\n", out.c_str(), entries.size());
+  return 0;
+}
+
+int List(const std::string& file) {
+  const kv::pack::OpenedPackage package = kv::pack::OpenPackage(file);
+  if (package.check.fault) {
+    std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), package.check.fault->c_str());
+    return 1;
+  }
+  int number = 0;
+  for (const kv::PackageEntry& entry : package.check.entries) {
+    std::printf("%3d  %-13s  %c  %10lld  %10lld\n", ++number, entry.name.c_str(), entry.name[0],
+                static_cast<long long>(entry.offset), static_cast<long long>(entry.size));
+  }
+  return 0;
+}
+
+int Verify(const std::string& file) {
+  const kv::pack::OpenedPackage package = kv::pack::OpenPackage(file);
+  if (const auto fault = kv::pack::FindPackageFault(package)) {
+    std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), fault->c_str());
+    return 1;
+  }
+  std::printf("%s: ok, %zu entries\n", file.c_str(), package.check.entries.size());
+  return 0;
+}
+
+int Extract(const std::string& file, const std::string& dir, std::vector<std::string> names) {
+  const auto written = kv::pack::ExtractEntries(file, dir, names);
+  for (const auto& path : written) std::printf("%s\n", path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage();
+  const std::string& command = args[0];
+  try {
+    if (command == "build" && args.size() == 3) return Build(args[1], args[2]);
+    if (command == "exe" && args.size() == 4) {
+      kv::pack::BuildSetupExecutable(args[1], args[2], args[3]);
+      std::printf("%s: setup executable written\n", args[3].c_str());
+      return 0;
+    }
+    if (command == "list" && args.size() == 2) return List(args[1]);
+    if (command == "verify" && args.size() == 2) return Verify(args[1]);
+    if (command == "extract" && args.size() >= 3)
+      return Extract(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
+  } catch (const kv::pack::PackError& error) {
+    std::fprintf(stderr, "kvpack: %s\n", error.what());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kvpack: %s\n", error.what());
+    return 1;
+  }
+  return Usage();
+}

@@ -1,0 +1,81 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "packer.h"
+
+namespace kv::pack {
+
+namespace {
+
+std::string Describe(const std::filesystem::path& path, const char* what) {
+  return path.string() + ": " + what + ": " + std::strerror(errno);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("." + target_.filename().string() + ".kvpack-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkstemp(name.data());
+  if (fd_ < 0) throw PackError(Describe(target_, "cannot create the output file"));
+  tempPath_ = name.data();
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd_, bytes, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      throw PackError(Describe(target_, "write failed"));
+    }
+    bytes += done;
+    size -= static_cast<std::size_t>(done);
+    written_ += done;
+  }
+}
+
+void OutputFile::WriteZeros(std::int64_t count) {
+  static const std::array<char, 65536> kZeros{};
+  while (count > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, kZeros.size()));
+    Write(kZeros.data(), chunk);
+    count -= static_cast<std::int64_t>(chunk);
+  }
+}
+
+void OutputFile::Commit(mode_t mode) {
+  if (::fchmod(fd_, mode & ~CurrentUmask()) != 0) throw PackError(Describe(target_, "cannot set its mode"));
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw PackError(Describe(target_, "write failed"));
+  if (::rename(tempPath_.c_str(), target_.c_str()) != 0)
+    throw PackError(Describe(target_, "cannot put the output file in place"));
+  committed_ = true;
+}
+
+}  // namespace kv::pack

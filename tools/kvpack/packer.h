@@ -1,0 +1,87 @@
+#pragma once
+// Building, checking and unpacking release packages on the host. A package given to
+// these functions is outside input: its header decides nothing about where we write
+// or how far we read until CheckPackage has accepted it.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "package/package_format.h"
+
+namespace kv::pack {
+
+// Every refusal: the message names the file (and the manifest line) and the problem.
+class PackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::string_view kBanner = "Korvane INSTALL file, made by the Korvane Team";
+
+// One manifest line: the component digit and a host file; the entry name is the
+// digit followed by the file's name in upper case.
+struct ManifestEntry {
+  std::string name;             // e.g. "0TOBREK.GIF"
+  std::filesystem::path file;   // host file, relative paths resolved against the manifest
+  std::int64_t size = 0;
+  int line = 0;                 // 1-based line of the manifest
+};
+
+// The entries of a manifest text: "DIGIT PATH" a line, blank lines and lines whose
+// first non-blank character is '#' skipped. Refuses, naming `manifestName` and the
+// line, a bad line, a bad or repeated entry name, a missing or unreadable file, more
+// than 255 entries and a header list longer than 1024 characters.
+std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::filesystem::path& baseDir,
+                                         const std::string& manifestName);
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest);
+
+// Called now and then while bytes are written; may throw to abandon the work.
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Writes the package of `entries` to `out`: header, zero bytes up to position 3999,
+// the first file at 4000 and one spare zero byte after every file but the last.
+// `out` appears only when complete; on any failure an earlier `out` stays as it was.
+void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out,
+                  const Progress& progress = {});
+
+// The setup executable: `program`, zero bytes up to position 799,999, then the
+// package, with the execute bits set. Refuses a program of 800,000 bytes or more and
+// a package that CheckPackage rejects.
+void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,
+                          const std::filesystem::path& out);
+
+// True when `path` names a setup executable (its name ends in ".EXE" in any case),
+// whose package starts at position 800,000.
+bool IsSetupExecutableName(const std::filesystem::path& path);
+
+// A package file, or the package inside a setup executable, with its header read and
+// checked. Throws PackError when the file cannot be read or is too short for a header.
+struct OpenedPackage {
+  std::filesystem::path path;
+  std::int64_t start = 0;   // bytes of the file before the package
+  std::int64_t length = 0;  // bytes of the package
+  PackageHeader header;
+  PackageCheck check;
+};
+OpenedPackage OpenPackage(const std::filesystem::path& path);
+
+// The first fault of a package: any rule of CheckPackage, then the packing rule (first
+// file at 4000, one spare zero byte between files, the package ending with the last
+// file's last byte, the next free position right after it plus the spare, zero bytes
+// 3143..3999). Nothing when the package is sound.
+std::optional<std::string> FindPackageFault(const OpenedPackage& package);
+
+// Writes the named entries (all when `names` is empty; names matched without regard
+// to case) into `dir` under their stored names. Refuses before writing anything a
+// package that CheckPackage rejects or a name it does not hold. Returns the paths
+// written.
+std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& package,
+                                                  const std::filesystem::path& dir,
+                                                  const std::vector<std::string>& names);
+
+}  // namespace kv::pack
