@@ -1,0 +1,31 @@
+#pragma once
+// Small release packages laid out in memory for the tests: the header, zero bytes up
+// to position 3999, then the stored files with one spare byte between them.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "package/package_format.h"
+
+namespace kv::test {
+
+struct StoredFile {
+  std::string name;  // with its component digit
+  std::string bytes;
+};
+
+// A header whose three lists are the given texts, blank-padded, with used lengths
+// equal to the texts' lengths (at most 1024 each).
+PackageHeader HeaderFromLists(std::string_view names, std::string_view offsets, std::string_view sizes);
+
+// The whole package file for `files` by the packing rule.
+std::string LayOutPackage(const std::vector<StoredFile>& files);
+
+// `package` with its first 3142 bytes replaced by `header`.
+std::string WithHeader(std::string package, const PackageHeader& header);
+
+// `size` bytes that differ from position to position, so that a misplaced block shows.
+std::string PatternBytes(std::size_t size, unsigned seed = 1);
+
+}  // namespace kv::test
