@@ -1,0 +1,667 @@
+// The DOS file services over host folders, one folder a drive letter.
+//
+// What DOS sees of a host folder: entries whose UTF-8 name maps to CP437 and is a
+// plain 8.3 name. Everything else (long names, names starting with a dot, names with
+// characters outside the code page) is invisible: not found, not openable. Names are
+// compared the DOS way, in upper case; a new entry keeps the case it was given, and
+// an existing entry of another case is reused, so no folder ever holds two entries
+// that DOS would take for one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos_host.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kDriveCount = 26;
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+std::string DriveName(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+
+// A host entry DOS can see.
+struct VisibleEntry {
+  std::string hostName;  // UTF-8, as on the host
+  dos::NameFields fields;
+};
+
+// A DOS path made absolute: the drive and the components from its root, with "."
+// and ".." already applied (DOS applies them to the text of the path).
+struct DosPath {
+  int drive = 0;
+  std::vector<std::string> parts;  // CP437
+  std::string text;                // "C:\KV\FILE.TXT", for messages
+  bool namesFolder = false;        // empty, ends in a separator, "." or ".."
+};
+
+// Where a DOS path lands on the host.
+struct HostEntry {
+  std::string hostPath;  // of the entry, or where it would be created
+  bool exists = false;
+  struct stat info {};   // symbolic links followed
+  std::vector<std::string> hostParts;  // host names of the components found
+  bool IsFolder() const { return exists && S_ISDIR(info.st_mode); }
+  bool IsFile() const { return exists && S_ISREG(info.st_mode); }
+  // DOS read-only: judged from the owner's write bit, so it holds for root too.
+  bool ReadOnly() const { return exists && (info.st_mode & S_IWUSR) == 0; }
+};
+
+struct Drive {
+  bool mapped = false;
+  bool writeProtected = false;
+  std::string root;                // canonical host folder
+  std::vector<std::string> cwd;    // host names from the root down
+};
+
+struct OpenFile {
+  int fd = -1;
+  OpenMode mode = OpenMode::kInput;
+  int recordLength = 128;
+  std::string dosPath;
+  // Set for a binary or random file opened read-only (a read-only file, a
+  // write-protected drive): every write is refused with this.
+  std::optional<DosErrorCode> writeRefusal;
+  // Text input read ahead.
+  std::string buffer;
+  std::size_t next = 0;
+  bool ended = false;
+};
+
+[[noreturn]] void Fail(DosErrorCode code, const std::string& dosPath, const std::string& message) {
+  throw DosError(code, dosPath, message);
+}
+
+// A host failure in the words and code DOS would use.
+[[noreturn]] void FailErrno(int error, const std::string& dosPath, const std::string& doing) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      Fail(DosErrorCode::kPathNotFound, dosPath, doing + ": path not found");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+      Fail(DosErrorCode::kAccessDenied, dosPath, doing + ": access denied");
+    case EROFS:
+      Fail(DosErrorCode::kWriteProtected, dosPath, doing + ": the drive is write-protected");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      Fail(DosErrorCode::kDiskFull, dosPath, doing + ": disk full");
+    case ENAMETOOLONG:
+      Fail(DosErrorCode::kBadFileName, dosPath, doing + ": name too long");
+    default:
+      Fail(DosErrorCode::kAccessDenied, dosPath, doing + ": " + std::strerror(error));
+  }
+}
+
+bool Inside(const std::string& root, const std::string& path) {
+  if (root == "/") return true;
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+// The fields of a host name when DOS can see it. A name DOS would spell differently
+// ("KV01." is "KV01" to DOS) is not one it could have made, so it stays invisible.
+std::optional<dos::NameFields> VisibleFields(const std::string& hostName) {
+  if (hostName.empty() || hostName[0] == '.') return std::nullopt;  // hidden on the host
+  const std::optional<std::string> cp437 = Utf8ToCp437(hostName);
+  if (!cp437) return std::nullopt;
+  const std::optional<dos::NameFields> fields = dos::ParseName(*cp437);
+  if (!fields || dos::FieldsToName(*fields) != dos::UpperCp437(*cp437)) return std::nullopt;
+  return fields;
+}
+
+// The visible entries of a host folder, sorted by DOS name; of entries that DOS would
+// take for one (they differ in case only) the first in byte order of the host name
+// stands for all.
+std::vector<VisibleEntry> ListVisible(const std::string& folder) {
+  std::vector<VisibleEntry> entries;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return entries;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (const auto fields = VisibleFields(name)) entries.push_back({name, *fields});
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const VisibleEntry& a, const VisibleEntry& b) {
+    return a.fields != b.fields ? a.fields < b.fields : a.hostName < b.hostName;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const VisibleEntry& a, const VisibleEntry& b) { return a.fields == b.fields; }),
+                entries.end());
+  return entries;
+}
+
+std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::NameFields& fields) {
+  for (VisibleEntry& entry : ListVisible(folder)) {
+    if (entry.fields == fields) return entry;
+  }
+  return std::nullopt;
+}
+
+std::string JoinDos(int drive, const std::vector<std::string>& parts) {
+  std::string text = DriveName(drive) + "\\";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += '\\';
+    text += parts[i];
+  }
+  return text;
+}
+
+class HostDosFiles final : public DosFiles {
+ public:
+  HostDosFiles(const std::vector<DriveMapping>& drives, const std::string& hostCwd);
+  ~HostDosFiles() override;
+
+  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override;
+  void Close(FileHandle file) override;
+  std::int64_t Length(FileHandle file) override;
+  std::size_t ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) override;
+  void WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) override;
+  std::size_t ReadRecord(FileHandle file, std::int64_t record, void* buffer) override;
+  void WriteRecord(FileHandle file, std::int64_t record, const void* data) override;
+  bool ReadLine(FileHandle file, std::string* line) override;
+  void WriteText(FileHandle file, std::string_view text, bool endLine) override;
+  void Delete(std::string_view path) override;
+  void MakeDirectory(std::string_view path) override;
+  std::vector<std::string> FindAll(std::string_view pattern) override;
+  bool Exists(std::string_view pattern) override { return !FindAll(pattern).empty(); }
+  std::string CurrentDrive() override { return DriveName(current_); }
+  std::string CurrentDirectory() override;
+  void ChangeDrive(std::string_view drive) override;
+  void ChangeDirectory(std::string_view path) override;
+  std::string HostPathOf(std::string_view path) override;
+
+ private:
+  DosPath Parse(std::string_view path) const;
+  HostEntry Walk(const DosPath& path) const;
+  void CheckLink(const Drive& drive, const std::string& hostPath, const DosPath& path) const;
+  OpenFile& Handle(FileHandle file);
+  void RequireWritable(const DosPath& path, const HostEntry& entry) const;
+  static void CheckPosition(const OpenFile& file, std::int64_t position, DosErrorCode code);
+
+  std::array<Drive, kDriveCount> drives_{};
+  int current_ = 2;
+  std::map<FileHandle, OpenFile> files_;
+};
+
+HostDosFiles::HostDosFiles(const std::vector<DriveMapping>& drives, const std::string& hostCwd) {
+  for (const DriveMapping& mapping : drives) {
+    if (mapping.letter < 'A' || mapping.letter > 'Z') {
+      throw std::invalid_argument(std::string("drive letter '") + mapping.letter + "' is not A to Z");
+    }
+    Drive& drive = drives_[mapping.letter - 'A'];
+    if (drive.mapped) throw std::invalid_argument(std::string("drive ") + mapping.letter + ": is mapped twice");
+    const std::optional<std::string> root = RealPath(mapping.hostDir);
+    if (!root || !std::filesystem::is_directory(*root)) {
+      throw std::invalid_argument(std::string("drive ") + mapping.letter + ": folder " + mapping.hostDir +
+                                  " does not exist");
+    }
+    drive.mapped = true;
+    drive.writeProtected = mapping.readOnly;
+    drive.root = *root;
+  }
+
+  // The current drive is the deepest one holding the host current folder.
+  const std::optional<std::string> cwd = RealPath(hostCwd);
+  int best = -1;
+  for (int i = 0; i < kDriveCount; ++i) {
+    if (drives_[i].mapped && cwd && Inside(drives_[i].root, *cwd) &&
+        (best < 0 || drives_[i].root.size() > drives_[best].root.size())) {
+      best = i;
+    }
+  }
+  if (best < 0) {
+    throw std::invalid_argument("the current folder " + hostCwd + " lies outside every DOS drive (KV_DRIVES)");
+  }
+  current_ = best;
+  Drive& drive = drives_[best];
+  const std::string rest = cwd->substr(std::min(cwd->size(), drive.root == "/" ? 1 : drive.root.size() + 1));
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    const std::string name = rest.substr(start, end - start);
+    if (!VisibleFields(name)) {
+      throw std::invalid_argument("the current folder " + hostCwd + " has no DOS path on drive " +
+                                  DriveName(best) + ": \"" + name + "\" is not a DOS 8.3 name");
+    }
+    drive.cwd.push_back(name);
+    start = end + 1;
+  }
+}
+
+HostDosFiles::~HostDosFiles() {
+  for (auto& [handle, file] : files_) ::close(file.fd);
+}
+
+DosPath HostDosFiles::Parse(std::string_view path) const {
+  const std::string given(path);
+  DosPath result;
+  result.drive = current_;
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    const auto letter = static_cast<unsigned char>(dos::UpperCp437(static_cast<std::uint8_t>(rest[0])));
+    if (letter < 'A' || letter > 'Z') Fail(DosErrorCode::kInvalidDrive, given, "invalid drive");
+    result.drive = letter - 'A';
+    rest.remove_prefix(2);
+  }
+  const Drive& drive = drives_[result.drive];
+  if (!drive.mapped) Fail(DosErrorCode::kDriveNotReady, given, "drive " + DriveName(result.drive) + " is not ready");
+
+  const bool absolute = !rest.empty() && IsSeparator(rest.front());
+  if (!absolute) {
+    for (const std::string& name : drive.cwd) result.parts.push_back(dos::UpperCp437(*Utf8ToCp437(name)));
+  }
+  result.namesFolder = rest.empty() || IsSeparator(rest.back());
+  std::size_t start = absolute ? 1 : 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(start, end - start);
+    const bool last = end >= rest.size();
+    start = end + 1;
+    if (part.empty()) {
+      if (last) break;  // a trailing separator: "C:\KV\" is the folder
+      Fail(DosErrorCode::kPathNotFound, given, "path not found");
+    }
+    if (last) result.namesFolder = result.namesFolder || part == "." || part == "..";
+    if (part == ".") continue;
+    if (part == "..") {
+      if (result.parts.empty()) Fail(DosErrorCode::kPathNotFound, given, "path leads above the root of the drive");
+      result.parts.pop_back();
+      continue;
+    }
+    result.parts.emplace_back(part);
+  }
+  result.text = JoinDos(result.drive, result.parts);
+  return result;
+}
+
+// A symbolic link is followed only while it stays on its drive.
+void HostDosFiles::CheckLink(const Drive& drive, const std::string& hostPath, const DosPath& path) const {
+  const std::optional<std::string> real = RealPath(hostPath);
+  if (!real) Fail(DosErrorCode::kPathNotFound, path.text, "a link that leads nowhere");
+  if (!Inside(drive.root, *real)) {
+    Fail(DosErrorCode::kAccessDenied, path.text, "a link that leads outside drive " + DriveName(path.drive));
+  }
+}
+
+HostEntry HostDosFiles::Walk(const DosPath& path) const {
+  const Drive& drive = drives_[path.drive];
+  HostEntry entry;
+  std::string folder = drive.root;
+  for (std::size_t i = 0; i < path.parts.size(); ++i) {
+    const bool last = i + 1 == path.parts.size();
+    const std::optional<dos::NameFields> fields = dos::ParseName(path.parts[i]);
+    if (!fields) {
+      if (!last) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
+      Fail(DosErrorCode::kBadFileName, path.text,
+           "not a valid DOS name (at most 8 characters, a dot and 3 more, none of \"*+,/:;<=>?[\\]|)");
+    }
+    const std::optional<VisibleEntry> found = FindVisible(folder, *fields);
+    const std::string hostPath = folder + (folder == "/" ? "" : "/");
+    if (!found) {
+      if (!last) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
+      // A new entry: created in the case given, without DOS's optional trailing dot.
+      std::string name = path.parts[i];
+      if (name.back() == '.') name.pop_back();
+      entry.hostPath = hostPath + Cp437ToUtf8(name);
+      return entry;
+    }
+    const std::string child = hostPath + found->hostName;
+    struct stat linkInfo {};
+    if (::lstat(child.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) CheckLink(drive, child, path);
+    struct stat info {};
+    if (::stat(child.c_str(), &info) != 0) FailErrno(errno, path.text, "cannot reach it");
+    if (!last && !S_ISDIR(info.st_mode)) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
+    entry.hostParts.push_back(found->hostName);
+    folder = child;
+    if (last) {
+      entry.exists = true;
+      entry.info = info;
+    }
+  }
+  if (path.parts.empty()) {
+    entry.exists = true;
+    ::stat(folder.c_str(), &entry.info);
+  }
+  entry.hostPath = folder;
+  return entry;
+}
+
+void HostDosFiles::RequireWritable(const DosPath& path, const HostEntry& entry) const {
+  if (drives_[path.drive].writeProtected) {
+    Fail(DosErrorCode::kWriteProtected, path.text, "drive " + DriveName(path.drive) + " is write-protected");
+  }
+  if (entry.ReadOnly()) Fail(DosErrorCode::kAccessDenied, path.text, "the file is read-only");
+}
+
+FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLength) {
+  const DosPath dosPath = Parse(path);
+  if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
+  const HostEntry entry = Walk(dosPath);
+  if (entry.IsFolder()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "is a directory, not a file");
+  if (entry.exists && !entry.IsFile()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
+  if (mode == OpenMode::kRandom && recordLength <= 0) {
+    Fail(DosErrorCode::kAccessDenied, dosPath.text, "record length must be 1 or more");
+  }
+
+  OpenFile file;
+  file.mode = mode;
+  file.recordLength = recordLength;
+  file.dosPath = dosPath.text;
+  int flags = O_CLOEXEC;
+  // A new file is made with O_EXCL, so that nothing that appeared since the look-up
+  // (a link out of the drive) is followed.
+  const int create = entry.exists ? 0 : O_CREAT | O_EXCL;
+  switch (mode) {
+    case OpenMode::kInput:
+      if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kOutput:
+    case OpenMode::kAppend:
+      RequireWritable(dosPath, entry);
+      flags |= O_WRONLY | create | (mode == OpenMode::kOutput ? O_TRUNC : O_APPEND);
+      break;
+    case OpenMode::kBinary:
+    case OpenMode::kRandom:
+      // As BASIC does for these modes: read and write when allowed, otherwise an
+      // existing file opens for reading only (a program on a write-protected drive
+      // can still read itself), and writes fail.
+      if (entry.exists && drives_[dosPath.drive].writeProtected) {
+        file.writeRefusal = DosErrorCode::kWriteProtected;
+      } else if (entry.ReadOnly()) {
+        file.writeRefusal = DosErrorCode::kAccessDenied;
+      }
+      if (!entry.exists) RequireWritable(dosPath, entry);
+      flags |= (file.writeRefusal ? O_RDONLY : O_RDWR) | create;
+      break;
+  }
+  file.fd = ::open(entry.hostPath.c_str(), flags, 0666);
+  if (file.fd < 0 && errno == EACCES && !file.writeRefusal && entry.exists &&
+      (mode == OpenMode::kBinary || mode == OpenMode::kRandom)) {
+    file.writeRefusal = DosErrorCode::kAccessDenied;
+    file.fd = ::open(entry.hostPath.c_str(), O_CLOEXEC | O_RDONLY);
+  }
+  if (file.fd < 0) FailErrno(errno, dosPath.text, entry.exists ? "cannot open the file" : "cannot create the file");
+
+  FileHandle handle = 1;  // the lowest free number, as BASIC FREEFILE gives
+  while (files_.count(handle) != 0) ++handle;
+  files_.emplace(handle, std::move(file));
+  return handle;
+}
+
+OpenFile& HostDosFiles::Handle(FileHandle file) {
+  const auto found = files_.find(file);
+  if (found == files_.end()) Fail(DosErrorCode::kInvalidHandle, "", "file handle " + std::to_string(file) + " is not open");
+  return found->second;
+}
+
+void HostDosFiles::Close(FileHandle file) {
+  OpenFile& open = Handle(file);
+  const int fd = open.fd;
+  const std::string dosPath = open.dosPath;
+  files_.erase(file);
+  if (::close(fd) != 0 && errno != EINTR) FailErrno(errno, dosPath, "cannot close the file");
+}
+
+std::int64_t HostDosFiles::Length(FileHandle file) {
+  OpenFile& open = Handle(file);
+  struct stat info {};
+  if (::fstat(open.fd, &info) != 0) FailErrno(errno, open.dosPath, "cannot read the length");
+  return info.st_size;
+}
+
+void HostDosFiles::CheckPosition(const OpenFile& file, std::int64_t position, DosErrorCode code) {
+  if (position < 1) {
+    Fail(code, file.dosPath, "position " + std::to_string(position) + " is before the start (positions count from 1)");
+  }
+}
+
+std::size_t HostDosFiles::ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) {
+  OpenFile& open = Handle(file);
+  if (open.mode == OpenMode::kOutput || open.mode == OpenMode::kAppend) {
+    Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is open for writing only");
+  }
+  CheckPosition(open, position, DosErrorCode::kReadFault);
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(open.fd, bytes + done, size - done, static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      Fail(DosErrorCode::kReadFault, open.dosPath, std::string("read fault: ") + std::strerror(error));
+    }
+    if (got == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got);
+  }
+  std::memset(bytes + done, 0, size - done);
+  return done;
+}
+
+void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) {
+  OpenFile& open = Handle(file);
+  if (open.mode != OpenMode::kBinary && open.mode != OpenMode::kRandom) {
+    Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is not open for binary or random access");
+  }
+  if (open.writeRefusal) {
+    Fail(*open.writeRefusal, open.dosPath,
+         *open.writeRefusal == DosErrorCode::kWriteProtected ? "the drive is write-protected" : "the file is read-only");
+  }
+  CheckPosition(open, position, DosErrorCode::kWriteFault);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(open.fd, bytes + done, size - done, static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, open.dosPath, "cannot write");
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+std::size_t HostDosFiles::ReadRecord(FileHandle file, std::int64_t record, void* buffer) {
+  OpenFile& open = Handle(file);
+  if (record < 1) Fail(DosErrorCode::kReadFault, open.dosPath, "record " + std::to_string(record) + " (records count from 1)");
+  const auto length = static_cast<std::size_t>(open.recordLength);
+  return ReadAt(file, (record - 1) * open.recordLength + 1, buffer, length);
+}
+
+void HostDosFiles::WriteRecord(FileHandle file, std::int64_t record, const void* data) {
+  OpenFile& open = Handle(file);
+  if (record < 1) Fail(DosErrorCode::kWriteFault, open.dosPath, "record " + std::to_string(record) + " (records count from 1)");
+  WriteAt(file, (record - 1) * open.recordLength + 1, data, static_cast<std::size_t>(open.recordLength));
+}
+
+bool HostDosFiles::ReadLine(FileHandle file, std::string* line) {
+  OpenFile& open = Handle(file);
+  if (open.mode != OpenMode::kInput) Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is not open for text input");
+  line->clear();
+  bool any = false;
+  for (;;) {
+    if (open.next == open.buffer.size()) {
+      if (open.ended) return any;
+      char chunk[4096];
+      ssize_t got;
+      do {
+        got = ::read(open.fd, chunk, sizeof chunk);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
+        const int error = errno;
+        Fail(DosErrorCode::kReadFault, open.dosPath, std::string("read fault: ") + std::strerror(error));
+      }
+      open.buffer.assign(chunk, static_cast<std::size_t>(got));
+      open.next = 0;
+      if (got == 0) {
+        open.ended = true;
+        return any;
+      }
+    }
+    const char ch = open.buffer[open.next++];
+    if (ch == '\x1A') {  // Ctrl-Z: the end of a DOS text file, whatever follows
+      open.ended = true;
+      open.buffer.clear();
+      open.next = 0;
+      return any;
+    }
+    if (ch == '\n') return true;
+    if (ch == '\r') {
+      // CR LF ends a line; so does a lone CR. Look one byte ahead for the LF.
+      if (open.next == open.buffer.size() && !open.ended) {
+        char following;
+        ssize_t got;
+        do {
+          got = ::read(open.fd, &following, 1);
+        } while (got < 0 && errno == EINTR);
+        if (got == 1) {
+          open.buffer.assign(1, following);
+          open.next = 0;
+        } else {
+          open.ended = true;
+        }
+      }
+      if (open.next < open.buffer.size() && open.buffer[open.next] == '\n') ++open.next;
+      return true;
+    }
+    line->push_back(ch);
+    any = true;
+  }
+}
+
+void HostDosFiles::WriteText(FileHandle file, std::string_view text, bool endLine) {
+  OpenFile& open = Handle(file);
+  if (open.mode != OpenMode::kOutput && open.mode != OpenMode::kAppend) {
+    Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is not open for text output");
+  }
+  std::string bytes(text);
+  if (endLine) bytes += "\r\n";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(open.fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, open.dosPath, "cannot write");
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void HostDosFiles::Delete(std::string_view path) {
+  const DosPath dosPath = Parse(path);
+  if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
+  const HostEntry entry = Walk(dosPath);
+  if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
+  if (!entry.IsFile()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
+  RequireWritable(dosPath, entry);
+  if (::unlink(entry.hostPath.c_str()) != 0) FailErrno(errno, dosPath.text, "cannot delete the file");
+}
+
+void HostDosFiles::MakeDirectory(std::string_view path) {
+  const DosPath dosPath = Parse(path);
+  if (dosPath.parts.empty()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "the root directory exists");
+  const HostEntry entry = Walk(dosPath);
+  if (entry.exists) Fail(DosErrorCode::kAccessDenied, dosPath.text, "a file or directory of that name exists");
+  RequireWritable(dosPath, entry);
+  if (::mkdir(entry.hostPath.c_str(), 0777) != 0) FailErrno(errno, dosPath.text, "cannot make the directory");
+}
+
+std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
+  std::vector<std::string> names;
+  try {
+    DosPath dosPath = Parse(pattern);
+    if (dosPath.namesFolder || dosPath.parts.empty()) return names;
+    const std::optional<dos::NameFields> wanted = dos::ParsePattern(dosPath.parts.back());
+    if (!wanted) return names;
+    dosPath.parts.pop_back();
+    const HostEntry folder = Walk(dosPath);
+    if (!folder.IsFolder()) return names;
+    const Drive& drive = drives_[dosPath.drive];
+    for (const VisibleEntry& entry : ListVisible(folder.hostPath)) {
+      if (!dos::FieldsMatch(*wanted, entry.fields)) continue;
+      const std::string hostPath = folder.hostPath + (folder.hostPath == "/" ? "" : "/") + entry.hostName;
+      struct stat info {};
+      if (::lstat(hostPath.c_str(), &info) != 0) continue;
+      if (S_ISLNK(info.st_mode)) {
+        const std::optional<std::string> real = RealPath(hostPath);
+        if (!real || !Inside(drive.root, *real) || ::stat(hostPath.c_str(), &info) != 0) continue;
+      }
+      if (!S_ISREG(info.st_mode)) continue;  // directories, devices: never found
+      names.push_back(dos::FieldsToName(entry.fields));
+    }
+  } catch (const DosError&) {
+    names.clear();  // a missing path or an unmapped drive: no match
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string HostDosFiles::CurrentDirectory() {
+  std::vector<std::string> parts;
+  for (const std::string& name : drives_[current_].cwd) parts.push_back(dos::UpperCp437(*Utf8ToCp437(name)));
+  return JoinDos(current_, parts);
+}
+
+void HostDosFiles::ChangeDrive(std::string_view drive) {
+  const std::string given(drive);
+  if (drive.empty() || drive.size() > 2 || (drive.size() == 2 && drive[1] != ':')) {
+    Fail(DosErrorCode::kInvalidDrive, given, "invalid drive");
+  }
+  const auto letter = dos::UpperCp437(static_cast<std::uint8_t>(drive[0]));
+  if (letter < 'A' || letter > 'Z' || !drives_[letter - 'A'].mapped) {
+    Fail(DosErrorCode::kInvalidDrive, given, "invalid drive");
+  }
+  current_ = letter - 'A';
+}
+
+void HostDosFiles::ChangeDirectory(std::string_view path) {
+  const DosPath dosPath = Parse(path);
+  const HostEntry entry = Walk(dosPath);
+  if (!entry.IsFolder()) Fail(DosErrorCode::kPathNotFound, dosPath.text, "directory not found");
+  drives_[dosPath.drive].cwd = entry.hostParts;
+}
+
+std::string HostDosFiles::HostPathOf(std::string_view path) {
+  const DosPath dosPath = Parse(path);
+  const HostEntry entry = Walk(dosPath);
+  if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
+  return entry.hostPath;
+}
+
+}  // namespace
+
+std::unique_ptr<DosFiles> MakeHostDosFiles(std::vector<DriveMapping> drives, const std::string& hostCwd) {
+  return std::make_unique<HostDosFiles>(drives, hostCwd);
+}
+
+}  // namespace kv

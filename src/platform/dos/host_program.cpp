@@ -1,0 +1,234 @@
+// The command tail and starting a program in our place, as COMMAND does it on DOS:
+// a name without extension tries .COM, .EXE and .BAT in that order.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos_host.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
+
+namespace kv {
+
+namespace {
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+// CP437 text for the host (file names, arguments, logs); UTF-8 from the host.
+std::string ToHost(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+[[noreturn]] void CannotStart(std::string_view dosProgram, const std::string& why) {
+  std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
+  std::cerr.flush();
+  throw ProgramExit{2};
+}
+
+// The folder part of a DOS path ("C:\KV\" of "C:\KV\KV", "D:" of "D:KV") and its name.
+std::pair<std::string, std::string> SplitFolder(std::string_view path) {
+  std::size_t cut = path.size();
+  while (cut > 0 && !IsSeparator(path[cut - 1]) && !(cut == 2 && path[1] == ':')) --cut;
+  return {std::string(path.substr(0, cut)), std::string(path.substr(cut))};
+}
+
+// The full DOS path of a found program, for the start log: a relative folder is
+// taken from the current directory of the drive.
+std::string FullDosPath(DosFiles& files, const std::string& folder, const std::string& name) {
+  std::string dir = folder;
+  const std::string currentDrive = files.CurrentDrive();
+  std::string drive = currentDrive;
+  if (dir.size() >= 2 && dir[1] == ':') {
+    drive = dos::UpperCp437(dir.substr(0, 2));
+    dir.erase(0, 2);
+  }
+  std::vector<std::string> parts;
+  if (dir.empty() || !IsSeparator(dir[0])) {
+    if (drive != currentDrive) return drive + dir + name;  // another drive's directory is not known here
+    const std::string current = files.CurrentDirectory();
+    std::size_t start = 3;
+    while (start < current.size()) {
+      std::size_t end = current.find('\\', start);
+      if (end == std::string::npos) end = current.size();
+      parts.push_back(current.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  std::size_t start = 0;
+  while (start < dir.size()) {
+    std::size_t end = start;
+    while (end < dir.size() && !IsSeparator(dir[end])) ++end;
+    const std::string part = dir.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(dos::UpperCp437(part));
+  }
+  std::string full = drive + "\\";
+  for (const std::string& part : parts) full += part + "\\";
+  return full + name;
+}
+
+// What this host can run: an ELF file or a script with a #! line.
+enum class ProgramKind { kHost, kDos, kUnknown };
+
+ProgramKind KindOf(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  char head[4] = {};
+  in.read(head, sizeof head);
+  const std::streamsize got = in.gcount();
+  if (got >= 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) return ProgramKind::kHost;
+  if (got >= 2 && head[0] == '#' && head[1] == '!') return ProgramKind::kHost;
+  if (got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) return ProgramKind::kDos;
+  return ProgramKind::kUnknown;
+}
+
+std::string ClockSetting(Clock& clock) {
+  // The virtual clock is read without moving it, so the next program starts where we end.
+  const auto* virtualClock = dynamic_cast<VirtualClock*>(&clock);
+  const double now = virtualClock != nullptr ? virtualClock->Peek() : clock.Now();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", now);
+  std::string setting = text;
+  while (setting.back() == '0') setting.pop_back();
+  if (setting.back() == '.') setting.pop_back();
+  return setting;
+}
+
+void AppendStartLog(const std::string& program, std::string_view tail, const std::string& directory) {
+  const char* log = std::getenv("KV_EXEC_LOG");
+  if (log == nullptr || *log == '\0') return;
+  std::ofstream out(log, std::ios::app | std::ios::binary);
+  out << ToHost(program) << '\t' << ToHost(tail) << '\t' << ToHost(directory) << '\n';
+  out.flush();
+  if (!out) std::cerr << "Cannot write the program start log " << log << "\n";
+}
+
+class HostProgramHost final : public ProgramHost {
+ public:
+  HostProgramHost(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+      if (i > 1) tail_ += ' ';
+      // The program sees CP437; an argument that is not CP437 is passed on as it is.
+      const std::optional<std::string> cp437 = Utf8ToCp437(argv[i]);
+      tail_ += cp437 ? *cp437 : std::string(argv[i]);
+    }
+  }
+
+  std::string CommandTail() override { return tail_; }
+
+  [[noreturn]] void StartInPlace(std::string_view dosProgram, std::string_view tail) override;
+
+ private:
+  std::string tail_;
+};
+
+void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view tail) {
+  DosFiles* files = Sys().files;
+  if (files == nullptr) CannotStart(dosProgram, "no DOS drives are set up");
+
+  // COMMAND's search: the name as given when it has an extension, else .COM, .EXE, .BAT.
+  const auto [folder, name] = SplitFolder(dosProgram);
+  if (name.empty()) CannotStart(dosProgram, "no program name given");
+  std::vector<std::string> candidates;
+  if (name.find('.') != std::string::npos) {
+    candidates.push_back(name);
+  } else {
+    for (const char* extension : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + extension);
+  }
+  std::string found;
+  for (const std::string& candidate : candidates) {
+    if (candidate.find_first_of("*?") != std::string::npos) break;
+    const std::vector<std::string> names = files->FindAll(folder + candidate);
+    if (!names.empty()) {
+      found = names.front();
+      break;
+    }
+  }
+  if (found.empty()) CannotStart(dosProgram, "program not found");
+
+  std::string hostPath;
+  try {
+    hostPath = files->HostPathOf(folder + found);
+  } catch (const DosError& error) {
+    CannotStart(dosProgram, error.what());
+  }
+  const std::string dosPath = FullDosPath(*files, folder, found);
+  switch (KindOf(hostPath)) {
+    case ProgramKind::kHost:
+      break;
+    case ProgramKind::kDos:
+      CannotStart(dosPath, "a DOS program, which this host cannot run");
+    case ProgramKind::kUnknown:
+      CannotStart(dosPath, "not a program this host can run");
+  }
+  std::string hostCwd;
+  try {
+    hostCwd = files->HostPathOf(files->CurrentDirectory());
+  } catch (const DosError& error) {
+    CannotStart(dosPath, std::string("the current directory is gone: ") + error.what());
+  }
+
+  // The started program gets its execute bit, as DOS needs none.
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) == 0) {
+    const mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    if (::chmod(hostPath.c_str(), info.st_mode | (readable >> 2)) != 0) {
+      CannotStart(dosPath, std::string("cannot make it executable: ") + std::strerror(errno));
+    }
+  }
+
+  AppendStartLog(dosPath, tail, files->CurrentDirectory());
+
+  // Hand the screen back with its last contents readable, and the rest of what the
+  // console carries (the key script) to the next program.
+  Services& sys = Sys();
+  if (sys.console != nullptr) {
+    if (sys.text != nullptr && sys.graphics != nullptr) sys.console->Snapshot(*sys.text, *sys.graphics);
+    if (sys.text != nullptr) sys.console->Shutdown(*sys.text);
+    for (const auto& [key, value] : sys.console->InheritedSettings()) ::setenv(key.c_str(), value.c_str(), 1);
+  }
+  if (sys.clock != nullptr) ::setenv("KV_CLOCK_START", ClockSetting(*sys.clock).c_str(), 1);
+
+  if (::chdir(hostCwd.c_str()) != 0) {
+    CannotStart(dosPath, "cannot enter " + hostCwd + ": " + std::strerror(errno));
+  }
+
+  std::vector<std::string> arguments{hostPath};
+  const std::string hostTail = ToHost(tail);
+  std::size_t start = 0;
+  while (start < hostTail.size()) {
+    const std::size_t blank = hostTail.find(' ', start);
+    const std::size_t end = blank == std::string::npos ? hostTail.size() : blank;
+    if (end > start) arguments.push_back(hostTail.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  std::fflush(nullptr);
+  ::execv(hostPath.c_str(), argv.data());
+  CannotStart(dosPath, std::string("the host refused to run it: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv) {
+  return std::make_unique<HostProgramHost>(argc, argv);
+}
+
+}  // namespace kv
