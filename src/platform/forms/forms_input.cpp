@@ -1,0 +1,341 @@
+// Focus and input: Tab order, the keys of the focused control, the page's default
+// and cancel buttons, access keys, and mouse clicks and the wheel. Only the active
+// page (the innermost modal box, else the last page shown) reacts; a click outside it
+// does nothing.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/forms/forms_state.h"
+#include "platform/key_codes.h"
+
+namespace kv::forms::detail {
+
+namespace {
+
+constexpr int kWheelStep = 3;
+
+struct Key {
+  bool extended = false;
+  int scan = 0;  // extended keys
+  char ch = 0;   // plain keys
+};
+
+Key Decode(const std::string& key) {
+  if (key.size() >= 2 && key[0] == '\0') return Key{true, static_cast<unsigned char>(key[1]), 0};
+  return Key{false, 0, key[0]};
+}
+
+bool IsPrintable(char ch) {
+  const auto code = static_cast<unsigned char>(ch);
+  return code >= 32 && code != 127;
+}
+
+void SetFocus(Page& page, int index) {
+  page.focus = index;
+  if (index >= 0 && page.controls[index].kind == ControlKind::kTextBox) KeepCursorVisible(page.controls[index]);
+}
+
+void MoveFocus(Page& page, int step) {
+  const std::vector<int> order = TabOrder(page);
+  if (order.empty()) return;
+  const auto at = std::find(order.begin(), order.end(), page.focus);
+  const int n = static_cast<int>(order.size());
+  int next = 0;
+  if (at == order.end()) {
+    next = step > 0 ? 0 : n - 1;
+  } else {
+    next = (static_cast<int>(at - order.begin()) + step + n) % n;
+  }
+  SetFocus(page, order[next]);
+}
+
+int FindRole(const Page& page, ButtonRole role) {
+  for (std::size_t i = 0; i < page.controls.size(); ++i) {
+    const Control& control = page.controls[i];
+    if (control.kind == ControlKind::kButton && control.role == role) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Runs a control's Click handler; in a modal box, ends the box instead. The page may
+// be replaced by the handler, so nothing of it is touched afterwards.
+void Press(Page& page, int index) {
+  if (page.modal) {
+    page.pressed = index;
+    return;
+  }
+  const Handler handler = page.controls[index].onClick;
+  Redraw();
+  if (handler) handler();
+}
+
+void Toggle(Page& page, int index) {
+  Control& box = page.controls[index];
+  box.value ^= 1;
+  const Handler handler = box.onClick;
+  Redraw();
+  if (handler) handler();
+}
+
+// Escape: the cancel button; a modal box without one (the OK box) ends on its OK.
+void PressCancel(Page& page) {
+  int cancel = FindRole(page, ButtonRole::kCancel);
+  if (cancel < 0 && page.modal) cancel = FindRole(page, ButtonRole::kDefault);
+  if (cancel >= 0) Press(page, cancel);
+}
+
+void Close(Page& page) {
+  if (!page.closeBox || page.frame != FrameKind::kFixed) return;
+  if (page.modal) {
+    PressCancel(page);
+    return;
+  }
+  if (page.onClose) page.onClose();
+}
+
+void AccessKey(Page& page, char letter) {
+  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  if (wanted == 0 || wanted == ' ') return;
+  for (int index : TabOrder(page)) {
+    if (ParseCaption(page.controls[index].caption).accessKey != wanted) continue;
+    SetFocus(page, index);
+    switch (page.controls[index].kind) {
+      case ControlKind::kButton: Press(page, index); return;
+      case ControlKind::kCheckBox: Toggle(page, index); return;
+      default: Redraw(); return;
+    }
+  }
+}
+
+void ScrollList(Control& list, int step) {
+  const int maxTop = std::max(0, static_cast<int>(list.items.size()) - list.height);
+  list.top = std::clamp(list.top + step, 0, maxTop);
+}
+
+void MoveSelection(Control& list, int to) {
+  const int count = static_cast<int>(list.items.size());
+  if (count == 0) return;
+  list.selected = std::clamp(to, 0, count - 1);
+  KeepSelectionVisible(list);
+}
+
+// The keys a focused control answers itself; false leaves the key to the page.
+bool ControlKey(Page& page, const Key& key) {
+  const int index = page.focus;
+  Control& control = page.controls[index];
+  switch (control.kind) {
+    case ControlKind::kButton:
+    case ControlKind::kCheckBox:
+      if (!key.extended && (key.ch == ' ' || (key.ch == key::kEnter && control.kind == ControlKind::kButton))) {
+        if (control.kind == ControlKind::kButton) {
+          Press(page, index);
+        } else {
+          Toggle(page, index);
+        }
+        return true;
+      }
+      if (key.extended && (key.scan == key::kRight || key.scan == key::kDown)) {
+        MoveFocus(page, 1);
+        return true;
+      }
+      if (key.extended && (key.scan == key::kLeft || key.scan == key::kUp)) {
+        MoveFocus(page, -1);
+        return true;
+      }
+      return false;
+
+    case ControlKind::kTextBox: {
+      std::string& text = control.text;
+      const int len = static_cast<int>(text.size());
+      if (key.extended) {
+        switch (key.scan) {
+          case key::kLeft: control.cursor = std::max(0, control.cursor - 1); break;
+          case key::kRight: control.cursor = std::min(len, control.cursor + 1); break;
+          case key::kHome: control.cursor = 0; break;
+          case key::kEnd: control.cursor = len; break;
+          case key::kDel:
+            if (control.cursor < len) text.erase(static_cast<std::size_t>(control.cursor), 1);
+            break;
+          case key::kIns: control.overwrite = !control.overwrite; break;
+          default: return false;
+        }
+      } else if (key.ch == key::kBackspace) {
+        if (control.cursor > 0) text.erase(static_cast<std::size_t>(--control.cursor), 1);
+      } else if (IsPrintable(key.ch)) {
+        if (control.overwrite && control.cursor < len) {
+          text[control.cursor] = key.ch;
+        } else {
+          text.insert(text.begin() + control.cursor, key.ch);
+        }
+        ++control.cursor;
+      } else {
+        return false;
+      }
+      KeepCursorVisible(control);
+      Redraw();
+      return true;
+    }
+
+    case ControlKind::kListBox: {
+      if (!key.extended) return false;
+      const int page_ = std::max(1, control.height - 1);
+      const int count = static_cast<int>(control.items.size());
+      switch (key.scan) {
+        case key::kUp: MoveSelection(control, control.selected - 1); break;
+        case key::kDown: MoveSelection(control, control.selected + 1); break;
+        case key::kPgUp: MoveSelection(control, control.selected - page_); break;
+        case key::kPgDn: MoveSelection(control, control.selected + page_); break;
+        case key::kHome: MoveSelection(control, 0); break;
+        case key::kEnd: MoveSelection(control, count - 1); break;
+        default: return false;
+      }
+      Redraw();
+      return true;
+    }
+
+    case ControlKind::kLabel: return false;
+  }
+  return false;
+}
+
+void HandleKey(Page& page, const std::string& raw) {
+  if (raw.empty()) return;
+  const Key key = Decode(raw);
+  if (key.extended && key.scan == key::kCtrlF4) return Close(page);
+  if (!key.extended && key.ch == key::kTab) {
+    MoveFocus(page, 1);
+    return Redraw();
+  }
+  if (key.extended && key.scan == key::kShiftTab) {
+    MoveFocus(page, -1);
+    return Redraw();
+  }
+  if (page.focus >= 0 && ControlKey(page, key)) return;
+  if (!key.extended && key.ch == key::kEnter) {
+    if (const int button = FindRole(page, ButtonRole::kDefault); button >= 0) Press(page, button);
+    return;
+  }
+  if (!key.extended && key.ch == key::kEsc) return PressCancel(page);
+  if (key.extended) {
+    if (const char letter = key::LetterOfAltScanCode(key.scan); letter != 0) AccessKey(page, letter);
+    return;
+  }
+  const bool typing = page.focus >= 0 && page.controls[page.focus].kind == ControlKind::kTextBox;
+  if (!typing && IsPrintable(key.ch)) AccessKey(page, key.ch);
+}
+
+bool Inside(int row, int col, int top, int left, int height, int width) {
+  return row >= top && row < top + height && col >= left && col < left + width;
+}
+
+// The control under a screen cell, the last drawn first; -1 for none.
+int ControlAt(const Page& page, int row, int col) {
+  if (!Inside(row, col, InnerRow(page), InnerCol(page), page.height - 2, page.width - 2)) return -1;
+  for (int i = static_cast<int>(page.controls.size()) - 1; i >= 0; --i) {
+    const Control& c = page.controls[i];
+    if (Inside(row, col, InnerRow(page) + c.row, InnerCol(page) + c.col, c.height, c.width)) return i;
+  }
+  return -1;
+}
+
+void ClickList(Page& page, int index, int row, int col) {
+  Control& list = page.controls[index];
+  const int dr = row - (InnerRow(page) + list.row), dc = col - (InnerCol(page) + list.col);
+  const int count = static_cast<int>(list.items.size());
+  if (count > list.height && dc == list.width - 1) {  // the scroll bar
+    if (dr == 0) {
+      ScrollList(list, -1);
+    } else if (dr == list.height - 1) {
+      ScrollList(list, 1);
+    } else {
+      const int track = list.height - 2, maxTop = count - list.height;
+      const int thumb = (list.top * (track - 1) + maxTop / 2) / maxTop;
+      ScrollList(list, dr - 1 < thumb ? -list.height : list.height);
+    }
+    return;
+  }
+  if (list.top + dr < count) list.selected = list.top + dr;
+}
+
+void HandleClick(Page& page, int row, int col) {
+  if (!Inside(row, col, page.row, page.col, page.height, page.width)) return;
+  if (row == page.row && page.closeBox && page.frame == FrameKind::kFixed &&
+      Inside(row, col, page.row, page.col + kCloseBoxOffset, 1, kCloseBoxWidth)) {
+    return Close(page);
+  }
+  const int index = ControlAt(page, row, col);
+  if (index < 0) return;
+  Control& control = page.controls[index];
+  if (control.kind == ControlKind::kLabel) {
+    if (control.onClick) control.onClick();
+    return;
+  }
+  if (control.TakesFocus()) SetFocus(page, index);
+  switch (control.kind) {
+    case ControlKind::kButton: return Press(page, index);
+    case ControlKind::kCheckBox: return Toggle(page, index);
+    case ControlKind::kTextBox: {
+      const int offset = col - (InnerCol(page) + control.col);
+      control.cursor = std::min(static_cast<int>(control.text.size()), control.scroll + offset);
+      KeepCursorVisible(control);
+      break;
+    }
+    case ControlKind::kListBox: ClickList(page, index, row, col); break;
+    case ControlKind::kLabel: break;
+  }
+  Redraw();
+}
+
+void HandleWheel(Page& page, int row, int col, int step) {
+  int index = ControlAt(page, row, col);
+  if (index < 0 || page.controls[index].kind != ControlKind::kListBox) index = page.focus;
+  if (index < 0 || page.controls[index].kind != ControlKind::kListBox) return;
+  ScrollList(page.controls[index], step);
+  Redraw();
+}
+
+}  // namespace
+
+std::vector<int> TabOrder(const Page& page) {
+  std::vector<int> order;
+  for (std::size_t i = 0; i < page.controls.size(); ++i) {
+    if (page.controls[i].TakesFocus()) order.push_back(static_cast<int>(i));
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return page.controls[a].tab < page.controls[b].tab; });
+  return order;
+}
+
+void FocusFirst(Page& page) {
+  const std::vector<int> order = TabOrder(page);
+  SetFocus(page, order.empty() ? -1 : order.front());
+}
+
+void KeepCursorVisible(Control& box) {
+  const int len = static_cast<int>(box.text.size());
+  box.cursor = std::clamp(box.cursor, 0, len);
+  if (box.cursor < box.scroll) box.scroll = box.cursor;
+  if (box.cursor >= box.scroll + box.width) box.scroll = box.cursor - box.width + 1;
+  // No blank run at the end while text before it is hidden.
+  box.scroll = std::clamp(box.scroll, 0, std::max(0, len - box.width + 1));
+}
+
+void KeepSelectionVisible(Control& list) {
+  if (list.selected < list.top) list.top = list.selected;
+  if (list.selected >= list.top + list.height) list.top = list.selected - list.height + 1;
+  ScrollList(list, 0);
+}
+
+void Dispatch(const InputEvent& event) {
+  Page* page = ActivePage();
+  if (!page) return;
+  switch (event.kind) {
+    case InputEvent::Kind::kKey: HandleKey(*page, event.key); break;
+    case InputEvent::Kind::kClick: HandleClick(*page, event.row, event.col); break;
+    case InputEvent::Kind::kWheelUp: HandleWheel(*page, event.row, event.col, -kWheelStep); break;
+    case InputEvent::Kind::kWheelDown: HandleWheel(*page, event.row, event.col, kWheelStep); break;
+    case InputEvent::Kind::kNone: break;
+  }
+}
+
+}  // namespace kv::forms::detail
