@@ -1,0 +1,251 @@
+// Copying stored files out of a package on a test drive: byte for byte across the
+// block boundaries, the keep-existing rule, look-up, and the release-file error for
+// entries that are missing and packages that are unsafe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "failing_writes.h"
+#include "package/extract_entry.h"
+#include "package/package_reader.h"
+#include "package_builder.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "startup/setup_globals.h"
+#include "support/services/test_services.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::StoredFile;
+
+constexpr const char* kReleaseFileError = "Release file error. Contact technical support for assistance.";
+
+test::TestServicesOptions TwoDrives() {
+  test::TestServicesOptions options;
+  options.drives = "CD";
+  return options;
+}
+
+// The ASCII words of a screen in reading order, single blanks between them, so that
+// a message wrapped inside a box reads as one line.
+std::string ScreenWords(const std::vector<std::string>& rows) {
+  std::string words;
+  for (const std::string& row : rows) {
+    for (const char c : row + " ") {
+      const bool plain = static_cast<unsigned char>(c) < 0x80 && c != ' ';
+      if (plain) {
+        words += c;
+      } else if (!words.empty() && words.back() != ' ') {
+        words += ' ';
+      }
+    }
+  }
+  return words;
+}
+
+class Extraction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::ResetForms();
+    PackagePath = "C:\\tobrek.pak";
+  }
+
+  void WritePackage(const std::string& package) { services_.WriteHostFile('C', "tobrek.pak", package); }
+
+  // Every host file below every drive, with its bytes.
+  std::map<std::string, std::string> AllHostFiles() const {
+    std::map<std::string, std::string> found;
+    for (const char letter : {'C', 'D'}) {
+      const fs::path root = services_.DriveDir(letter);
+      for (const auto& item : fs::recursive_directory_iterator(root)) {
+        const std::string relative = std::string(1, letter) + ":" + fs::relative(item.path(), root).string();
+        found[relative] = item.is_regular_file() ? services_.ReadHostFile(letter, fs::relative(item.path(), root))
+                                                 : "<dir>";
+      }
+    }
+    return found;
+  }
+
+  // Runs `extract`, which must end the program with the release-file error after its
+  // message box has been shown and closed.
+  template <typename F>
+  void ExpectReleaseFileError(F extract) {
+    services_.AddKeys("snap Enter");
+    try {
+      extract();
+      ADD_FAILURE() << "returned instead of ending the program";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    }
+    bool shown = false;
+    for (const auto& shot : services_.snapshots()) {
+      const std::string words = ScreenWords(shot);
+      if (words.find(kReleaseFileError) != std::string::npos && words.find(" Error ") != std::string::npos) {
+        shown = true;
+      }
+    }
+    EXPECT_TRUE(shown) << "no snapshot shows the release-file error box";
+  }
+
+  test::TestServices services_{TwoDrives()};
+};
+
+TEST_F(Extraction, CopiesExactlyTheStoredBytesAcrossBlockBoundaries) {
+  const std::vector<std::size_t> sizes = {0, 1, 8191, 8192, 16383, 16384, 16385, 24577};
+  std::vector<StoredFile> files;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    files.push_back({"1F" + std::to_string(sizes[i]) + ".BIN", test::PatternBytes(sizes[i], static_cast<unsigned>(i + 7))});
+  }
+  WritePackage(test::LayOutPackage(files));
+  for (const StoredFile& file : files) {
+    ExtractPackageEntry(file.name, "D:\\");
+    const std::string copied = services_.ReadHostFile('D', file.name.substr(1));
+    EXPECT_EQ(copied.size(), file.bytes.size()) << file.name;
+    EXPECT_TRUE(copied == file.bytes) << file.name << " differs";
+  }
+}
+
+TEST_F(Extraction, ReplacesALongerExistingFileAndKeepsThePackage) {
+  const std::string stored = test::PatternBytes(9000, 3);
+  const std::string package = test::LayOutPackage({{"0A.TXT", "x"}, {"1KV.EXE", stored}});
+  WritePackage(package);
+  services_.WriteHostFile('D', "KV.EXE", std::string(50000, 'o'));
+  ExtractPackageEntry("1kv.exe", "D:\\");
+  EXPECT_TRUE(services_.ReadHostFile('D', "KV.EXE") == stored);
+  EXPECT_TRUE(services_.ReadHostFile('C', "tobrek.pak") == package);
+}
+
+TEST_F(Extraction, KeepsEditedFilesThatArePresent) {
+  struct Case {
+    const char* entry;
+    bool present;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"2BINKDWIN.EXE", true, true},  {"2BINKDWIN.EXE", false, false}, {"2BINKDOS2.EXE", true, true},
+      {"1OTHER56K.MCF", true, true},  {"2JUNKGRP.CFG", true, true},    {"2JUNKFROM.CFG", true, true},
+      {"2SAMPLE.CFG", true, false},   {"3SAMPHTML.ZIP", true, false},  {"3INDEX.HTM", true, true},
+      {"1KV.EXE", true, false},
+  };
+  std::vector<StoredFile> files;
+  for (const Case& c : cases) files.push_back({c.entry, std::string("new ") + c.entry});
+  WritePackage(test::LayOutPackage(files));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+
+  for (const Case& c : cases) {
+    const std::string stored = std::string(c.entry).substr(1);
+    const fs::path host = services_.DriveDir('D') / stored;
+    fs::remove(host);
+    if (c.present) {
+      services_.WriteHostFile('D', stored, "edited by the sysop");
+      fs::last_write_time(host, old);
+    }
+    ExtractPackageEntry(c.entry, "D:\\");
+    const std::string now = services_.ReadHostFile('D', stored);
+    if (c.kept) {
+      EXPECT_EQ(now, "edited by the sysop") << c.entry;
+      EXPECT_EQ(fs::last_write_time(host), old) << c.entry << " was touched";
+    } else {
+      EXPECT_EQ(now, std::string("new ") + c.entry) << c.entry << (c.present ? " present" : " absent");
+    }
+  }
+}
+
+TEST_F(Extraction, LooksUpTheWholeNameWithoutRegardToCase) {
+  WritePackage(test::LayOutPackage({{"0TOBREK.GIF", "GIF89a..."}, {"0KVUPD.EXE", "MZ"}}));
+  ExtractPackageEntry("0tobrek.gif", "D:\\");
+  EXPECT_EQ(services_.ReadHostFile('D', "TOBREK.GIF"), "GIF89a...");
+}
+
+TEST_F(Extraction, FirstOfTwoEntriesOfTheSameNameWins) {
+  WritePackage(test::LayOutPackage({{"0A.TXT", "first"}, {"0B.TXT", "b"}, {"0a.txt", "second"}}));
+  ExtractPackageEntry("0A.TXT", "D:\\");
+  EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "first");
+}
+
+TEST_F(Extraction, NameWithoutItsDigitOrWithAnotherEndsWithTheReleaseFileError) {
+  for (const char* name : {"TOBREK.GIF", "1TOBREK.GIF", "0TOBREK.GI", ""}) {
+    SCOPED_TRACE(name);
+    WritePackage(test::LayOutPackage({{"0TOBREK.GIF", "GIF89a"}}));
+    const auto before = AllHostFiles();
+    ExpectReleaseFileError([&] { ExtractPackageEntry(name, "D:\\"); });
+    EXPECT_EQ(AllHostFiles(), before);
+  }
+}
+
+TEST_F(Extraction, EmptyNameListEndsWithTheReleaseFileError) {
+  WritePackage(test::WithHeader(std::string(4000, '\0'), test::HeaderFromLists("", "", "")));
+  ExpectReleaseFileError([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
+}
+
+TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
+  WritePackage(test::LayOutPackage({{"1BIG.BIN", test::PatternBytes(30000)}}));
+  test::FailingWrites failing(services_.files(), "D:\\BIG.BIN", 20000);
+  Services services = Sys();
+  services.files = &failing;
+  InstallServices(services);
+  try {
+    ExtractPackageEntry("1BIG.BIN", "D:\\");
+    ADD_FAILURE() << "the failing write was not reported";
+  } catch (const DosError& error) {
+    EXPECT_EQ(error.code(), DosErrorCode::kDiskFull);
+    EXPECT_NE(std::string(error.what()).find("BIG.BIN"), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(fs::exists(services_.DriveDir('D') / "BIG.BIN"));
+}
+
+// Hostile headers over a package whose stored bytes are otherwise fine.
+TEST_F(Extraction, UnsafePackagesAreRefusedBeforeAnythingIsWritten) {
+  const std::string body = test::LayOutPackage({{"0GOOD.TXT", std::string(100, 'g')}});
+  std::string manyNames;
+  for (int i = 0; i < 256; ++i) manyNames += (i ? " " : "") + std::string("0G");
+  struct Case {
+    const char* what;
+    std::string entry;  // the name asked for
+    PackageHeader header;
+  };
+  PackageHeader longList = test::HeaderFromLists("0GOOD.TXT", "4000", "100");
+  longList.nameListLength = 1025;
+  std::vector<Case> cases = {
+      {"a path up", "0..\\GOOD.TXT", test::HeaderFromLists("0..\\GOOD.TXT", "4000", "100")},
+      {"a path below", "0SUB\\GOOD.TXT", test::HeaderFromLists("0SUB\\GOOD.TXT", "4000", "100")},
+      {"a drive", "0C:GOOD.TXT", test::HeaderFromLists("0C:GOOD.TXT", "4000", "100")},
+      {"dot dot", "0..", test::HeaderFromLists("0..", "4000", "100")},
+      {"an offset past the end", "0GOOD.TXT", test::HeaderFromLists("0GOOD.TXT", "4100", "100")},
+      {"a negative size", "0GOOD.TXT", test::HeaderFromLists("0GOOD.TXT", "4000", "-100")},
+      {"a bad entry after the asked one", "0GOOD.TXT",
+       test::HeaderFromLists("0GOOD.TXT 0..\\X", "4000 4000", "100 1")},
+      {"a used length above 1024", "0GOOD.TXT", longList},
+      {"more than 255 elements", "0G", test::HeaderFromLists(manyNames, "4000", "1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePackage(test::WithHeader(body, c.header));
+    const auto before = AllHostFiles();
+    ExpectReleaseFileError([&] { ExtractPackageEntry(c.entry, "D:\\SUB\\"); });
+    EXPECT_EQ(AllHostFiles(), before);
+  }
+}
+
+TEST_F(Extraction, HeaderShorterThanItsRecordIsRefused) {
+  const std::string package = test::LayOutPackage({{"0GOOD.TXT", "g"}});
+  WritePackage(package.substr(0, kPackageHeaderSize - 1));
+  const auto before = AllHostFiles();
+  ExpectReleaseFileError([] { ExtractPackageEntry("0GOOD.TXT", "D:\\"); });
+  EXPECT_EQ(AllHostFiles(), before);
+}
+
+TEST_F(Extraction, ReadPackageHeaderReadsAfreshEachCall) {
+  WritePackage(test::LayOutPackage({{"0A.TXT", "a"}}));
+  EXPECT_EQ(ReadPackageHeader().nameListLength, 6);
+  WritePackage(test::LayOutPackage({{"0A.TXT", "a"}, {"0BB.TXT", "b"}}));
+  EXPECT_EQ(ReadPackageHeader().nameListLength, 14);
+}
+
+}  // namespace
+}  // namespace kv

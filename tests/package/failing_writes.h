@@ -1,0 +1,73 @@
+#pragma once
+// A DosFiles that passes everything on to another one, except that writes to one
+// file fail as a full drive does once a number of bytes has gone into it.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/dos_files.h"
+
+namespace kv::test {
+
+class FailingWrites final : public DosFiles {
+ public:
+  // Writes to `path` (compared without regard to case) fail after `budget` bytes.
+  FailingWrites(DosFiles& inner, std::string path, std::int64_t budget)
+      : inner_(inner), path_(Upper(path)), budget_(budget) {}
+
+  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
+    const FileHandle file = inner_.Open(path, mode, recordLength);
+    if (Upper(path) == path_) watched_[file] = true;
+    return file;
+  }
+  void Close(FileHandle file) override {
+    watched_.erase(file);
+    inner_.Close(file);
+  }
+  std::int64_t Length(FileHandle file) override { return inner_.Length(file); }
+  std::size_t ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) override {
+    return inner_.ReadAt(file, position, buffer, size);
+  }
+  void WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) override {
+    if (watched_.count(file)) {
+      budget_ -= static_cast<std::int64_t>(size);
+      if (budget_ < 0) throw DosError(DosErrorCode::kDiskFull, path_, "disk full");
+    }
+    inner_.WriteAt(file, position, data, size);
+  }
+  std::size_t ReadRecord(FileHandle file, std::int64_t record, void* buffer) override {
+    return inner_.ReadRecord(file, record, buffer);
+  }
+  void WriteRecord(FileHandle file, std::int64_t record, const void* data) override {
+    inner_.WriteRecord(file, record, data);
+  }
+  bool ReadLine(FileHandle file, std::string* line) override { return inner_.ReadLine(file, line); }
+  void WriteText(FileHandle file, std::string_view text, bool endLine) override {
+    inner_.WriteText(file, text, endLine);
+  }
+  void Delete(std::string_view path) override { inner_.Delete(path); }
+  void MakeDirectory(std::string_view path) override { inner_.MakeDirectory(path); }
+  std::vector<std::string> FindAll(std::string_view pattern) override { return inner_.FindAll(pattern); }
+  bool Exists(std::string_view pattern) override { return inner_.Exists(pattern); }
+  std::string CurrentDrive() override { return inner_.CurrentDrive(); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  void ChangeDrive(std::string_view drive) override { inner_.ChangeDrive(drive); }
+  void ChangeDirectory(std::string_view path) override { inner_.ChangeDirectory(path); }
+  std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
+
+ private:
+  static std::string Upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+  }
+
+  DosFiles& inner_;
+  std::string path_;
+  std::int64_t budget_;
+  std::map<FileHandle, bool> watched_;
+};
+
+}  // namespace kv::test
