@@ -1,0 +1,396 @@
+// The package builder: layout of what it writes, its refusals, output that is never
+// half-written, and how verify and extract treat packages from outside.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kvpack/host_process.h"
+#include "kvpack/packer.h"
+#include "package/package_format.h"
+
+namespace {
+
+using kv::test::FilesBelow;
+using kv::test::ReadFile;
+using kv::test::RunProcess;
+using kv::test::WriteFile;
+namespace fs = std::filesystem;
+
+const std::string kKvpack = KV_BINARY_DIR "/tools/kvpack";
+
+kv::PackageHeader HeaderOf(const std::string& bytes) {
+  std::array<std::uint8_t, kv::kPackageHeaderSize> raw{};
+  std::copy_n(bytes.begin(), raw.size(), raw.begin());
+  return kv::DecodePackageHeader(raw);
+}
+
+std::string ListText(const std::array<char, kv::kHeaderListSize>& list, int length) {
+  return std::string(list.data(), static_cast<std::size_t>(length));
+}
+
+// A package image made by hand, to hold whatever faults a test wants.
+struct RawPackage {
+  std::string names, offsets, sizes;
+  std::optional<int> nameLength, offsetLength, sizeLength;  // unset: the text's length
+  std::int32_t nextFree = 0;
+  std::int64_t length = 0;
+  // Bytes to set after the lists are laid: 1-based position and value.
+  std::vector<std::pair<std::int64_t, char>> pokes;
+
+  std::string Bytes() const {
+    kv::PackageHeader header;
+    header.banner.fill(' ');
+    auto fill = [](std::array<char, kv::kHeaderListSize>& field, std::int16_t& used, const std::string& text,
+                   std::optional<int> usedLength) {
+      field.fill(' ');
+      std::copy_n(text.begin(), std::min(text.size(), field.size()), field.begin());
+      used = static_cast<std::int16_t>(usedLength.value_or(static_cast<int>(text.size())));
+    };
+    fill(header.nameList, header.nameListLength, names, nameLength);
+    fill(header.offsetList, header.offsetListLength, offsets, offsetLength);
+    fill(header.sizeList, header.sizeListLength, sizes, sizeLength);
+    header.nextFreePosition = nextFree;
+    const auto encoded = kv::EncodePackageHeader(header);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    std::copy(encoded.begin(), encoded.end(), bytes.begin());
+    for (const auto& [position, value] : pokes) bytes[static_cast<std::size_t>(position - 1)] = value;
+    return bytes;
+  }
+};
+
+// Two entries laid by the packing rule: 0ONE.TXT "abc" at 4000, 1TWO.TXT "de" at 4004.
+RawPackage SoundRaw() {
+  RawPackage raw;
+  raw.names = "0ONE.TXT 1TWO.TXT";
+  raw.offsets = "4000 4004";
+  raw.sizes = "3 2";
+  raw.nextFree = 4007;
+  raw.length = 4005;
+  raw.pokes = {{4000, 'a'}, {4001, 'b'}, {4002, 'c'}, {4004, 'd'}, {4005, 'e'}};
+  return raw;
+}
+
+class KvpackTest : public ::testing::Test {
+ protected:
+  const fs::path& root() const { return dir_.path(); }
+
+  // Writes the files and a manifest naming them, one "DIGIT NAME" line each.
+  fs::path Manifest(const std::vector<std::tuple<char, std::string, std::string>>& files,
+                    const std::string& extraLines = "") {
+    std::string text = "# test manifest\n\n" + extraLines;
+    for (const auto& [digit, name, bytes] : files) {
+      WriteFile(root() / "files" / name, bytes);
+      text += std::string(1, digit) + " files/" + name + "\n";
+    }
+    WriteFile(root() / "manifest.txt", text);
+    return root() / "manifest.txt";
+  }
+
+  std::string RefusalOf(const std::string& manifestText) {
+    WriteFile(root() / "manifest.txt", manifestText);
+    try {
+      kv::pack::ReadManifest(root() / "manifest.txt");
+    } catch (const kv::pack::PackError& error) {
+      return error.what();
+    }
+    return "(accepted)";
+  }
+
+ private:
+  kv::test::TempDir dir_;
+};
+
+TEST_F(KvpackTest, BuildLaysOutHeaderFilesAndSpareBytes) {
+  const fs::path manifest = Manifest({{'0', "hello.txt", "hello"}, {'1', "EMPTY.DAT", ""}, {'2', "Tail.bin", "xyz"}});
+  kv::pack::BuildPackage(kv::pack::ReadManifest(manifest), root() / "out.pak");
+  const std::string bytes = ReadFile(root() / "out.pak");
+
+  // 4000 + 5 + 1 = 4006 (empty), 4006 + 0 + 1 = 4007; the last byte is 4009.
+  ASSERT_EQ(bytes.size(), 4009u);
+  const kv::PackageHeader header = HeaderOf(bytes);
+  EXPECT_EQ(std::string(header.banner.data(), 20), "Korvane INSTALL file");
+  EXPECT_EQ(header.banner[59], ' ');
+  EXPECT_EQ(ListText(header.nameList, header.nameListLength), "0HELLO.TXT 1EMPTY.DAT 2TAIL.BIN");
+  EXPECT_EQ(ListText(header.offsetList, header.offsetListLength), "4000 4006 4007");
+  EXPECT_EQ(ListText(header.sizeList, header.sizeListLength), "5 0 3");
+  EXPECT_EQ(header.nameList[header.nameListLength], ' ');
+  EXPECT_EQ(header.nameList[kv::kHeaderListSize - 1], ' ');
+  EXPECT_EQ(header.nextFreePosition, 4011);
+  EXPECT_EQ(bytes.substr(3142, 857), std::string(857, '\0'));
+  EXPECT_EQ(bytes.substr(3999, 5), "hello");
+  EXPECT_EQ(bytes[4004], '\0');  // spare byte at 4005
+  EXPECT_EQ(bytes[4005], '\0');  // spare byte at 4006, after the empty file
+  EXPECT_EQ(bytes.substr(4006), "xyz");
+
+  const kv::pack::OpenedPackage opened = kv::pack::OpenPackage(root() / "out.pak");
+  EXPECT_EQ(kv::pack::FindPackageFault(opened), std::nullopt);
+}
+
+TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
+  std::string big(200001, '\0');  // several copy chunks, none of them whole
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+  Manifest({{'0', "BIG.BIN", big}, {'3', "small.txt", "small\r\n"}});
+
+  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  ASSERT_EQ(built.status, 0) << built.err;
+
+  const auto listed = RunProcess({kKvpack, "list", "rel.pak"}, root());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::istringstream lines(listed.out);
+  struct Row { int number; std::string name; char component; long long offset, size; };
+  std::vector<Row> rows;
+  Row row;
+  while (lines >> row.number >> row.name >> row.component >> row.offset >> row.size) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 2u) << listed.out;
+  EXPECT_EQ(rows[0].name, "0BIG.BIN");
+  EXPECT_EQ(rows[0].component, '0');
+  EXPECT_EQ(rows[0].offset, 4000);
+  EXPECT_EQ(rows[0].size, 200001);
+  EXPECT_EQ(rows[1].number, 2);
+  EXPECT_EQ(rows[1].name, "3SMALL.TXT");
+  EXPECT_EQ(rows[1].offset, 4000 + 200001 + 1);
+  EXPECT_EQ(rows[1].size, 7);
+
+  const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_NE(verified.out.find("ok, 2 entries"), std::string::npos) << verified.out;
+
+  const auto extracted = RunProcess({kKvpack, "extract", "rel.pak", "out"}, root());
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(FilesBelow(root() / "out"), (std::vector<std::string>{"BIG.BIN", "SMALL.TXT"}));
+  EXPECT_EQ(ReadFile(root() / "out/BIG.BIN"), big);
+  EXPECT_EQ(ReadFile(root() / "out/SMALL.TXT"), "small\r\n");
+}
+
+TEST_F(KvpackTest, ManifestRefusalsNameTheLine) {
+  WriteFile(root() / "files/A.TXT", "a");
+  WriteFile(root() / "files/LONGNAME9.TXT", "x");
+  WriteFile(root() / "files/A.TEXT", "x");
+  WriteFile(root() / "files/CON.TXT", "x");
+  WriteFile(root() / "files/my file.txt", "x");
+  fs::create_directories(root() / "files/SUB");
+  struct Case { std::string text; std::string expected; };
+  const Case cases[] = {
+      {"0 files/A.TXT\n1 files/LONGNAME9.TXT\n", "manifest.txt:2: \"LONGNAME9.TXT\" is not a valid DOS 8.3"},
+      {"0 files/A.TEXT\n", "manifest.txt:1: \"A.TEXT\" is not a valid DOS 8.3"},
+      {"# devices are no files\n0 files/CON.TXT\n", "manifest.txt:2: \"CON.TXT\""},
+      {"0 files/my file.txt\n", "manifest.txt:1: \"my file.txt\" is not a valid DOS 8.3"},
+      {"0 files/A.TXT\n\n0 files/MISSING.TXT\n", "manifest.txt:3: " + (root() / "files/MISSING.TXT").string() + ": no such file"},
+      {"0 files/SUB\n", "not a regular file"},
+      {"0 files/A.TXT\n1 files/A.TXT\n0 files/a.txt\n", "manifest.txt:3: entry 0A.TXT is already on line 1"},
+      {"x files/A.TXT\n", "manifest.txt:1: expected a component digit"},
+      {"0files/A.TXT\n", "manifest.txt:1: expected a component digit"},
+      {"# nothing but comments\n\n", "manifest.txt: no entries"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(RefusalOf(c.text).find(c.expected), std::string::npos) << "manifest:\n" << c.text << "\ngot: " << RefusalOf(c.text);
+  }
+}
+
+TEST_F(KvpackTest, ListsOverTheirLimitAreRefusedAtTheLineThatOverflows) {
+  // Names of 12 characters and a blank: 78 of them use 1013 characters, 79 would use 1026.
+  std::string names;
+  for (int i = 1; i <= 79; ++i) {
+    const std::string file = "F" + std::string(6 - std::to_string(i).size(), '0') + std::to_string(i) + ".TXT";
+    WriteFile(root() / "n" / file, "x");
+    names += "0 n/" + file + "\n";
+  }
+  EXPECT_NE(RefusalOf(names).find("manifest.txt:79: the name list would be 1026 characters"), std::string::npos)
+      << RefusalOf(names);
+
+  // One-byte files at 4000, 4002, ...: five characters an offset, so the 206th overflows.
+  std::string offsets;
+  for (int i = 0; i < 206; ++i) {
+    const std::string file = std::string(1, static_cast<char>('A' + i % 26));
+    WriteFile(root() / "o" / file, "x");
+    offsets += std::to_string(i / 26) + " o/" + file + "\n";
+  }
+  EXPECT_NE(RefusalOf(offsets).find("manifest.txt:206: the offset list would be 1029 characters"), std::string::npos)
+      << RefusalOf(offsets);
+  offsets.resize(offsets.rfind("7 o/"));  // drop the 206th line
+  WriteFile(root() / "manifest.txt", offsets);
+  kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "full.pak");
+  EXPECT_EQ(HeaderOf(ReadFile(root() / "full.pak")).offsetListLength, 1024);
+}
+
+TEST_F(KvpackTest, AFailedBuildLeavesTheEarlierOutputAndNoTemporaryFile) {
+  const fs::path manifest = Manifest({{'0', "ONE.TXT", std::string(100000, 'a')}, {'0', "TWO.TXT", "b"}});
+  WriteFile(root() / "out" / "rel.pak", "old package");
+
+  // Abandoned while the bytes are being written.
+  const auto entries = kv::pack::ReadManifest(manifest);
+  EXPECT_THROW(kv::pack::BuildPackage(entries, root() / "out" / "rel.pak",
+                                      [](std::int64_t done, std::int64_t) {
+                                        if (done > 50000) throw kv::pack::PackError("stopped");
+                                      }),
+               kv::pack::PackError);
+  EXPECT_EQ(ReadFile(root() / "out" / "rel.pak"), "old package");
+  EXPECT_EQ(FilesBelow(root() / "out"), std::vector<std::string>{"rel.pak"});
+
+  // Refused by the tool before anything is written.
+  WriteFile(root() / "bad.txt", "0 files/ONE.TXT\n0 files/NONE.TXT\n");
+  const auto refused = RunProcess({kKvpack, "build", "bad.txt", "out/rel.pak"}, root());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("bad.txt:2:"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadFile(root() / "out" / "rel.pak"), "old package");
+  EXPECT_EQ(FilesBelow(root() / "out"), std::vector<std::string>{"rel.pak"});
+}
+
+TEST_F(KvpackTest, SetupExecutablePutsThePackageAtPosition800000) {
+  Manifest({{'0', "ONE.TXT", "one"}});
+  kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
+  const std::string package = ReadFile(root() / "rel.pak");
+
+  struct Case { std::size_t programSize; bool accepted; };
+  for (const Case c : {Case{800000, false}, Case{900000, false}, Case{6, true}, Case{799999, true}}) {
+    SCOPED_TRACE(c.programSize);
+    std::string program(c.programSize, 'P');
+    program.replace(0, 2, "MZ");
+    WriteFile(root() / "prog.bin", program);
+    fs::remove(root() / "SETUP.EXE");
+    const auto made = RunProcess({kKvpack, "exe", "prog.bin", "rel.pak", "SETUP.EXE"}, root());
+    if (!c.accepted) {
+      EXPECT_EQ(made.status, 1);
+      EXPECT_NE(made.err.find("below 800,000 bytes"), std::string::npos) << made.err;
+      EXPECT_FALSE(fs::exists(root() / "SETUP.EXE"));
+      continue;
+    }
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string exe = ReadFile(root() / "SETUP.EXE");
+    ASSERT_EQ(exe.size(), 799999 + package.size());
+    EXPECT_EQ(exe.substr(0, program.size()), program);
+    EXPECT_EQ(exe.substr(program.size(), 799999 - program.size()), std::string(799999 - program.size(), '\0'));
+    EXPECT_EQ(exe.substr(799999), package);
+    EXPECT_NE(fs::status(root() / "SETUP.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
+  }
+
+  // A name ending in .exe in any case is read as a setup executable.
+  fs::rename(root() / "SETUP.EXE", root() / "setup.Exe");
+  const auto listed = RunProcess({kKvpack, "list", "setup.Exe"}, root());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("0ONE.TXT"), std::string::npos);
+  EXPECT_EQ(RunProcess({kKvpack, "verify", "setup.Exe"}, root()).status, 0);
+  // The same bytes under a package name are no package: the header would be program bytes.
+  fs::rename(root() / "setup.Exe", root() / "setup.pak");
+  EXPECT_EQ(RunProcess({kKvpack, "verify", "setup.pak"}, root()).status, 1);
+}
+
+TEST_F(KvpackTest, ExtractChoosesEntriesWithoutRegardToCaseAndRefusesUnknownOnes) {
+  Manifest({{'0', "ONE.TXT", "one"}, {'1', "TWO.TXT", "two"}});
+  kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
+
+  const auto one = RunProcess({kKvpack, "extract", "rel.pak", "a", "1two.txt"}, root());
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(FilesBelow(root() / "a"), std::vector<std::string>{"TWO.TXT"});
+  EXPECT_EQ(ReadFile(root() / "a/TWO.TXT"), "two");
+
+  const auto unknown = RunProcess({kKvpack, "extract", "rel.pak", "b", "0ONE.TXT", "ONE.TXT"}, root());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("no entry named ONE.TXT"), std::string::npos) << unknown.err;
+  EXPECT_FALSE(fs::exists(root() / "b"));
+}
+
+TEST_F(KvpackTest, ExtractReplacesALinkInsteadOfWritingThroughIt) {
+  Manifest({{'0', "ONE.TXT", "new"}});
+  kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
+  WriteFile(root() / "outside.txt", "keep me");
+  fs::create_directories(root() / "dest");
+  fs::create_symlink(root() / "outside.txt", root() / "dest/ONE.TXT");
+
+  kv::pack::ExtractEntries(root() / "rel.pak", root() / "dest", {});
+  EXPECT_EQ(ReadFile(root() / "outside.txt"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(root() / "dest/ONE.TXT"));
+  EXPECT_EQ(ReadFile(root() / "dest/ONE.TXT"), "new");
+}
+
+// Packages from outside: verify names the first fault; extract refuses the unsafe
+// ones before it writes anything, inside DIR or out of it.
+struct HostileCase {
+  const char* what;
+  RawPackage raw;
+  const char* fault;   // what verify must say
+  bool unsafe;         // extract must refuse it too
+};
+
+std::vector<HostileCase> HostileCases() {
+  std::vector<HostileCase> cases;
+  auto add = [&](const char* what, auto change, const char* fault, bool unsafe) {
+    RawPackage raw = SoundRaw();
+    change(raw);
+    cases.push_back({what, raw, fault, unsafe});
+  };
+  add("a name with a path", [](RawPackage& r) { r.names = "0..\\EVIL.TXT 1TWO.TXT"; }, "entry 1", true);
+  add("a name with a slash", [](RawPackage& r) { r.names = "0../EVIL 1TWO.TXT"; }, "entry 1", true);
+  add("a name with a drive", [](RawPackage& r) { r.names = "0C:EVIL.TXT 1TWO.TXT"; }, "entry 1", true);
+  add("a name that is ..", [](RawPackage& r) { r.names = "0.. 1TWO.TXT"; }, "entry 1", true);
+  add("an offset past the end", [](RawPackage& r) { r.offsets = "4000 4005"; }, "past the end", true);
+  add("a huge offset", [](RawPackage& r) { r.offsets = "4000 2147483647"; }, "past the end", true);
+  add("a negative size", [](RawPackage& r) { r.sizes = "3 -2"; }, "not a decimal number", true);
+  add("a used length above 1024", [](RawPackage& r) { r.nameLength = 1025; }, "lies outside 0 to 1024", true);
+  add("a negative used length", [](RawPackage& r) { r.sizeLength = -1; },
+      "lies outside 0 to 1024", true);
+  add("lists that do not pair up", [](RawPackage& r) { r.sizes = "3"; }, "do not pair up", true);
+  add("a gap between files", [](RawPackage& r) { r.offsets = "4000 4003"; r.nextFree = 4006; r.length = 4004; r.pokes.clear(); },
+      "entry 2 (1TWO.TXT) starts at 4003, expected 4004", false);
+  add("a first file after 4000", [](RawPackage& r) { r.offsets = "4001 4005"; r.nextFree = 4008; r.length = 4006; },
+      "entry 1 (0ONE.TXT) starts at 4001, expected 4000", false);
+  add("a spare byte in use", [](RawPackage& r) { r.pokes.push_back({4003, 'z'}); }, "spare byte at position 4003",
+      false);
+  add("bytes after the last file", [](RawPackage& r) { r.length = 4010; }, "4010 bytes long", false);
+  add("a wrong next free position", [](RawPackage& r) { r.nextFree = 4006; }, "next free position is 4006", false);
+  add("a byte between header and 4000", [](RawPackage& r) { r.pokes.push_back({3143, 1}); }, "position 3143", false);
+  add("a byte just before 4000", [](RawPackage& r) { r.pokes.push_back({3999, 1}); }, "position 3999", false);
+  return cases;
+}
+
+TEST_F(KvpackTest, HostilePackagesAreNamedAndNeverWrittenOut) {
+  {
+    WriteFile(root() / "sound.pak", SoundRaw().Bytes());
+    const auto sound = RunProcess({kKvpack, "verify", "sound.pak"}, root());
+    ASSERT_EQ(sound.status, 0) << "the fixture itself must be sound: " << sound.err;
+  }
+  for (const HostileCase& c : HostileCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path work = root() / "case";
+    fs::remove_all(work);
+    WriteFile(work / "in.pak", c.raw.Bytes());
+
+    const auto verified = RunProcess({kKvpack, "verify", "in.pak"}, work);
+    EXPECT_EQ(verified.status, 1);
+    EXPECT_NE(verified.err.find(c.fault), std::string::npos) << verified.err;
+
+    const auto extracted = RunProcess({kKvpack, "extract", "in.pak", "dest/inner"}, work);
+    if (c.unsafe) {
+      EXPECT_EQ(extracted.status, 1);
+      EXPECT_NE(extracted.err.find("in.pak: "), std::string::npos) << extracted.err;
+      EXPECT_EQ(FilesBelow(work), std::vector<std::string>{"in.pak"});
+      EXPECT_FALSE(fs::exists(work / "dest"));
+    } else {
+      // Readers use only the offsets and sizes, so a package off the packing rule is
+      // still safe to unpack.
+      EXPECT_EQ(extracted.status, 0) << extracted.err;
+    }
+  }
+}
+
+TEST_F(KvpackTest, FilesTooShortForAPackageAreRefused) {
+  struct Case { const char* name; std::size_t size; const char* message; };
+  for (const Case c : {Case{"short.pak", 3141, "3141 bytes, too short to hold a package header"},
+                       Case{"SHORT.EXE", 800000 + 3140, "too short to hold a package at position 800,000"}}) {
+    WriteFile(root() / c.name, std::string(c.size, '\0'));
+    for (const char* command : {"list", "verify"}) {
+      const auto result = RunProcess({kKvpack, command, c.name}, root());
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+  }
+  const auto missing = RunProcess({kKvpack, "verify", "none.pak"}, root());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.pak: cannot open"), std::string::npos) << missing.err;
+}
+
+}  // namespace
