@@ -30,6 +30,47 @@ void CreateSamplePage() {
   OnClose("Sample", [] { Calls().push_back("close"); });
 }
 
+std::optional<std::pair<int, int>> FindOnScreen(const TextScreen& screen, std::string_view text) {
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    std::string line;
+    for (int col = 0; col < TextScreen::kCols; ++col) line += static_cast<char>(screen.At(row, col).ch);
+    if (const auto at = line.find(text); at != std::string::npos) return std::pair{row, static_cast<int>(at)};
+  }
+  return std::nullopt;
+}
+
+InjectingConsole::InjectingConsole() : inner_(*Sys().console) {
+  Services services = Sys();
+  services.console = this;
+  InstallServices(services);
+}
+
+InjectingConsole::~InjectingConsole() {
+  Services services = Sys();
+  services.console = &inner_;
+  InstallServices(services);
+}
+
+std::optional<InputEvent> InjectingConsole::Next() {
+  if (!queue_.empty()) {
+    InputEvent event = queue_.front();
+    queue_.erase(queue_.begin());
+    return event;
+  }
+  if (hook_) return hook_(*Sys().text);
+  return std::nullopt;
+}
+
+InputEvent InjectingConsole::Poll() {
+  if (auto event = Next()) return *event;
+  return inner_.Poll();
+}
+
+InputEvent InjectingConsole::Wait() {
+  if (auto event = Next()) return *event;
+  return inner_.Wait();
+}
+
 FormsTest::FormsTest() {
   ResetForms();
   Calls().clear();

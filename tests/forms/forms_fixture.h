@@ -3,8 +3,12 @@
 // keys and read cells back.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/console.h"
 
 #include "platform/forms.h"
 #include "platform/text_screen.h"
@@ -23,6 +27,38 @@ inline constexpr int kInnerRow = kPageRow + 1, kInnerCol = kPageCol + 1;
 // Tick check box 4,1 (tab 2); List list box 6,1 (4 x 20, tab 3); ButtonCancel
 // 12,1 (tab 4, cancel); ButtonNext 12,40 (tab 0, default).
 void CreateSamplePage();
+
+// Where CP437 text first stands on the screen (row, column), if anywhere.
+std::optional<std::pair<int, int>> FindOnScreen(const TextScreen& screen, std::string_view text);
+
+// Installs itself in front of the test console for its lifetime: events queued with
+// Push come first, then those the hook makes from the screen as it is at that moment
+// (a modal box is up during Wait), then the key script's. Mouse wheel events and
+// clicks on a box's buttons need it: the key script has no wheel token, and a box
+// exists only while it waits.
+class InjectingConsole final : public Console {
+ public:
+  using Hook = std::function<std::optional<InputEvent>(const TextScreen&)>;
+  InjectingConsole();
+  ~InjectingConsole() override;
+  void Push(InputEvent event) { queue_.push_back(std::move(event)); }
+  void SetHook(Hook hook) { hook_ = std::move(hook); }
+
+  void WritePlainLine(std::string_view utf8) override { inner_.WritePlainLine(utf8); }
+  void Present(const TextScreen& text, const GraphicsScreen& graphics) override { inner_.Present(text, graphics); }
+  bool GraphicsAvailable() override { return inner_.GraphicsAvailable(); }
+  InputEvent Poll() override;
+  InputEvent Wait() override;
+  void Snapshot(const TextScreen& text, const GraphicsScreen& graphics) override { inner_.Snapshot(text, graphics); }
+  void Shutdown(const TextScreen& text) override { inner_.Shutdown(text); }
+  std::vector<std::pair<std::string, std::string>> InheritedSettings() override { return inner_.InheritedSettings(); }
+
+ private:
+  std::optional<InputEvent> Next();
+  Console& inner_;
+  std::vector<InputEvent> queue_;
+  Hook hook_;
+};
 
 class FormsTest : public ::testing::Test {
  protected:

@@ -1,0 +1,266 @@
+// Keys and the mouse: tab order, default and cancel buttons, access keys, clicks on
+// every kind of control and on the close box, text box editing, the list box.
+#include <string>
+#include <vector>
+
+#include "forms_fixture.h"
+#include "platform/services.h"
+
+namespace kv::forms::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SamplePageTest : public FormsTest {
+ protected:
+  SamplePageTest() {
+    CreateSamplePage();
+    ShowPage("Sample");
+  }
+};
+
+TEST_F(SamplePageTest, ButtonsAnswerEnterEscapeSpaceAndTheFocus) {
+  struct Case {
+    const char* keys;
+    Strings calls;
+  };
+  const Case cases[] = {
+      {"Enter", {"next"}},                           // default button, focused first (tab 0)
+      {"Esc", {"cancel"}},                           // cancel button from anywhere
+      {"Tab Enter", {"next"}},                       // text box focused: Enter clicks the default
+      {"Tab Tab Enter", {"next"}},                   // check box focused: likewise
+      {"S-Tab Enter", {"cancel"}},                   // focused Cancel answers Enter itself
+      {"S-Tab Space", {"cancel"}},                   // and Space
+      {"Tab Tab Tab Tab Enter", {"cancel"}},         // Tab reaches Cancel last (tab 4)
+      {"Tab Tab Tab Tab Tab Space", {"next"}},       // and wraps round to Next
+      {"S-Tab S-Tab S-Tab S-Tab S-Tab Enter", {"next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Calls().clear();
+    ShowPage("Sample");  // focus back to the first in tab order
+    Keys(c.keys);
+    EXPECT_EQ(Calls(), c.calls);
+  }
+}
+
+TEST_F(SamplePageTest, TabOrderFollowsTheTabColumnNotTheDeclarationOrder) {
+  // Each Tab lands where Space then shows what has the focus.
+  Keys("Tab Tab Space");  // Name (tab 1), Tick (tab 2): toggled
+  EXPECT_EQ(GetValue("Sample", "Tick"), 0);
+  EXPECT_TRUE(Calls().empty());
+  Keys("S-Tab \"ab\"");  // back to the text box: typed
+  EXPECT_EQ(GetText("Sample", "Name"), "ab");
+  Keys("S-Tab Space");  // Next (tab 0)
+  EXPECT_EQ(Calls(), Strings{"next"});
+}
+
+TEST_F(SamplePageTest, AltAndLetterAndBareLetterActOnTheControl) {
+  Keys("A-t");
+  EXPECT_EQ(GetValue("Sample", "Tick"), 0) << "Alt-T toggles the check box";
+  Keys("\"t\"");
+  EXPECT_EQ(GetValue("Sample", "Tick"), 1) << "so does T where no text box has the focus";
+  Keys("A-c");
+  EXPECT_EQ(Calls(), Strings{"cancel"});
+  Calls().clear();
+  Keys("\"N\"");
+  EXPECT_EQ(Calls(), Strings{"next"}) << "access keys ignore case";
+
+  Calls().clear();
+  ShowPage("Sample");
+  Keys("Tab \"nt\"");  // in the text box the letters are typed
+  EXPECT_EQ(GetText("Sample", "Name"), "nt");
+  EXPECT_EQ(GetValue("Sample", "Tick"), 1);
+  EXPECT_TRUE(Calls().empty());
+  Keys("A-n");  // Alt still reaches the button
+  EXPECT_EQ(Calls(), Strings{"next"});
+}
+
+TEST_F(SamplePageTest, MouseClicksReachTheControlUnderThePointer) {
+  Keys(Click(kInnerRow + 13, kInnerCol + 5));  // the middle of Cancel
+  EXPECT_EQ(Calls(), Strings{"cancel"});
+  Keys(Click(kInnerRow + 12, kInnerCol + 51));  // the last cell of Next's frame
+  EXPECT_EQ(Calls(), (Strings{"cancel", "next"}));
+  Keys(Click(kInnerRow + 4, kInnerCol + 10));  // the caption of the check box
+  EXPECT_EQ(GetValue("Sample", "Tick"), 0);
+  Keys(Click(kInnerRow + 4, kInnerCol + 1));  // its box
+  EXPECT_EQ(GetValue("Sample", "Tick"), 1);
+  // Elsewhere on the page, on the frame, outside it: nothing.
+  Keys(Click(kInnerRow + 16, kInnerCol + 30) + " " + Click(kPageRow, kPageCol + 30) + " " + Click(0, 0));
+  EXPECT_EQ(Calls(), (Strings{"cancel", "next"}));
+  EXPECT_EQ(GetValue("Sample", "Tick"), 1);
+}
+
+TEST_F(SamplePageTest, CloseBoxAndCtrlF4RunTheCloseHandler) {
+  Keys(Click(kPageRow, kPageCol + 3));
+  EXPECT_EQ(Calls(), Strings{"close"});
+  Keys("C-F4");
+  EXPECT_EQ(Calls(), (Strings{"close", "close"}));
+
+  // A resizable page has no close box: neither the click nor the key does anything.
+  constexpr ControlDef none[] = {{"Text", ControlKind::kLabel, 0, 0, 1, 5}};
+  CreatePage(PageDef{"Warn", "WARNING", 0, 0, 25, 80, 14, 4, FrameKind::kResizable, false, none});
+  OnClose("Warn", [] { Calls().push_back("warn closed"); });
+  ShowPage("Warn");
+  Keys("C-F4 " + Click(0, 3));
+  EXPECT_EQ(Calls(), (Strings{"close", "close"}));
+}
+
+TEST_F(SamplePageTest, TextBoxEditing) {
+  struct Case {
+    const char* keys;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"\"abc\" Left Left \"X\"", "aXbc"},
+      {"\"abc\" Home Del", "bc"},
+      {"\"abc\" Left Bksp", "ac"},
+      {"\"abc\" Home Bksp End Del", "abc"},  // nothing before the start, nothing after the end
+      {"\"abcd\" Home Right Ins \"XY\"", "aXYd"},  // overwrite
+      {"\"ab\" Ins Ins Home \"X\"", "Xab"},  // Ins twice: inserting again
+      {"\"ab\" Ins \"cd\"", "abcd"},         // overwrite at the end appends
+      {"\"C:\\KV\" Right Right \"2\"", "C:\\KV2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CreateSamplePage();  // afresh: empty, and inserting
+    ShowPage("Sample");
+    Keys(std::string("Tab ") + c.keys);
+    EXPECT_EQ(GetText("Sample", "Name"), c.text);
+  }
+}
+
+TEST_F(SamplePageTest, TextBoxScrollsSidewaysToKeepTheCursorInView) {
+  auto field = [&] { return ScreenText(kInnerRow + 2, kInnerCol + 1, 10); };
+  auto cursorCol = [&] { return services_.text().CursorCol() - 1 - (kInnerCol + 1); };
+  Keys("Tab \"abcdefghijklmno\"");  // 15 characters in a 10-wide field
+  EXPECT_EQ(field(), "ghijklmno ");
+  EXPECT_EQ(cursorCol(), 9);
+  EXPECT_EQ(ScreenText(kInnerRow + 2, kInnerCol + 11, 1), " ") << "nothing spills past the field";
+  EXPECT_EQ(Inner(2, 11).attr, 0x0F) << "the page's colour after the field";
+  Keys("Home");
+  EXPECT_EQ(field(), "abcdefghij");
+  EXPECT_EQ(cursorCol(), 0);
+  Keys("End Left Left Left Left Left Left Left Left Left Left");
+  EXPECT_EQ(field(), "fghijklmno");
+  EXPECT_EQ(cursorCol(), 0);
+  Keys("Home Del Del Del Del Del Del End");  // short again: scrolled back to the start
+  EXPECT_EQ(field(), "ghijklmno ");
+  // A click places the cursor after the text, or under the pointer.
+  Keys("Home " + Click(kInnerRow + 2, kInnerCol + 10) + " \"+\"");
+  EXPECT_EQ(GetText("Sample", "Name"), "ghijklmno+");
+  Keys(Click(kInnerRow + 2, kInnerCol + 4) + " \"-\"");  // the field now starts at "h"
+  EXPECT_EQ(GetText("Sample", "Name"), "ghij-klmno+");
+}
+
+class ListBoxTest : public SamplePageTest {
+ protected:
+  ListBoxTest() {
+    for (int i = 0; i < 10; ++i) AddItem("Sample", "List", "item " + std::to_string(i));
+    ShowPage("Sample");
+    Keys("Tab Tab Tab");  // the list box has the focus
+  }
+  // The items shown in the four rows.
+  Strings Shown() {
+    Strings rows;
+    for (int r = 0; r < 4; ++r) rows.push_back(ScreenText(kInnerRow + 6 + r, kInnerCol + 1, 6));
+    return rows;
+  }
+  // The row of the selected item (reverse video), -1 for none.
+  int SelectedRow() {
+    for (int r = 0; r < 4; ++r)
+      if (Inner(6 + r, 1).attr == 0xF4) return r;
+    return -1;
+  }
+  std::uint8_t BarAt(int r) { return Inner(6 + r, 20).ch; }
+};
+
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndTheViewFollows) {
+  struct Case {
+    const char* keys;
+    const char* first;  // the top row shown
+    int selectedRow;
+  };
+  const Case cases[] = {
+      {"Down Down", "item 0", 2},
+      {"Down", "item 0", 3},
+      {"Down", "item 1", 3},
+      {"End", "item 6", 3},
+      {"Down", "item 6", 3},  // stays on the last
+      {"Up Up Up Up", "item 5", 0},
+      {"PgUp", "item 2", 0},
+      {"PgDn", "item 2", 3},
+      {"Home", "item 0", 0},
+      {"Up", "item 0", 0},
+  };
+  EXPECT_EQ(SelectedRow(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Keys(c.keys);
+    EXPECT_EQ(Shown()[0], c.first);
+    EXPECT_EQ(SelectedRow(), c.selectedRow);
+  }
+}
+
+TEST_F(ListBoxTest, ScrollBarShowsWhenItemsDoNotFitAndTheMouseUsesIt) {
+  EXPECT_EQ(BarAt(0), 0x18);
+  EXPECT_EQ(BarAt(3), 0x19);
+  EXPECT_EQ(BarAt(1), 0xDB) << "thumb at the top";
+  EXPECT_EQ(BarAt(2), 0xB0);
+  EXPECT_EQ(Inner(6, 19).ch, ' ') << "items stop before the bar";
+  Keys("End");
+  EXPECT_EQ(BarAt(1), 0xB0);
+  EXPECT_EQ(BarAt(2), 0xDB) << "thumb at the bottom";
+
+  Keys(Click(kInnerRow + 6, kInnerCol + 20));  // the up arrow
+  EXPECT_EQ(Shown()[0], "item 5");
+  Keys(Click(kInnerRow + 9, kInnerCol + 20));  // the down arrow
+  EXPECT_EQ(Shown()[0], "item 6");
+  Keys(Click(kInnerRow + 7, kInnerCol + 20));  // the track above the thumb: a page up
+  EXPECT_EQ(Shown()[0], "item 2");
+  Keys(Click(kInnerRow + 8, kInnerCol + 5));  // an item: selected
+  EXPECT_EQ(SelectedRow(), 2);
+  EXPECT_EQ(Shown()[0], "item 2");
+
+  // Few enough items to fit: no bar, the text uses the full width.
+  while (ListCount("Sample", "List") > 4) RemoveItem("Sample", "List", 0);
+  EXPECT_EQ(BarAt(0), ' ');
+  EXPECT_EQ(Shown()[0], "item 6");
+}
+
+TEST_F(ListBoxTest, ClickOnAnItemFocusesTheListAndEmptyRowsDoNothing) {
+  ShowPage("Sample");  // focus on Next
+  Keys(Click(kInnerRow + 7, kInnerCol + 3));
+  EXPECT_EQ(SelectedRow(), 1) << "selected, and shown as the focused list";
+  Keys("Down");
+  EXPECT_EQ(SelectedRow(), 2);
+  while (ListCount("Sample", "List") > 2) RemoveItem("Sample", "List", 2);
+  Keys(Click(kInnerRow + 9, kInnerCol + 3));  // below the last item
+  EXPECT_EQ(SelectedRow(), 1);
+}
+
+TEST_F(ListBoxTest, MouseWheelScrollsTheListUnderThePointerOrTheFocusedOne) {
+  InjectingConsole queue;
+  const int row = kInnerRow + 7, col = kInnerCol + 3;
+  struct Step {
+    InputEvent event;
+    const char* first;
+  };
+  const Step steps[] = {
+      {{InputEvent::Kind::kWheelDown, "", row, col}, "item 3"},
+      {{InputEvent::Kind::kWheelDown, "", row, col}, "item 6"},  // no further than the last
+      {{InputEvent::Kind::kWheelUp, "", row, col}, "item 3"},
+      {{InputEvent::Kind::kWheelDown, "", 0, 0}, "item 6"},  // off the list: the focused list
+      {{InputEvent::Kind::kWheelUp, "", row, col}, "item 3"},
+      {{InputEvent::Kind::kWheelUp, "", row, col}, "item 0"},
+  };
+  for (const Step& step : steps) {
+    queue.Push(step.event);
+    EXPECT_TRUE(DispatchPendingEvents());
+    EXPECT_EQ(Shown()[0], step.first);
+  }
+  EXPECT_FALSE(DispatchPendingEvents());
+}
+
+}  // namespace
+}  // namespace kv::forms::test

@@ -1,0 +1,230 @@
+// The modal message and input boxes, several pages at once, and the event loop.
+#include <string>
+#include <vector>
+
+#include "forms_fixture.h"
+#include "platform/services.h"
+
+namespace kv::forms::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Clicks the middle of the first place on screen where `caption` shows, once.
+InjectingConsole::Hook ClickOn(std::string caption) {
+  return [caption, done = false](const TextScreen& screen) mutable -> std::optional<InputEvent> {
+    if (done) return std::nullopt;
+    done = true;
+    const auto at = FindOnScreen(screen, caption);
+    if (!at) {
+      ADD_FAILURE() << "\"" << caption << "\" is not on the screen";
+      return InputEvent{InputEvent::Kind::kKey, "\x1b"};
+    }
+    return InputEvent{InputEvent::Kind::kClick, "", at->first, at->second};
+  };
+}
+
+TEST_F(FormsTest, MessageBoxResultsFromKeys) {
+  struct Case {
+    int type;
+    const char* keys;
+    int result;
+  };
+  const Case cases[] = {
+      {kMsgOk, "Enter", kResultOk},      {kMsgOk, "Esc", kResultOk},       {kMsgOk, "Space", kResultOk},
+      {kMsgOk, "C-F4", kResultOk},       {kMsgYesNo, "Enter", kResultYes}, {kMsgYesNo, "Esc", kResultNo},
+      {kMsgYesNo, "Tab Enter", kResultNo},  // the focused No answers Enter
+      {kMsgYesNo, "Tab S-Tab Enter", kResultYes},
+      {kMsgYesNo, "A-n", kResultNo},     {kMsgYesNo, "\"y\"", kResultYes},     {kMsgYesNo, "C-F4", kResultNo},
+      {kMsgYesNo, "Right Space", kResultNo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    services_.AddKeys(c.keys);
+    EXPECT_EQ(MessageBox("Create the directory?", c.type, "Question"), c.result);
+    EXPECT_FALSE(DispatchPendingEvents()) << "the box took exactly its keys";
+  }
+}
+
+TEST_F(FormsTest, MessageBoxResultsFromClicks) {
+  InjectingConsole console;
+  struct Case {
+    int type;
+    const char* button;
+    int result;
+  };
+  for (const Case& c : {Case{kMsgYesNo, "Yes", kResultYes}, Case{kMsgYesNo, "No ", kResultNo}, Case{kMsgOk, "OK", kResultOk}}) {
+    SCOPED_TRACE(c.button);
+    console.SetHook(ClickOn(c.button));
+    EXPECT_EQ(MessageBox("Overwrite it?", c.type, "Question"), c.result);
+  }
+  // A click beside the buttons answers nothing; the box waits for the next event.
+  console.SetHook(nullptr);
+  console.Push({InputEvent::Kind::kClick, "", 12, 40});
+  console.Push({InputEvent::Kind::kClick, "", 0, 0});
+  services_.AddKeys("Esc");
+  EXPECT_EQ(MessageBox("Overwrite it?", kMsgYesNo, "Question"), kResultNo);
+}
+
+TEST_F(FormsTest, MessageBoxShowsTitleWrappedTextAndItsColours) {
+  std::string message;
+  for (int i = 10; i < 40; ++i) message += "w" + std::to_string(i) + " ";  // 120 characters
+  SetAppearance(4, 0);
+  InjectingConsole console;
+  std::vector<std::string> words;
+  std::optional<std::pair<int, int>> title;
+  Cell okText{}, boxCell{};
+  console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+    title = FindOnScreen(screen, " Error ");
+    for (int row = 0; row < TextScreen::kRows; ++row) {
+      std::string line;
+      for (int col = 0; col < TextScreen::kCols; ++col) line += static_cast<char>(screen.At(row, col).ch);
+      for (std::size_t at = line.find('w'); at != std::string::npos; at = line.find('w', at + 1)) {
+        words.push_back(line.substr(at, line.find(' ', at) - at));
+      }
+    }
+    if (const auto ok = FindOnScreen(screen, "OK")) {
+      okText = screen.At(ok->first, ok->second + 1);
+      boxCell = screen.At(ok->first - 2, ok->second);
+    }
+    return InputEvent{InputEvent::Kind::kKey, "\r"};
+  });
+  EXPECT_EQ(MessageBox(message, kMsgOk, "Error"), kResultOk);
+  ASSERT_TRUE(title.has_value());
+  Strings expected;
+  for (int i = 10; i < 40; ++i) expected.push_back("w" + std::to_string(i));
+  EXPECT_EQ(words, expected) << "every word whole, in order";
+  EXPECT_EQ(okText, (Cell{'K', 0x70})) << "button text in appearance 4 on the box";
+  EXPECT_EQ(boxCell.attr >> 4, 7);
+  // Centred: the title line is as far from the left as from the right.
+  const int left = title->second, right = 79 - (left + 6);
+  EXPECT_LE(std::abs(left - right), 1);
+}
+
+TEST_F(FormsTest, NothingBehindAModalBoxReacts) {
+  CreateSamplePage();
+  ShowPage("Sample");
+  const Cell nextCorner = Inner(12, 40);
+  // Enter and Escape would reach the page's buttons, a click the check box or Next.
+  services_.AddKeys(Click(kInnerRow + 13, kInnerCol + 45) + " " + Click(kInnerRow + 4, kInnerCol + 1) +
+                    " Tab Tab Esc");
+  EXPECT_EQ(MessageBox("Stop here?", kMsgYesNo, "Question"), kResultNo);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(GetValue("Sample", "Tick"), 1);
+  EXPECT_EQ(Inner(12, 40), nextCorner) << "the page is drawn again when the box closes";
+  Keys("Enter");
+  EXPECT_EQ(Calls(), Strings{"next"}) << "and the page reacts again";
+}
+
+TEST_F(FormsTest, InputBoxReturnsTheTextAfterOkAndNothingAfterCancel) {
+  struct Case {
+    const char* defaultText;
+    const char* keys;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"C:\\KV", "\"2\" Enter", "C:\\KV2"},    {"C:\\KV", "Esc", ""},
+      {"abc", "Bksp Enter", "ab"},             {"abc", "Tab Enter", "abc"},  // OK focused
+      {"abc", "Tab Tab Enter", ""},            // Cancel focused answers Enter
+      {"abc", "\"de\" A-c", ""},               {"", "\"report.txt\" Enter", "report.txt"},
+      {"", "\"no\" C-F4", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    services_.AddKeys(c.keys);
+    EXPECT_EQ(InputBox("Name of the file:", "Export", c.defaultText), c.result);
+  }
+  InjectingConsole console;
+  console.SetHook(ClickOn("Cancel"));
+  EXPECT_EQ(InputBox("Name of the file:", "Export", "kept?"), "");
+  console.SetHook(ClickOn("OK"));
+  EXPECT_EQ(InputBox("Name of the file:", "Export", "kept"), "kept");
+}
+
+TEST_F(FormsTest, InputBoxShowsPromptAndDefaultWithTheCursorAfterIt) {
+  InjectingConsole console;
+  std::optional<std::pair<int, int>> prompt, field;
+  int cursorRow = 0, cursorCol = 0;
+  console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+    prompt = FindOnScreen(screen, "Name of the file:");
+    field = FindOnScreen(screen, "KV.TXT");
+    cursorRow = screen.CursorRow();
+    cursorCol = screen.CursorCol();
+    return InputEvent{InputEvent::Kind::kKey, "\x1b"};
+  });
+  EXPECT_EQ(InputBox("Name of the file:", "Export", "KV.TXT"), "");
+  ASSERT_TRUE(prompt && field);
+  EXPECT_GT(field->first, prompt->first);
+  EXPECT_EQ(cursorRow - 1, field->first);
+  EXPECT_EQ(cursorCol - 1, field->second + 6);
+}
+
+TEST_F(FormsTest, ModalBoxOutsideTheFormsDisplayPutsTheScreenBack) {
+  LeaveFormsDisplay();
+  PrintText("plain text before the box", true);
+  const std::vector<std::string> before = services_.ScreenRows();
+  services_.AddKeys("Enter");
+  EXPECT_EQ(MessageBox("Careful", kMsgOk, "Note"), kResultOk);
+  EXPECT_EQ(services_.ScreenRows(), before);
+  EXPECT_EQ(services_.text().CursorRow(), 2);
+}
+
+TEST_F(FormsTest, SeveralPagesTheLastShownGetsTheKeys) {
+  CreateSamplePage();
+  constexpr ControlDef small[] = {
+      {"Close", ControlKind::kButton, 0, 0, 3, 10, kPageColor, kPageColor, 0, ButtonRole::kCancel, "&Close"},
+  };
+  CreatePage(PageDef{"Small", "Small", 0, 0, 5, 20, 7, 0, FrameKind::kFixed, true, small});
+  OnClick("Small", "Close", [] { Calls().push_back("small"); });
+  ShowPage("Sample");
+  ShowPage("Small");
+  Keys("Esc Enter " + Click(kInnerRow + 13, kInnerCol + 45));  // Next of the page behind: nothing
+  EXPECT_EQ(Calls(), (Strings{"small", "small"}));
+  HidePage("Small");
+  Keys("Enter");
+  EXPECT_EQ(Calls(), (Strings{"small", "small", "next"}));
+  ShowPage("Small");
+  ShowPage("Sample");  // shown again: in front, active
+  Keys("Esc");
+  EXPECT_EQ(Calls().back(), "cancel");
+}
+
+TEST_F(FormsTest, EventLoopRunsHandlersOneAtATimeUntilOneEndsTheProgram) {
+  CreateSamplePage();
+  OnClick("Sample", "ButtonNext", [] {
+    Calls().push_back("next in");
+    Calls().push_back("box " + std::to_string(MessageBox("Go on?", kMsgYesNo, "Question")));
+    Calls().push_back("next out");
+  });
+  OnClick("Sample", "ButtonCancel", [] {
+    Calls().push_back("cancel");
+    EndProgram(5);
+  });
+  ShowPage("Sample");
+  services_.AddKeys("Enter Esc Esc Tab");  // the first Esc answers the box, the second the page
+  try {
+    RunEventLoop();
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 5);
+  }
+  EXPECT_EQ(Calls(), (Strings{"next in", "box 7", "next out", "cancel"}));
+  EXPECT_TRUE(DispatchPendingEvents()) << "the key after the end is left";
+}
+
+TEST_F(FormsTest, EventLoopWaitsForKeysAndEndsWhenTheScriptDoes) {
+  CreateSamplePage();
+  ShowPage("Sample");
+  services_.AddKeys("wait:5 Enter");
+  const double start = services_.clock().Peek();
+  try {
+    RunEventLoop();
+    FAIL() << "the loop returned";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 3);
+  }
+  EXPECT_EQ(Calls(), Strings{"next"});
+  EXPECT_GE(services_.clock().Peek() - start, 5.0);
+}
+
+}  // namespace
+}  // namespace kv::forms::test
