@@ -97,9 +97,7 @@ ProgramKind KindOf(const std::string& hostPath) {
 }
 
 std::string ClockSetting(Clock& clock) {
-  // The virtual clock is read without moving it, so the next program starts where we end.
-  const auto* virtualClock = dynamic_cast<VirtualClock*>(&clock);
-  const double now = virtualClock != nullptr ? virtualClock->Peek() : clock.Now();
+  const double now = clock.Now();
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", now);
   std::string setting = text;

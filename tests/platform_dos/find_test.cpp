@@ -1,0 +1,127 @@
+// What a DOS find sees of a host folder, and in which order.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/drives/temp_drives.h"
+
+namespace kv {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"KV01.1", "KV01.199", "KV01X.1AB", "KV01", "KV02.1", "A.TXT", "ab.txt", "ORDERS.KEE",
+                             "S-1234.PKT", "S-X", "SUB/INNER.TXT",
+                             // Invisible to DOS: not 8.3, hidden, DOS would spell it otherwise.
+                             "LongFileName.txt", ".hidden", "TWO.DOTS.TXT", "TRAIL.", "HAS SPACE.TXT"}) {
+      drives_.WriteHostFile('C', name, "x");
+    }
+    drives_.MakeHostDir('C', "REPLIES");
+    drives_.MakeHostDir('C', "DIR.TXT");
+  }
+
+  test::TempDrives drives_{"C"};
+};
+
+struct FindCase {
+  const char* pattern;
+  Names expected;
+};
+
+class FindPatternTest : public FindTest, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindPatternTest, FindsTheFilesDosWould) {
+  EXPECT_EQ(drives_.files().FindAll(GetParam().pattern), GetParam().expected) << GetParam().pattern;
+  EXPECT_EQ(drives_.files().Exists(GetParam().pattern), !GetParam().expected.empty()) << GetParam().pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wildcards, FindPatternTest,
+    ::testing::Values(
+        // * fills its field with ?; ? matches a character or the end of the field.
+        FindCase{"KV01*.1*", {"KV01.1", "KV01.199", "KV01X.1AB"}},
+        FindCase{"A?.TXT", {"A.TXT", "AB.TXT"}},
+        FindCase{"KV01.1?", {"KV01.1"}},
+        FindCase{"*A.TXT", {"A.TXT", "AB.TXT"}},  // after * the field is ignored
+        FindCase{"*.KEE", {"ORDERS.KEE"}},
+        FindCase{"S-*.*", {"S-1234.PKT", "S-X"}},
+        // Without a dot the extension field is empty.
+        FindCase{"KV01", {"KV01"}},
+        FindCase{"KV0?", {"KV01"}},
+        FindCase{"*", {"KV01", "S-X"}},
+        FindCase{"KV01.", {"KV01"}},
+        // *.* takes names without extension too, never folders or invisible names.
+        FindCase{"*.*", {"A.TXT", "AB.TXT", "KV01", "KV01.1", "KV01.199", "KV01X.1AB", "KV02.1", "ORDERS.KEE",
+                         "S-1234.PKT", "S-X"}},
+        FindCase{"*.TXT", {"A.TXT", "AB.TXT"}},
+        // No regard to case; a find shows names in upper case.
+        FindCase{"kv02.1", {"KV02.1"}},
+        FindCase{"C:\\SUB\\*.*", {"INNER.TXT"}},
+        FindCase{"sub\\inner.txt", {"INNER.TXT"}},
+        // Folders, and things that are no match rather than errors.
+        FindCase{"REPLIES", {}},
+        FindCase{"REPLIES.*", {}},
+        FindCase{"DIR.TXT", {}},
+        FindCase{"LONGFILENAME.TXT", {}},
+        FindCase{"TRAIL", {}},
+        FindCase{"NOPE\\*.*", {}},
+        FindCase{"KV01.1\\*.*", {}},
+        FindCase{"Q:\\*.*", {}},
+        FindCase{"..\\*.*", {}},
+        FindCase{"SUB\\", {}},
+        FindCase{"", {}}));
+
+TEST_F(FindTest, ReadOnlyFileIsFoundAndReadableButNotDeletable) {
+  const auto host = drives_.HostPath('C', "KV01.1");
+  std::filesystem::permissions(host, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  DosFiles& files = drives_.files();
+  EXPECT_EQ(files.FindAll("KV01.1"), Names{"KV01.1"});
+  const FileHandle file = files.Open("KV01.1", OpenMode::kInput);
+  std::string line;
+  EXPECT_TRUE(files.ReadLine(file, &line));
+  EXPECT_EQ(line, "x");
+  files.Close(file);
+  try {
+    files.Delete("KV01.1");
+    FAIL() << "a read-only file was deleted";
+  } catch (const DosError& error) {
+    EXPECT_EQ(error.code(), DosErrorCode::kAccessDenied);
+    EXPECT_NE(std::string(error.what()).find("C:\\KV01.1"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(files.Open("KV01.1", OpenMode::kOutput), DosError);
+  EXPECT_EQ(drives_.ReadHostFile('C', "KV01.1"), "x");
+}
+
+TEST_F(FindTest, NamesDifferingOnlyInCaseAreOneFile) {
+  drives_.WriteHostFile('C', "a.txt", "second");  // besides A.TXT
+  EXPECT_EQ(drives_.files().FindAll("A.TXT"), Names{"A.TXT"});
+}
+
+TEST_F(FindTest, CodePageNamesAreMatchedAndShownInCp437) {
+  drives_.WriteHostFile('C', "caf\u00e9.txt", "x");     // e-acute is CP437 0x82, upper 0x90
+  drives_.WriteHostFile('C', "c\u00a9py.txt", "x");     // the copyright sign is not in CP437
+  EXPECT_EQ(drives_.files().FindAll("CAF\x82.TXT"), Names{"CAF\x90.TXT"});
+  EXPECT_EQ(drives_.files().FindAll("C*.TXT"), Names{"CAF\x90.TXT"});
+}
+
+TEST_F(FindTest, LinksAreFollowedOnlyWithinTheDrive) {
+  namespace fs = std::filesystem;
+  test::TempDrives outside{"X"};
+  outside.WriteHostFile('X', "SECRET.TXT", "outside");
+  fs::create_symlink(drives_.HostPath('C', "A.TXT"), drives_.HostPath('C', "LINKIN.TXT"));
+  fs::create_symlink(outside.HostPath('X', "SECRET.TXT"), drives_.HostPath('C', "LINKOUT.TXT"));
+  fs::create_symlink(outside.DriveDir('X'), drives_.HostPath('C', "OUTDIR"));
+  EXPECT_EQ(drives_.files().FindAll("LINK*.TXT"), Names{"LINKIN.TXT"});
+  EXPECT_EQ(drives_.files().FindAll("OUTDIR\\*.*"), Names{});
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,139 @@
+// Starting a host program in our place. Each start runs in a forked child, since a
+// start that works replaces the process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "support/drives/temp_drives.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The time of day the started program must inherit.
+class FixedClock final : public Clock {
+ public:
+  double Now() override { return 45000.5; }
+  void IdlePoll() override {}
+};
+
+struct ChildEnd {
+  int status = -1;      // exit status, -1 when killed
+  std::string stderrText;
+};
+
+class StartInPlaceTest : public ::testing::Test {
+ protected:
+  // Runs `body` in a child with the DOS services installed, standard error to a file.
+  // A ProgramExit ends the child with its status; returning from StartInPlace is 98.
+  ChildEnd RunChild(const std::function<void(DosFiles&, ProgramHost&)>& body) {
+    const fs::path errors = work_.DriveDir('W') / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 2);
+      int status = 98;
+      try {
+        FixedClock clock;
+        char name[] = "kvsetup";
+        char* argv[] = {name, nullptr};
+        auto program = MakeHostProgramHost(1, argv);
+        Services services;
+        services.files = &drives_.files();
+        services.program = program.get();
+        services.clock = &clock;
+        InstallServices(services);
+        body(drives_.files(), *program);
+      } catch (const ProgramExit& exit) {
+        status = exit.status;
+      } catch (...) {
+        status = 97;
+      }
+      ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, work_.ReadHostFile('W', "stderr.txt")};
+  }
+
+  void SetUp() override {
+    const std::string log = (work_.DriveDir('W') / "exec.log").string();
+    ::setenv("KV_EXEC_LOG", log.c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("KV_EXEC_LOG"); }
+
+  // A script that records its arguments, folder and clock setting.
+  void WriteRecorder(const std::string& relativePath, const std::string& tag) {
+    const std::string out = (work_.DriveDir('W') / "seen.txt").string();
+    drives_.WriteHostFile('C', relativePath,
+                          "#!/bin/sh\n"
+                          "{ echo " + tag + "; echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd;"
+                          " echo \"$KV_CLOCK_START\"; } > '" + out + "'\n");
+  }
+
+  test::TempDrives drives_{"C"};
+  test::TempDrives work_{"W"};
+};
+
+TEST_F(StartInPlaceTest, RunsAScriptWithItsArgumentsInTheDosCurrentDirectory) {
+  WriteRecorder("KV/TOOL.EXE", "exe");
+  WriteRecorder("KV/TOOL.BAT", "bat");  // .EXE comes before .BAT
+  drives_.MakeHostDir('C', "Work");
+  const ChildEnd end = RunChild([](DosFiles& files, ProgramHost& program) {
+    files.ChangeDirectory("C:\\WORK");
+    program.StartInPlace("c:\\kv\\tool", "C:  /X");
+  });
+  EXPECT_EQ(end.status, 0) << end.stderrText;
+  const std::string hostWork = fs::canonical(drives_.HostPath('C', "Work")).string();
+  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "exe\n2\n[C:]\n[/X]\n" + hostWork + "\n45000.5\n");
+  EXPECT_EQ(work_.ReadHostFile('W', "exec.log"), "C:\\KV\\TOOL.EXE\tC:  /X\tC:\\WORK\n");
+  EXPECT_NE(fs::status(drives_.HostPath('C', "KV/TOOL.EXE")).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(StartInPlaceTest, AProgramWithoutPathIsLookedForInTheCurrentDirectory) {
+  WriteRecorder("KV/KV.EXE", "kv");
+  const ChildEnd end = RunChild([](DosFiles& files, ProgramHost& program) {
+    files.ChangeDirectory("KV");
+    program.StartInPlace("KV", "");
+  });
+  EXPECT_EQ(end.status, 0) << end.stderrText;
+  const std::string hostKv = fs::canonical(drives_.HostPath('C', "KV")).string();
+  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "kv\n0\n" + hostKv + "\n45000.5\n");
+  EXPECT_EQ(work_.ReadHostFile('W', "exec.log"), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
+}
+
+TEST_F(StartInPlaceTest, MissingOrForeignProgramsEndWithStatusTwoAndAMessageNamingThem) {
+  drives_.WriteHostFile('C', "OLD.EXE", std::string("MZ\x90\0\3\0", 6));
+  drives_.WriteHostFile('C', "DATA.COM", "just text");
+  const struct {
+    const char* program;
+    const char* named;
+  } cases[] = {{"NOPE", "NOPE"}, {"C:\\KV\\KV.EXE", "C:\\KV\\KV.EXE"}, {"OLD", "C:\\OLD.EXE"},
+               {"DATA", "C:\\DATA.COM"}, {"Q:\\KV", "Q:\\KV"}};
+  for (const auto& test : cases) {
+    const ChildEnd end = RunChild([&](DosFiles&, ProgramHost& program) { program.StartInPlace(test.program, ""); });
+    EXPECT_EQ(end.status, 2) << test.program;
+    EXPECT_NE(end.stderrText.find(test.named), std::string::npos) << test.program << ": " << end.stderrText;
+  }
+  EXPECT_FALSE(work_.HostExists('W', "exec.log"));  // nothing was started
+}
+
+TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
+  char program[] = "kvsetup", first[] = "/nologo", second[] = "x  y";
+  char* argv[] = {program, first, second, nullptr};
+  EXPECT_EQ(MakeHostProgramHost(3, argv)->CommandTail(), "/nologo x  y");
+  EXPECT_EQ(MakeHostProgramHost(1, argv)->CommandTail(), "");
+}
+
+}  // namespace
+}  // namespace kv
