@@ -1,0 +1,393 @@
+// How the pages behave once drawn: the banner, the long texts, the focus order and
+// button roles, the access keys, and values kept while a page is hidden.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/forms.h"
+#include "wizard/page_data.h"
+#include "wizard_screen.h"
+
+namespace kv::wizard_test {
+namespace {
+
+constexpr std::uint8_t kFullBlock = 219;
+
+std::string Cp437(std::string_view utf8) {
+  const std::optional<std::string> text = Utf8ToCp437(utf8);
+  if (!text) throw std::invalid_argument("not CP437: " + std::string(utf8));
+  return *text;
+}
+
+// --- The welcome banner ---------------------------------------------------------------
+
+class WelcomeBanner : public WizardScreen {};
+
+TEST_F(WelcomeBanner, CaptionsAreTheSevenRowsOfThePicture) {
+  const std::string rows[7] = {
+      std::string(61, '\xDB'),  // one more than the label shows
+      Cp437("  █════█    █════█    █════█    █════█    █════█    █════█"),
+      Cp437("  █    █════█    █════█    █════█    █════█    █════█    █"),
+      Cp437("  █════█    █════█    █════█    █════█    █════█    █════█"),
+      Cp437("  █    █════█                                  █════█    █"),
+      Cp437("  █════█                                            █════█"),
+      Cp437("  █" + std::string(16, ' ') + "Korvane EMAIL System" + std::string(18, ' ') + "█"),
+  };
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE("banner row " + std::to_string(i + 1));
+    EXPECT_EQ(rows[i].size(), i == 0 ? 61u : 58u);
+    EXPECT_EQ(forms::GetCaption("Kvsetup1", "Label" + std::to_string(i + 1)), rows[i]);
+  }
+}
+
+TEST_F(WelcomeBanner, FirstRowShowsSixtyBlocksAndSpillsNowhere) {
+  Show("Kvsetup1");
+  const Place first = ScreenPlace("Kvsetup1", 1, 2);
+  int blocks = 0;
+  for (int col = 0; col < TextScreen::kCols; ++col)
+    if (Screen().At(first.row, col).ch == kFullBlock) ++blocks;
+  EXPECT_EQ(blocks, 60);
+  for (int col = first.col; col < first.col + 60; ++col) {
+    EXPECT_EQ(Screen().At(first.row, col).ch, kFullBlock) << "column " << col;
+    EXPECT_EQ(Screen().At(first.row, col).attr, 0x0A) << "light green on black, column " << col;
+  }
+  // The 61st block neither shows after the label nor wraps onto the row below.
+  const Place second = ScreenPlace("Kvsetup1", 2, 2);
+  EXPECT_EQ(Screen().At(second.row, second.col).ch, ' ');
+  EXPECT_EQ(Screen().At(second.row, second.col + 1).ch, ' ');
+  EXPECT_EQ(Screen().At(second.row, second.col + 2).ch, kFullBlock);
+}
+
+// --- Long texts --------------------------------------------------------------------
+
+struct LongLabel {
+  const char* page;
+  const char* label;
+  int row, col, height, width;  // as the page gives it
+};
+
+void PrintTo(const LongLabel& label, std::ostream* out) { *out << label.page << " " << label.label; }
+
+const LongLabel kLongLabels[] = {
+    {"Kvsetup3", "Label2", 4, 1, 4, 60},  {"Kvsetup3", "Label3", 9, 1, 3, 59},
+    {"Kvsetupi", "Label3", 7, 27, 3, 35}, {"Kvsetupo", "Label1", 1, 1, 3, 61},
+    {"kvsetupe", "Label1", 1, 1, 2, 62},  {"kvsetupe", "Label2", 9, 1, 2, 62},
+    {"kvsetupe", "Label3", 11, 1, 2, 62}, {"Kvsetup4", "Label3", 3, 1, 2, 60},
+    {"kvsetupu", "Label1", 1, 2, 2, 61},  {"kvsetupu", "Label2", 4, 27, 2, 35},
+    {"Kvsetupw", "Label1", 1, 2, 6, 73},  {"Kvsetup5", "Label1", 4, 38, 7, 40},
+};
+
+class LongLabels : public WizardScreen, public ::testing::WithParamInterface<LongLabel> {
+ protected:
+  std::vector<Cell> Cells() {
+    std::vector<Cell> cells;
+    for (int row = 0; row < TextScreen::kRows; ++row)
+      for (int col = 0; col < TextScreen::kCols; ++col) cells.push_back(Screen().At(row, col));
+    return cells;
+  }
+};
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+TEST_P(LongLabels, WrapAtBlanksIntoTheirHeightAndNoFurther) {
+  const LongLabel& label = GetParam();
+  const std::string caption = forms::GetCaption(label.page, label.label);
+  Show(label.page);
+  const Place at = ScreenPlace(label.page, label.row, label.col);
+
+  // Read back line by line: joined with single blanks they give the whole caption, so
+  // no word was cut and nothing was left out; each line but the last has room for
+  // no more than it holds, so the wrap was at the last blank that fits.
+  std::vector<std::string> lines;
+  for (int r = 0; r < label.height; ++r) {
+    std::string line;
+    for (int c = 0; c < label.width; ++c)
+      line += static_cast<char>(Screen().At(at.row + r, at.col + c).ch);
+    lines.push_back(TrimRight(line));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string joined;
+  for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+  EXPECT_EQ(joined, caption);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string next = lines[i + 1].substr(0, lines[i + 1].find(' '));
+    EXPECT_GT(lines[i].size() + 1 + next.size(), static_cast<std::size_t>(label.width))
+        << "line " << i + 1 << " could have taken \"" << next << "\"";
+  }
+
+  // Nothing outside the label's rectangle belongs to it.
+  const std::vector<Cell> with = Cells();
+  forms::SetCaption(label.page, label.label, "");
+  const std::vector<Cell> without = Cells();
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    for (int col = 0; col < TextScreen::kCols; ++col) {
+      const bool inside = row >= at.row && row < at.row + label.height && col >= at.col &&
+                          col < at.col + label.width;
+      if (inside) continue;
+      EXPECT_EQ(with[row * TextScreen::kCols + col], without[row * TextScreen::kCols + col])
+          << "cell " << row << "," << col << " outside the label";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LongLabels, ::testing::ValuesIn(kLongLabels),
+                         [](const auto& p) {
+                           return std::string(p.param.page) + "_" + p.param.label;
+                         });
+
+// Every button shows its whole caption on its middle row, focused or not.
+class ButtonCaptions : public WizardScreen {};
+
+std::string Shown(std::string_view caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : TrimRight(text.substr(first));
+}
+
+TEST_F(ButtonCaptions, ShowWhole) {
+  for (const forms::PageDef* page : WizardPageData()) {
+    Show(page->name);
+    for (const forms::ControlDef& control : page->controls) {
+      if (control.kind != forms::ControlKind::kButton) continue;
+      const Place at = ScreenPlace(page->name, control.row + control.height / 2, control.col);
+      std::string row;
+      for (int c = 0; c < control.width; ++c)
+        row += static_cast<char>(Screen().At(at.row, at.col + c).ch);
+      EXPECT_NE(row.find(Shown(control.caption)), std::string::npos)
+          << page->name << " " << control.name << " shows \"" << Cp437ToUtf8(row) << "\"";
+    }
+    forms::HidePage(page->name);
+  }
+}
+
+// --- Focus order, roles and the close command ------------------------------------------
+
+struct PageRoles {
+  const char* page;
+  std::vector<std::string> tabOrder;  // the controls that take the focus, in order
+  const char* defaultButton;          // nullptr: none
+  const char* cancelButton;
+  bool closeBox;
+};
+
+const PageRoles kPageRoles[] = {
+    {"Kvsetup1", {"ButtonNext", "ButtonCancel"}, "ButtonNext", "ButtonCancel", true},
+    {"Kvsetup3", {"InstallDir", "ButtonCancel", "ButtonNext"}, "ButtonNext", "ButtonCancel",
+     true},
+    {"Kvsetupi", {"ButtonTypical", "ButtonCustom", "ButtonPrevious", "ButtonCancel"},
+     "ButtonTypical", "ButtonCancel", true},
+    {"Kvsetupo",
+     {"ButtonNext", "CHECK1", "CHECK2", "CHECK3", "ButtonCancel", "ButtonPrevious"},
+     "ButtonNext", "ButtonCancel", true},
+    {"kvsetupe", {"ButtonNext", "OS1", "OS2", "ButtonCancel", "ButtonPrevious"}, "ButtonNext",
+     "ButtonCancel", true},
+    {"Kvsetup4", {"ButtonNext", "ButtonPrevious", "ButtonCancel"}, "ButtonNext",
+     "ButtonCancel", true},
+    {"kvsetupu", {"ButtonUpgrade", "CheckShowIssues", "ButtonCancel", "ButtonPrevious"},
+     "ButtonUpgrade", "ButtonCancel", true},
+    {"Kvsetupw", {"ButtonOkay", "ButtonExport", "ButtonCancel", "WarningList"}, "ButtonOkay",
+     "ButtonCancel", false},
+    {"Kvsetup5", {}, nullptr, nullptr, true},
+};
+
+void PrintTo(const PageRoles& roles, std::ostream* out) { *out << roles.page; }
+
+// The controls a probe can see change, by name as the table writes them.
+struct Probe {
+  std::vector<std::string> checkBoxes, textBoxes, listBoxes;
+};
+
+const Probe kProbes = {{"CHECK1", "CHECK2", "CHECK3", "OS1", "OS2", "CheckShowIssues"},
+                       {"InstallDir"},
+                       {"WarningList"}};
+
+class PageFocus : public WizardScreen, public ::testing::WithParamInterface<PageRoles> {
+ protected:
+  struct State {
+    std::vector<int> values;
+    std::vector<std::string> texts;
+    std::vector<Cell> screen;
+  };
+
+  State Capture(const char* page) {
+    State state;
+    for (const std::string& name : kProbes.checkBoxes) {
+      try {
+        state.values.push_back(forms::GetValue(page, name));
+      } catch (const std::logic_error&) {
+        state.values.push_back(-1);
+      }
+    }
+    for (const std::string& name : kProbes.textBoxes) {
+      try {
+        state.texts.push_back(forms::GetText(page, name));
+      } catch (const std::logic_error&) {
+        state.texts.push_back("");
+      }
+    }
+    for (int row = 0; row < TextScreen::kRows; ++row)
+      for (int col = 0; col < TextScreen::kCols; ++col) state.screen.push_back(Screen().At(row, col));
+    return state;
+  }
+
+  // Which control holds the focus: Space clicks a button, ticks a check box or types
+  // into the text box; a list box moves its selection on Down.
+  std::string Focused(const char* page) {
+    const State before = Capture(page);
+    RecordedEvents().clear();
+    Press("Space");
+    if (!RecordedEvents().empty()) return RecordedEvents().back();
+    const State after = Capture(page);
+    for (std::size_t i = 0; i < kProbes.checkBoxes.size(); ++i)
+      if (before.values[i] != after.values[i]) return kProbes.checkBoxes[i];
+    for (std::size_t i = 0; i < kProbes.textBoxes.size(); ++i)
+      if (before.texts[i] != after.texts[i]) return kProbes.textBoxes[i];
+    Press("Down");
+    if (Capture(page).screen != after.screen) {
+      for (const std::string& name : kProbes.listBoxes) {
+        try {
+          forms::ListCount(page, name);
+          return name;
+        } catch (const std::logic_error&) {
+        }
+      }
+    }
+    return "(nothing)";
+  }
+};
+
+TEST_P(PageFocus, TabVisitsTheControlsInOrderAndComesRound) {
+  const PageRoles& roles = GetParam();
+  RecordEventsOf(roles.page);
+  if (std::string(roles.page) == "Kvsetupw") {
+    // Room for every Down the probes press.
+    for (const char* item : {"first finding", "second finding", "third finding"})
+      forms::AddItem(roles.page, "WarningList", item);
+  }
+  Show(roles.page);
+  std::vector<std::string> visited;
+  for (std::size_t i = 0; i < roles.tabOrder.size(); ++i) {
+    visited.push_back(Focused(roles.page));
+    Press("Tab");
+  }
+  std::vector<std::string> expected = roles.tabOrder;
+  for (auto& name : expected) std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  for (auto& name : visited) std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  EXPECT_EQ(visited, expected);
+  if (roles.tabOrder.empty()) {
+    EXPECT_EQ(Focused(roles.page), "(nothing)");
+    return;
+  }
+  EXPECT_EQ(Focused(roles.page), roles.tabOrder.front()) << "Tab after the last";
+  Press("S-Tab");
+  EXPECT_EQ(Focused(roles.page), roles.tabOrder.back()) << "Shift-Tab from the first";
+}
+
+TEST_P(PageFocus, EnterAndEscapeReachTheDefaultAndCancelButtons) {
+  const PageRoles& roles = GetParam();
+  RecordEventsOf(roles.page);
+  Show(roles.page);
+  Press("Enter");
+  Press("Tab Tab Esc");  // Escape holds wherever the focus stands
+  std::vector<std::string> expected;
+  if (roles.defaultButton) expected.push_back(roles.defaultButton);
+  if (roles.cancelButton) expected.push_back(roles.cancelButton);
+  EXPECT_EQ(RecordedEvents(), expected);
+}
+
+TEST_P(PageFocus, CloseCommandRunsTheCloseHandlerWhereThereIsOne) {
+  const PageRoles& roles = GetParam();
+  RecordEventsOf(roles.page);
+  Show(roles.page);
+  Press("C-F4");
+  EXPECT_EQ(RecordedEvents(),
+            roles.closeBox ? std::vector<std::string>{"close"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageFocus, ::testing::ValuesIn(kPageRoles),
+                         [](const auto& p) { return std::string(p.param.page); });
+
+// --- Access keys -----------------------------------------------------------------
+
+struct AccessKeyCase {
+  const char* page;
+  const char* key;
+  const char* button;
+};
+
+const AccessKeyCase kAccessKeys[] = {
+    {"Kvsetup1", "A-n", "ButtonNext"},     {"Kvsetup1", "A-c", "ButtonCancel"},
+    {"Kvsetup3", "A-n", "ButtonNext"},     {"Kvsetup3", "A-c", "ButtonCancel"},
+    {"Kvsetupi", "A-t", "ButtonTypical"},  {"Kvsetupi", "A-p", "ButtonPrevious"},
+    // "&Custom" and "&Cancel" share their key here; the first in the tab order wins.
+    {"Kvsetupi", "A-c", "ButtonCustom"},   {"Kvsetupo", "A-p", "ButtonPrevious"},
+    {"Kvsetupo", "A-c", "ButtonCancel"},   {"kvsetupe", "A-n", "ButtonNext"},
+    {"kvsetupe", "A-p", "ButtonPrevious"}, {"Kvsetup4", "A-p", "ButtonPrevious"},
+    {"Kvsetup4", "A-n", "ButtonNext"},     {"kvsetupu", "A-u", "ButtonUpgrade"},
+    {"kvsetupu", "A-p", "ButtonPrevious"}, {"kvsetupu", "A-c", "ButtonCancel"},
+    {"Kvsetupw", "A-o", "ButtonOkay"},     {"Kvsetupw", "A-e", "ButtonExport"},
+    {"Kvsetupw", "A-c", "ButtonCancel"},
+};
+
+void PrintTo(const AccessKeyCase& c, std::ostream* out) { *out << c.page << " " << c.key; }
+
+class AccessKeys : public WizardScreen, public ::testing::WithParamInterface<AccessKeyCase> {};
+
+TEST_P(AccessKeys, ClickTheirButton) {
+  const AccessKeyCase& c = GetParam();
+  RecordEventsOf(c.page);
+  Show(c.page);
+  Press(c.key);
+  EXPECT_EQ(RecordedEvents(), std::vector<std::string>{c.button});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AccessKeys, ::testing::ValuesIn(kAccessKeys),
+                         [](const auto& p) {
+                           std::string key = p.param.key;
+                           return std::string(p.param.page) + "_" + key.substr(2);
+                         });
+
+// --- Values on hidden pages ---------------------------------------------------------
+
+class HiddenPage : public WizardScreen {
+ protected:
+  std::string Row(int pageRow) {
+    return Screen().RowText(ScreenPlace("Kvsetupo", pageRow, 0).row);
+  }
+};
+
+TEST_F(HiddenPage, CheckBoxValueSetWhileHiddenShowsWhenShownAgain) {
+  // What a clear CHECK2 looks like, set while the page is up.
+  Show("Kvsetupo");
+  const std::string firstRow = Row(5);
+  const std::string ticked = Row(6);
+  forms::SetValue("Kvsetupo", "CHECK2", 0);
+  const std::string cleared = Row(6);
+  ASSERT_NE(ticked, cleared);
+  forms::SetValue("Kvsetupo", "CHECK2", 1);
+
+  forms::HidePage("Kvsetupo");
+  Show("Kvsetup1");
+  forms::SetValue("Kvsetupo", "check2", 0);
+  forms::HidePage("Kvsetup1");
+  Show("Kvsetupo");
+  EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK2"), 0);
+  EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK1"), 1);
+  EXPECT_EQ(Row(6), cleared);
+  EXPECT_EQ(Row(5), firstRow);
+}
+
+}  // namespace
+}  // namespace kv::wizard_test

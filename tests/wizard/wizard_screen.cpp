@@ -1,0 +1,85 @@
+#include "wizard_screen.h"
+
+#include <stdexcept>
+
+#include "platform/services.h"
+#include "wizard/page_data.h"
+#include "wizard/pages.h"
+
+namespace kv::wizard_test {
+namespace {
+
+std::vector<std::string> g_events;
+
+// Handlers take no argument, so each button gets a slot, and the slot its name.
+constexpr int kSlots = 8;
+std::string g_slotNames[kSlots];
+
+template <int Slot>
+void Clicked() {
+  g_events.push_back(g_slotNames[Slot]);
+}
+
+constexpr forms::Handler kHandlers[kSlots] = {Clicked<0>, Clicked<1>, Clicked<2>,
+                                              Clicked<3>, Clicked<4>, Clicked<5>,
+                                              Clicked<6>, Clicked<7>};
+
+void Closed() { g_events.push_back("close"); }
+
+const forms::PageDef& PageData(std::string_view name) {
+  for (const forms::PageDef* page : WizardPageData())
+    if (page->name == name) return *page;
+  throw std::logic_error("no page data named " + std::string(name));
+}
+
+}  // namespace
+
+void WizardScreen::SetUp() {
+  g_events.clear();
+  forms::ResetForms();
+  SetTextMode();
+  CreateWizardPages();
+  ApplyScreenAppearance();
+  SetWelcomeBanner();
+  forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
+  forms::EnterFormsDisplay();
+}
+
+void WizardScreen::TearDown() {
+  forms::LeaveFormsDisplay();
+  forms::ResetForms();
+}
+
+void WizardScreen::Show(std::string_view page) {
+  forms::ShowPage(page);
+  RefreshScreen();
+}
+
+void WizardScreen::Press(std::string_view tokens) {
+  services_.AddKeys(tokens);
+  while (forms::DispatchPendingEvents()) {
+  }
+}
+
+void RecordEventsOf(std::string_view name) {
+  const forms::PageDef& page = PageData(name);
+  int slot = 0;
+  for (const forms::ControlDef& control : page.controls) {
+    if (control.kind != forms::ControlKind::kButton) continue;
+    if (slot == kSlots) throw std::logic_error("too many buttons to record");
+    g_slotNames[slot] = control.name;
+    forms::OnClick(page.name, control.name, kHandlers[slot]);
+    ++slot;
+  }
+  if (page.closeBox) forms::OnClose(page.name, Closed);
+}
+
+std::vector<std::string>& RecordedEvents() { return g_events; }
+
+Place ScreenPlace(std::string_view page, int row, int col) {
+  // Standard pages have their frame at row 3, column 7; full-screen ones at 0, 0.
+  const bool fullScreen = page == "Kvsetupw" || page == "Kvsetup5";
+  return fullScreen ? Place{1 + row, 1 + col} : Place{4 + row, 8 + col};
+}
+
+}  // namespace kv::wizard_test
