@@ -145,7 +145,7 @@ void AdvanceStatusLine() {
   Locate(25, 1);
 }
 
-void ExtractReleasePackage() {
+void CopyReleasePackage() {
   SetColor(7, 1);
   StatusLine.clear();
   Locate(25, 1);
@@ -153,6 +153,10 @@ void ExtractReleasePackage() {
 
   CopyPackageOut();
   AnnounceStart();
+}
+
+void ExtractReleasePackage() {
+  CopyReleasePackage();
 
   // The logo comes here: ShowLogo() unless CommandLine holds "NOLOGO".
 

@@ -17,6 +17,10 @@ extern std::int16_t StatusPhase;
 // partial package file is left.
 [[noreturn]] void ExtractReleasePackage();
 
+// The copy and the announcement alone (everything before the logo), for the tests:
+// returns once the package file is complete.
+void CopyReleasePackage();
+
 // One more shade on the status line, never more than 80 characters.
 void AdvanceStatusLine();
 

@@ -1,6 +1,7 @@
 #pragma once
 // A DosFiles that passes everything on to another one, except that writes to one
-// file fail as a full drive does once a number of bytes has gone into it.
+// file fail as a full drive does once a number of bytes has gone into it (or, asked
+// for, its reads fail as a bad sector does).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,8 +13,9 @@ namespace kv::test {
 class FailingWrites final : public DosFiles {
  public:
   // Writes to `path` (compared without regard to case) fail after `budget` bytes.
-  FailingWrites(DosFiles& inner, std::string path, std::int64_t budget)
-      : inner_(inner), path_(Upper(path)), budget_(budget) {}
+  enum class Fail { kWrites, kReads };
+  FailingWrites(DosFiles& inner, std::string path, std::int64_t budget, Fail fail = Fail::kWrites)
+      : inner_(inner), path_(Upper(path)), budget_(budget), fail_(fail) {}
 
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
     const FileHandle file = inner_.Open(path, mode, recordLength);
@@ -26,10 +28,15 @@ class FailingWrites final : public DosFiles {
   }
   std::int64_t Length(FileHandle file) override { return inner_.Length(file); }
   std::size_t ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) override {
+    if (watched_.count(file)) ++readsBySize[size];
+    if (fail_ == Fail::kReads && watched_.count(file)) {
+      budget_ -= static_cast<std::int64_t>(size);
+      if (budget_ < 0) throw DosError(DosErrorCode::kReadFault, path_, "read fault");
+    }
     return inner_.ReadAt(file, position, buffer, size);
   }
   void WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) override {
-    if (watched_.count(file)) {
+    if (fail_ == Fail::kWrites && watched_.count(file)) {
       budget_ -= static_cast<std::int64_t>(size);
       if (budget_ < 0) throw DosError(DosErrorCode::kDiskFull, path_, "disk full");
     }
@@ -55,6 +62,9 @@ class FailingWrites final : public DosFiles {
   void ChangeDirectory(std::string_view path) override { inner_.ChangeDirectory(path); }
   std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
 
+  // How many reads of each size the watched file has had.
+  std::map<std::size_t, int> readsBySize;
+
  private:
   static std::string Upper(std::string_view text) {
     std::string result(text);
@@ -67,6 +77,7 @@ class FailingWrites final : public DosFiles {
   DosFiles& inner_;
   std::string path_;
   std::int64_t budget_;
+  Fail fail_;
   std::map<FileHandle, bool> watched_;
 };
 

@@ -1,0 +1,177 @@
+// The copy of the package out of the setup executable: exact bytes, the block scheme,
+// the status line, the announcement, and the ends of a copy that cannot be made.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../package/failing_writes.h"
+#include "platform/cp437.h"
+#include "platform/services.h"
+#include "startup/self_extract.h"
+#include "startup/setup_globals.h"
+#include "startup_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::ExitStatusOf;
+using test::FailingWrites;
+
+const std::string kShadesUtf8[] = {"\u2591", "\u2592", "\u2593", "\u2588", "\u2593", "\u2592"};
+
+// A drawn start-up console on drive C, PackagePath set, as the copy finds them.
+class SelfExtraction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgramState();
+    PackagePath = "C:\\tobrek.pak";
+    SetTextMode();
+    SetColor(15, 0);
+    ClearScreen();
+    Locate(23, 31);
+    PrintText("Loading; please wait...", true);
+    SetColor(15, 1);
+    Locate(25, 1);
+    PrintText(std::string(80, ' '), false);
+  }
+
+  // Installs `files` in place of the test drives' own for the rest of the test.
+  void UseFiles(DosFiles& files) {
+    Services services = Sys();
+    services.files = &files;
+    InstallServices(services);
+  }
+
+  bool PackageFileExists() const { return std::filesystem::exists(services_.DriveDir('C') / "tobrek.pak"); }
+
+  // The bar as it must look: the shade cycle from the light shade, in UTF-8.
+  static bool FollowsShadeCycle(const std::string& bar) {
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+      if (bar[i] != std::string_view("\xB0\xB1\xB2\xDB\xB2\xB1")[i % 6]) return false;
+    }
+    return true;
+  }
+
+  test::TestServices services_;
+};
+
+TEST_F(SelfExtraction, PackageFileIsAnExactCopyFromPosition800000) {
+  for (const std::size_t size : {3142u, 16383u, 16384u, 16385u, 24577u, 100000u}) {
+    SCOPED_TRACE(size);
+    StatusPhase = 0;
+    const std::string package = test::Pattern(size);
+    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
+    services_.WriteHostFile('C', "TOBREK.PAK", std::string(200000, 'x'));  // an old one, longer
+    CopyReleasePackage();
+    const std::string copied = services_.ReadHostFile('C', "tobrek.pak");
+    EXPECT_EQ(copied.size(), size);
+    EXPECT_TRUE(copied == package);
+    EXPECT_EQ(test::HostFiles(services_, 'C').size(), 2u);
+    EXPECT_FALSE(StatusLine.empty());
+    EXPECT_LE(StatusLine.size(), 80u);
+    EXPECT_TRUE(FollowsShadeCycle(StatusLine));
+  }
+}
+
+TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) {
+  struct Case {
+    std::size_t size;
+    int blocks;
+    int bytes;
+  };
+  for (const Case& c : {Case{16383, 0, 16383}, Case{16384, 1, 8192}, Case{24575, 1, 16383}, Case{24576, 2, 8192}}) {
+    SCOPED_TRACE(c.size);
+    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(c.size)));
+    FailingWrites counting(services_.files(), "KV299.EXE", LLONG_MAX, FailingWrites::Fail::kReads);
+    UseFiles(counting);
+    CopyReleasePackage();
+    const std::map<std::size_t, int> expected =
+        c.blocks ? std::map<std::size_t, int>{{1, c.bytes}, {8192, c.blocks}} : std::map<std::size_t, int>{{1, c.bytes}};
+    EXPECT_EQ(counting.readsBySize, expected);
+    UseFiles(services_.files());
+  }
+}
+
+TEST_F(SelfExtraction, StatusLineAndAnnouncementOnTheConsole) {
+  services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(50000)));
+  CopyReleasePackage();
+  const auto rows = services_.ScreenRows();
+
+  ASSERT_FALSE(StatusLine.empty());
+  EXPECT_EQ(rows[24], Cp437ToUtf8(StatusLine) + std::string(80 - StatusLine.size(), ' '));
+  for (int col = 0; col < 80; ++col) {
+    const std::uint8_t attr = services_.text().At(24, col).attr;
+    EXPECT_EQ(attr, col < static_cast<int>(StatusLine.size()) ? 0x1F : 0x17) << "column " << col + 1;
+  }
+
+  // The announcement covers every column of the loading text, which is one longer.
+  std::string announced = std::string(30, ' ') + " Starting Korvane...   ";
+  announced.resize(80, ' ');
+  EXPECT_EQ(rows[22], announced);
+  for (int col = 30; col < 53; ++col) EXPECT_EQ(services_.text().At(22, col).attr, 0x0A) << "column " << col + 1;
+}
+
+TEST_F(SelfExtraction, LargePackageBarEndsAFewCharactersShortOfTheLine) {
+  services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(4476009)));
+  CopyReleasePackage();
+  EXPECT_GE(StatusLine.size(), 70u);
+  EXPECT_LT(StatusLine.size(), 80u);
+  EXPECT_TRUE(FollowsShadeCycle(StatusLine));
+}
+
+TEST_F(SelfExtraction, BarNeverGrowsPastEightyCharacters) {
+  // A tiny step (a copy of fewer than 80 bytes) moves the bar with nearly every byte.
+  for (int step = 1; step <= 200; ++step) {
+    AdvanceStatusLine();
+    ASSERT_LE(StatusLine.size(), 80u);
+    EXPECT_EQ(services_.text().CursorRow(), 25);
+    EXPECT_EQ(services_.text().CursorCol(), 1);
+  }
+  EXPECT_EQ(StatusLine.size(), 80u);
+  EXPECT_EQ(StatusPhase, 200 % 6);
+  const auto rows = services_.ScreenRows();
+  EXPECT_EQ(rows[24].substr(0, 3), kShadesUtf8[0]);
+  EXPECT_EQ(rows[24].substr(6 * 3, 3), kShadesUtf8[0]);  // the seventh is light again
+  EXPECT_EQ(rows[24].substr(3 * 3, 3), kShadesUtf8[3]);
+  EXPECT_NE(rows[22].find("Loading; please wait..."), std::string::npos) << "the screen scrolled";
+}
+
+TEST_F(SelfExtraction, SetupExecutableTooShortForAPackage) {
+  for (const std::size_t length : {1000u, 799999u, 800078u, 800000u + 3140u}) {
+    SCOPED_TRACE(length);
+    services_.WriteHostFile('C', "KV299.EXE", std::string(length, '\0'));
+    services_.WriteHostFile('C', "tobrek.pak", "stale");
+    services_.AddKeys("snap Enter");
+    EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 0);
+    EXPECT_TRUE(test::AnySnapshotShows(services_, "KV299.EXE is too short to hold the release package."));
+    EXPECT_FALSE(PackageFileExists());
+  }
+}
+
+TEST_F(SelfExtraction, UnreadableSetupExecutable) {
+  services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(40000)));
+  FailingWrites failing(services_.files(), "KV299.EXE", 20000, FailingWrites::Fail::kReads);
+  UseFiles(failing);
+  services_.AddKeys("snap Enter");
+  EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 0);
+  EXPECT_TRUE(test::AnySnapshotShows(services_, "KV299.EXE: read fault"));
+  EXPECT_FALSE(PackageFileExists());
+}
+
+TEST_F(SelfExtraction, FullWorkDriveLeavesNoPartialPackage) {
+  const std::string exe = test::SetupExecutable(test::Pattern(40000));
+  services_.WriteHostFile('C', "KV299.EXE", exe);
+  FailingWrites failing(services_.files(), "C:\\tobrek.pak", 30000);
+  UseFiles(failing);
+  services_.AddKeys("snap Enter");
+  EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 0);
+  EXPECT_TRUE(test::AnySnapshotShows(services_, "C:\\TOBREK.PAK: disk full"));
+  EXPECT_FALSE(PackageFileExists());
+  EXPECT_TRUE(services_.ReadHostFile('C', "KV299.EXE") == exe);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,86 @@
+#pragma once
+// What the start-up tests share: a clean program state on fresh test services, a
+// setup executable around a package, and a run of program code to its end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "startup/self_extract.h"
+#include "startup/setup_globals.h"
+#include "support/services/test_services.h"
+
+namespace kv::test {
+
+// Program positions 1 .. 799,999, then the package from position 800,000.
+inline std::string SetupExecutable(const std::string& package) { return std::string(799999, '\0') + package; }
+
+// Bytes that differ from position to position, so that a misplaced block shows.
+inline std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+// The exit status `run` ends the program with; nullopt when it returns.
+template <typename F>
+std::optional<int> ExitStatusOf(F run) {
+  try {
+    run();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return std::nullopt;
+}
+
+// The ASCII words of a screen in reading order, single blanks between them, so that
+// a message wrapped inside a box reads as one line.
+inline std::string ScreenWords(const std::vector<std::string>& rows) {
+  std::string words;
+  for (const std::string& row : rows) {
+    for (const char c : row + " ") {
+      if (static_cast<unsigned char>(c) < 0x80 && c != ' ') {
+        words += c;
+      } else if (!words.empty() && words.back() != ' ') {
+        words += ' ';
+      }
+    }
+  }
+  return words;
+}
+
+inline bool AnySnapshotShows(const TestServices& services, const std::string& words) {
+  for (const auto& shot : services.snapshots()) {
+    if (ScreenWords(shot).find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Host files below a drive, by path relative to its folder.
+inline std::vector<std::string> HostFiles(const TestServices& services, char letter) {
+  std::vector<std::string> names;
+  const std::filesystem::path root = services.DriveDir(letter);
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    names.push_back(std::filesystem::relative(item.path(), root).string());
+  }
+  return names;
+}
+
+inline void ResetProgramState() {
+  forms::ResetForms();
+  PackagePath.clear();
+  CommandLine.clear();
+  StatusLine.clear();
+  StatusPhase = 0;
+}
+
+}  // namespace kv::test

@@ -1,0 +1,272 @@
+// The start-up before the copy: command line, setup executable, work-drive probe and
+// the F4 countdown, as the user sees them on the console.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "startup/setup_main.h"
+#include "startup/startup_console.h"
+#include "startup_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::ExitStatusOf;
+using test::TestServices;
+using test::TestServicesOptions;
+
+const std::vector<std::string> kUsageLines = {
+    "",
+    "Installs Korvane",
+    "",
+    "Usage: KV299.EXE [/NOLOGO]     Starts the Korvane Setup Wizard",
+    "",
+    "The /NOLOGO parameter should be specified if you are installing Korvane",
+    "in a Terminal Server environment, such as a remote desktop connection.",
+    ""};
+
+const std::vector<std::string> kMissingLines = {
+    "", "The Korvane Setup Wizard has encountered a problem and cannot continue.", "", "",
+    "contact technical support.", ""};
+
+const std::vector<std::string> kPrivilegeLines = {
+    "",
+    "Korvane has encountered a problem and cannot continue.",
+    "",
+    "The Setup Wizard has determined that this computer (or DOS",
+    "session) does not have sufficient read/write privileges. The",
+    "software requires both to install and function correctly.",
+    "",
+    "Please verify that you have sufficient read/write privileges",
+    "to install applications on your computer. If you are using",
+    "a Terminal Server or emulated DOS session, make sure that the",
+    "session is granted read/write access to a partition where you",
+    "plan to install or upgrade Korvane.",
+    ""};
+
+const std::string kPrompt = "Press F4 if on Terminal Server/Remote Desktop, VNC, Radmin or PC-Anywhere (";
+
+TestServicesOptions WithTail(std::string tail) {
+  TestServicesOptions options;
+  options.commandTail = std::move(tail);
+  return options;
+}
+
+TEST(CommandLine, AnyArgumentWithoutNologoPrintsTheUsageAndLeavesNoFile) {
+  for (const char* tail : {"/?", "/LOGO", "-h extra"}) {
+    SCOPED_TRACE(tail);
+    test::ResetProgramState();
+    TestServices services(WithTail(tail));
+    services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(4000)));
+    EXPECT_EQ(ExitStatusOf(SetupMain), 0);
+    EXPECT_EQ(services.plainLines(), kUsageLines);
+    EXPECT_EQ(test::HostFiles(services, 'C'), std::vector<std::string>{"KV299.EXE"});
+  }
+}
+
+TEST(CommandLine, NologoInAnyCaseSkipsUsageAndCountdown) {
+  for (const char* tail : {"/nologo", "-NoLogo", "NOLOGO", "/x NOLOGO"}) {
+    SCOPED_TRACE(tail);
+    test::ResetProgramState();
+    TestServices services(WithTail(tail));
+    const std::string package = test::Pattern(5000);
+    services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
+    const double start = services.clock().Peek();
+    // The event loop of the welcome page ends the run when the key script is used up.
+    EXPECT_EQ(ExitStatusOf(SetupMain), 3);
+    EXPECT_TRUE(services.plainLines().empty());
+    EXPECT_LT(services.clock().Peek() - start, 1.0) << "a countdown ran";
+    EXPECT_TRUE(services.ReadHostFile('C', "tobrek.pak") == package);
+    EXPECT_TRUE(test::AnySnapshotShows(services, "Welcome!"));
+  }
+}
+
+TEST(CommandLine, MissingSetupExecutableIsReported) {
+  for (const char* tail : {"", "/NOLOGO"}) {
+    SCOPED_TRACE(tail);
+    test::ResetProgramState();
+    TestServices services(WithTail(tail));
+    services.WriteHostFile('C', "SUB/KV299.EXE", "not in the current directory");
+    EXPECT_EQ(ExitStatusOf(SetupMain), 0);
+    EXPECT_EQ(services.plainLines(), kMissingLines);
+    EXPECT_FALSE(services.text().ModeSet()) << "the console was drawn";
+  }
+}
+
+TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
+  struct Case {
+    const char* drives;
+    const char* readOnly;
+    const char* packagePath;
+    const char* installDir;
+  };
+  const Case cases[] = {
+      {"C", "", "C:\\tobrek.pak", "C:\\KV"},
+      {"CDE", "CD", "E:\\tobrek.pak", "E:\\KV"},
+      {"DEF", "", "D:\\tobrek.pak", "D:\\KV"},
+      {"ACZ", "C", "Z:\\tobrek.pak", "Z:\\KV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drives);
+    test::ResetProgramState();
+    TestServicesOptions options;
+    options.drives = c.drives;
+    options.readOnlyDrives = c.readOnly;
+    TestServices services(options);
+    InitializeSetup();
+    EXPECT_EQ(PackagePath, c.packagePath);
+    EXPECT_EQ(WorkDrive(), std::string(c.packagePath, 2));
+    EXPECT_EQ(WorkDriveRoot(), std::string(c.packagePath, 3));
+    EXPECT_EQ(forms::GetText("Kvsetup3", "InstallDir"), c.installDir);
+    for (const char letter : std::string(c.drives)) {
+      EXPECT_TRUE(test::HostFiles(services, letter).empty()) << letter << ": the probe left a file";
+    }
+  }
+}
+
+TEST(WorkDriveProbe, ExistingProbeFileIsOverwrittenAndDeleted) {
+  test::ResetProgramState();
+  TestServices services;
+  services.WriteHostFile('C', "KVSETUP.TMP", "left from before");
+  InitializeSetup();
+  EXPECT_EQ(PackagePath, "C:\\tobrek.pak");
+  EXPECT_TRUE(test::HostFiles(services, 'C').empty());
+}
+
+TEST(WorkDriveProbe, NoWritableDriveFromCPrintsThePrivilegeText) {
+  struct Case {
+    const char* drives;
+    const char* readOnly;
+  };
+  for (const Case& c : {Case{"C", "C"}, Case{"AB", ""}, Case{"ABCD", "CD"}}) {
+    SCOPED_TRACE(c.drives);
+    test::ResetProgramState();
+    TestServicesOptions options;
+    options.drives = c.drives;
+    options.readOnlyDrives = c.readOnly;
+    TestServices services(options);
+    EXPECT_EQ(ExitStatusOf(InitializeSetup), 0);
+    EXPECT_EQ(services.plainLines(), kPrivilegeLines);
+    for (const char letter : std::string(c.drives)) EXPECT_TRUE(test::HostFiles(services, letter).empty());
+  }
+}
+
+// The countdown on a drawn start-up console, its keys and clock under the test's control.
+class Countdown : public ::testing::Test {
+ protected:
+  void Start(const std::string& keys, double clockStart = 36000.0) {
+    test::ResetProgramState();
+    TestServicesOptions options;
+    options.keys = keys;
+    options.clockStart = clockStart;
+    services_ = std::make_unique<TestServices>(options);
+    SetTextMode();
+    SetColor(15, 1);
+    Locate(25, 1);
+    PrintText(std::string(80, ' '), false);
+    start_ = services_->clock().Peek();
+    RunF4Countdown();
+  }
+
+  // Every clock read and every empty key poll moves the virtual clock one tick, so a
+  // countdown second lasts a little longer than a second here.
+  static constexpr double kTenSecondsAtMost = 11.5;
+
+  double Elapsed() const {
+    const double now = services_->clock().Peek();
+    return now >= start_ ? now - start_ : now + 86400.0 - start_;
+  }
+
+  static std::string StatusRow(const std::string& counterText) {
+    std::string row = " " + kPrompt + counterText;
+    row.resize(80, ' ');
+    return row;
+  }
+
+  std::unique_ptr<TestServices> services_;
+  double start_ = 0;
+};
+
+TEST_F(Countdown, CountsDownWithABlankAfterOneDigit) {
+  Start("snap wait:1.5 snap wait:9 snap");
+  const auto& shots = services_->snapshots();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[0][24], StatusRow("10)"));
+  EXPECT_EQ(shots[1][24], StatusRow("9) "));
+  EXPECT_EQ(shots[2][24], StatusRow("1) "));
+  EXPECT_EQ(services_->ScreenRows()[24], StatusRow("1) "));
+  EXPECT_GE(Elapsed(), 10.0);
+  EXPECT_LT(Elapsed(), kTenSecondsAtMost);
+  EXPECT_EQ(CommandLine.find("NOLOGO"), std::string::npos);
+}
+
+TEST_F(Countdown, KeyNameStandsOutInYellowOnTheBlueStatusLine) {
+  Start("");
+  const TextScreen& text = services_->text();
+  for (int col = 1; col <= 78; ++col) {
+    const std::uint8_t expected = (col == 7 || col == 8) ? 0x1E : 0x1F;
+    EXPECT_EQ(text.At(24, col).attr, expected) << "column " << col + 1;
+  }
+  EXPECT_EQ(text.At(24, 0).attr, 0x1F);
+  EXPECT_EQ(text.Foreground(), 15);
+  EXPECT_EQ(text.Background(), 1);
+}
+
+TEST_F(Countdown, F4InTheThirdSecondStopsItWithinThatSecond) {
+  Start("wait:2.5 F4 wait:1 snap");
+  EXPECT_EQ(CommandLine, "NOLOGO");
+  EXPECT_GE(Elapsed(), 2.5);
+  EXPECT_LT(Elapsed(), 3.0);
+  EXPECT_EQ(services_->ScreenRows()[24], StatusRow("8) "));
+}
+
+TEST_F(Countdown, OtherKeysChangeNothing) {
+  Start("wait:0.5 \"a\" wait:1 F5 Esc wait:1 Enter C-F4 wait:2 \"x\"");
+  EXPECT_EQ(CommandLine.find("NOLOGO"), std::string::npos);
+  EXPECT_GE(Elapsed(), 10.0);
+  EXPECT_LT(Elapsed(), kTenSecondsAtMost);
+  EXPECT_EQ(services_->ScreenRows()[24], StatusRow("1) "));
+}
+
+TEST_F(Countdown, SecondsThatSpanMidnightStillLastOneSecond) {
+  Start("", 86399.5);
+  EXPECT_GE(Elapsed(), 10.0);
+  EXPECT_LT(Elapsed(), kTenSecondsAtMost);
+
+  Start("wait:3.2 F4", 86398.0);
+  EXPECT_EQ(CommandLine, "NOLOGO");
+  EXPECT_GE(Elapsed(), 3.2);
+  EXPECT_LT(Elapsed(), 4.0);
+}
+
+TEST(StartupConsole, LoadingTextThenCountdownThenCopy) {
+  test::ResetProgramState();
+  TestServicesOptions options;
+  options.keys = "snap";
+  TestServices services(options);
+  const std::string package = test::Pattern(20000);
+  services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
+  const double start = services.clock().Peek();
+  EXPECT_EQ(ExitStatusOf(SetupMain), 3);
+
+  const auto& shots = services.snapshots();
+  ASSERT_GE(shots.size(), 1u);
+  std::string loading = std::string(30, ' ') + "Loading; please wait...";
+  loading.resize(80, ' ');
+  EXPECT_EQ(shots[0][22], loading);
+  for (int row = 0; row < 24; ++row) {
+    if (row != 22) {
+      EXPECT_EQ(shots[0][row], std::string(80, ' ')) << "row " << row + 1;
+    }
+  }
+  EXPECT_NE(shots[0][24].find(kPrompt + "10)"), std::string::npos) << shots[0][24];
+  EXPECT_GE(services.clock().Peek() - start, 10.0);
+  EXPECT_TRUE(services.ReadHostFile('C', "tobrek.pak") == package);
+  EXPECT_TRUE(services.plainLines().empty());
+}
+
+}  // namespace
+}  // namespace kv
