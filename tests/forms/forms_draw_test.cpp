@@ -173,7 +173,9 @@ TEST_F(FormsTest, FocusedControlIsPlainlyMarked) {
   ShowPage("Sample");
   // Next has tab 0: a double frame and pointers; Cancel a single frame.
   EXPECT_EQ(Inner(12, 40).ch, 0xC9);
-  EXPECT_EQ(Inner(13, 41).ch, 0x10);
+  EXPECT_EQ(Inner(13, 40).ch, 0xAF);
+  EXPECT_EQ(Inner(13, 51).ch, 0xAE);
+  EXPECT_EQ(Inner(13, 1).ch, 0xB3);
   EXPECT_EQ(Inner(12, 1).ch, 0xDA);
   EXPECT_FALSE(services_.text().CursorVisible());
   Keys("Tab");  // the text box: the cursor shows in it

@@ -17,7 +17,8 @@ constexpr std::uint8_t kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC;
 constexpr std::uint8_t kResizeGrip = 0xFE;
 constexpr std::uint8_t kCloseMark = 0xFE;
 constexpr std::uint8_t kTick = 0xFB;
-constexpr std::uint8_t kFocusLeft = 0x10, kFocusRight = 0x11;
+// Above 127, so that plain-text screen logs show them as the terminal does.
+constexpr std::uint8_t kFocusLeft = 0xAF, kFocusRight = 0xAE;
 constexpr std::uint8_t kArrowUp = 0x18, kArrowDown = 0x19;
 constexpr std::uint8_t kTrack = 0xB0, kThumb = 0xDB;
 constexpr int kWhite = 15, kDarkGrey = 8, kBlack = 0;
@@ -158,14 +159,15 @@ void DrawButton(const Painter& painter, int row, int col, const Page& page, cons
   for (int c = col + 1; c < right; ++c) painter.Put(bottom, c, h, dark);
   painter.Put(bottom, right, focused ? kDoubleBottomRight : kBottomRight, dark);
 
+  // The focused button points at its caption from both sides of its frame.
   const int textRow = row + (button.height - 1) / 2;
   if (focused) {
-    painter.Put(textRow, col + 1, kFocusLeft, Attr(mark, bg));
-    painter.Put(textRow, right - 1, kFocusRight, Attr(mark, bg));
+    painter.Put(textRow, col, kFocusLeft, Attr(mark, bg));
+    painter.Put(textRow, right, kFocusRight, Attr(mark, bg));
   }
-  const int room = std::max(0, w - 4);
+  const int room = std::max(0, w - 2);
   const int len = std::min(room, static_cast<int>(caption.text.size()));
-  DrawCaption(painter, textRow, col + 2 + (room - len) / 2, room, caption, fg, bg);
+  DrawCaption(painter, textRow, col + 1 + (room - len) / 2, room, caption, fg, bg);
 }
 
 void DrawCheckBox(const Painter& painter, int row, int col, const Page& page, const Control& box, bool focused) {
