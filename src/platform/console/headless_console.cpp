@@ -1,0 +1,169 @@
+#include "platform/console/headless_console.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/graphics_screen.h"
+#include "platform/services.h"
+#include "platform/text_screen.h"
+
+namespace kv {
+
+std::vector<std::string> ScreenRows(const TextScreen& text) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < TextScreen::kRows; ++row) rows.push_back(text.RowText(row));
+  return rows;
+}
+
+HeadlessConsole::HeadlessConsole(const HeadlessOptions& options, Clock& clock)
+    : clock_(clock), screenLog_(options.screenLog), plainToStdout_(options.plainToStdout) {
+  AddKeys(options.keys);
+}
+
+void HeadlessConsole::AddKeys(std::string_view tokens) {
+  for (ScriptStep& step : ParseKeyScript(tokens)) steps_.push_back(std::move(step));
+}
+
+void HeadlessConsole::WritePlainLine(std::string_view utf8) {
+  plainLines_.emplace_back(utf8);
+  if (plainToStdout_) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+void HeadlessConsole::Present(const TextScreen& text, const GraphicsScreen& graphics) {
+  lastText_ = &text;
+  lastGraphics_ = &graphics;
+}
+
+double HeadlessConsole::ClockTime() {
+  // Looking at the virtual clock must not move it, or the console would change the
+  // timing of the program it serves.
+  if (auto* virtualClock = dynamic_cast<VirtualClock*>(&clock_)) return virtualClock->Peek();
+  return clock_.Now();
+}
+
+bool HeadlessConsole::ReachInput() {
+  while (!steps_.empty()) {
+    ScriptStep& step = steps_.front();
+    if (step.kind == ScriptStep::Kind::kSnap) {
+      steps_.pop_front();
+      SnapshotOfLastScreens();
+      continue;
+    }
+    if (step.kind == ScriptStep::Kind::kWait) {
+      const double now = ClockTime();
+      if (!waitStart_) waitStart_ = now;
+      if (SecondsBetween(*waitStart_, now) < step.seconds) return false;
+      waitStart_.reset();
+      steps_.pop_front();
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+InputEvent HeadlessConsole::Poll() {
+  if (!ReachInput()) return {};
+  InputEvent event = std::move(steps_.front().input);
+  steps_.pop_front();
+  return event;
+}
+
+InputEvent HeadlessConsole::Wait() {
+  while (true) {
+    InputEvent event = Poll();
+    if (event.kind != InputEvent::Kind::kNone) return event;
+    if (steps_.empty()) break;
+    clock_.IdlePoll();  // a wait: step stands at the head; let its time pass
+  }
+  SnapshotOfLastScreens();
+  endSnapshotTaken_ = true;
+  std::fputs("key script ended\n", stderr);
+  throw ProgramExit{3};
+}
+
+void HeadlessConsole::SnapshotOfLastScreens() {
+  const TextScreen* text = lastText_ ? lastText_ : Sys().text;
+  const GraphicsScreen* graphics = lastGraphics_ ? lastGraphics_ : Sys().graphics;
+  if (text && graphics) Snapshot(*text, *graphics);
+}
+
+void HeadlessConsole::Snapshot(const TextScreen& text, const GraphicsScreen& graphics) {
+  HeadlessSnapshot shot;
+  shot.graphics = graphics.Active();
+  if (!shot.graphics) shot.rows = ScreenRows(text);
+  if (!screenLog_.empty()) {
+    if (shot.graphics) shot.pngName = NextPngName();
+    AppendToLog(shot, &graphics);
+  }
+  snapshots_.push_back(std::move(shot));
+  endSnapshotTaken_ = false;
+}
+
+std::string HeadlessConsole::NextPngName() const {
+  // Numbered on from what lies beside the log, so that a program started in our
+  // place with the same log never overwrites our pictures.
+  const std::filesystem::path log(screenLog_);
+  const std::filesystem::path dir = log.parent_path();
+  for (int n = 1;; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%04d.png", n);
+    const std::string name = log.stem().string() + suffix;
+    std::error_code error;
+    if (!std::filesystem::exists(dir / name, error)) return name;
+  }
+}
+
+void HeadlessConsole::AppendToLog(const HeadlessSnapshot& shot, const GraphicsScreen* graphics) {
+  std::ofstream log(screenLog_, std::ios::app | std::ios::binary);
+  if (!log) throw std::runtime_error("KV_SCREEN_LOG: cannot write " + screenLog_);
+  if (shot.graphics) {
+    WriteGraphicsPng(*graphics, (std::filesystem::path(screenLog_).parent_path() / shot.pngName).string());
+    log << "graphics " << shot.pngName << '\n';
+  } else {
+    for (const std::string& row : shot.rows) log << row << '\n';
+  }
+  log << "----\n";
+  if (!log.flush()) throw std::runtime_error("KV_SCREEN_LOG: cannot write " + screenLog_);
+}
+
+void HeadlessConsole::Shutdown(const TextScreen& text) {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // The script-ended path has just taken the picture of this very moment.
+  if (endSnapshotTaken_) return;
+  const GraphicsScreen* graphics = lastGraphics_ ? lastGraphics_ : Sys().graphics;
+  if (graphics) {
+    Snapshot(text, *graphics);
+  } else {
+    GraphicsScreen none;
+    Snapshot(text, none);
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> HeadlessConsole::InheritedSettings() {
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::vector<ScriptStep> rest(steps_.begin(), steps_.end());
+  if (!rest.empty() && rest.front().kind == ScriptStep::Kind::kWait && waitStart_) {
+    // A wait already under way goes on for what is left of it.
+    rest.front().seconds -= std::min(rest.front().seconds, SecondsBetween(*waitStart_, ClockTime()));
+  }
+  settings.emplace_back("KV_KEYS", FormatKeyScript(rest));
+  if (auto* virtualClock = dynamic_cast<VirtualClock*>(&clock_)) {
+    std::ostringstream start;
+    start.precision(17);
+    start << virtualClock->Peek();
+    settings.emplace_back("KV_CLOCK_START", start.str());
+  }
+  return settings;
+}
+
+}  // namespace kv

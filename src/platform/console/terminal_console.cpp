@@ -1,0 +1,533 @@
+#define NCURSES_WIDECHAR 1
+#include "platform/console/terminal_console.h"
+
+#include <chafa.h>
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/graphics_screen.h"
+#include "platform/key_codes.h"
+#include "platform/text_screen.h"
+
+// curses.h defines these as macros, which clash with our own names.
+#undef Lines
+#undef Columns
+
+namespace kv {
+
+namespace {
+
+// --- Restoring the terminal from a signal handler ---------------------------------
+// Only what is safe in a handler: fixed buffers prepared beforehand, write() and
+// tcsetattr(). The last text screen goes out too, so it stays readable.
+termios savedTermios{};
+char restoreSequence[512];
+std::size_t restoreLength = 0;
+char lastScreenText[TextScreen::kRows * (TextScreen::kCols * 3 + 2) + 1];
+volatile sig_atomic_t lastScreenLength = 0;
+volatile sig_atomic_t terminalTaken = 0;
+constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void RestoreOnSignal(int signalNumber) {
+  if (terminalTaken) {
+    WriteAll(restoreSequence, restoreLength);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
+    WriteAll(lastScreenText, static_cast<std::size_t>(lastScreenLength));
+    terminalTaken = 0;
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void AddRestoreCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t size = std::strlen(value);
+  if (restoreLength + size >= sizeof restoreSequence) return;
+  std::memcpy(restoreSequence + restoreLength, value, size);
+  restoreLength += size;
+}
+
+void PrepareSignalRestore() {
+  restoreLength = 0;
+  static const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  std::memcpy(restoreSequence, kMouseOff, sizeof kMouseOff - 1);
+  restoreLength = sizeof kMouseOff - 1;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AddRestoreCapability(name);
+}
+
+// The screen's rows without trailing blanks, and without blank rows at the bottom.
+std::string ReadableText(const TextScreen& text) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    std::string line = text.RowText(row);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(std::move(line));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const std::string& row : rows) out += row + "\r\n";
+  return out;
+}
+
+// --- Colours ------------------------------------------------------------------------
+// DOS colour order (blue before red) to the terminal's ANSI order.
+constexpr short kAnsiOfDos[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// --- Keys ------------------------------------------------------------------------
+InputEvent Key(std::string key) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::kKey;
+  event.key = std::move(key);
+  return event;
+}
+
+InputEvent ExtendedKey(int scanCode) { return Key(key::Extended(scanCode)); }
+
+// Function keys as terminals number them: F13.. with Shift, F25.. with Ctrl, F49..
+// with Alt; DOS gives these the scan codes 84.., 94.. and 104...
+InputEvent FunctionKey(int n) {
+  if (n >= 1 && n <= 10) return ExtendedKey(key::kF1 + n - 1);
+  if (n == 11) return ExtendedKey(key::kF11);
+  if (n == 12) return ExtendedKey(key::kF12);
+  if (n >= 13 && n <= 22) return ExtendedKey(84 + n - 13);
+  if (n >= 25 && n <= 34) return ExtendedKey(94 + n - 25);
+  if (n >= 49 && n <= 58) return ExtendedKey(104 + n - 49);
+  return {};
+}
+
+InputEvent CursesKey(wint_t code) {
+  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(63))) {
+    return FunctionKey(static_cast<int>(code) - KEY_F0);
+  }
+  switch (code) {
+    case KEY_BTAB: return ExtendedKey(key::kShiftTab);
+    case KEY_DC: return ExtendedKey(key::kDel);
+    case KEY_IC: return ExtendedKey(key::kIns);
+    case KEY_HOME: case KEY_A1: return ExtendedKey(key::kHome);
+    case KEY_END: case KEY_C1: return ExtendedKey(key::kEnd);
+    case KEY_PPAGE: case KEY_A3: return ExtendedKey(key::kPgUp);
+    case KEY_NPAGE: case KEY_C3: return ExtendedKey(key::kPgDn);
+    case KEY_UP: return ExtendedKey(key::kUp);
+    case KEY_DOWN: return ExtendedKey(key::kDown);
+    case KEY_LEFT: return ExtendedKey(key::kLeft);
+    case KEY_RIGHT: return ExtendedKey(key::kRight);
+    case KEY_BACKSPACE: return Key(std::string(1, key::kBackspace));
+    case KEY_ENTER: return Key(std::string(1, key::kEnter));
+    default: return {};
+  }
+}
+
+InputEvent CharacterKey(wint_t ch) {
+  if (ch == '\n' || ch == '\r') return Key(std::string(1, key::kEnter));
+  if (ch == 127 || ch == 8) return Key(std::string(1, key::kBackspace));
+  if (ch < 32) return Key(std::string(1, static_cast<char>(ch)));  // Tab, Esc, Ctrl and a letter
+  const auto code = UnicodeToCp437(static_cast<char32_t>(ch));
+  if (!code) return {};  // nothing a DOS keyboard could type
+  return Key(std::string(1, static_cast<char>(*code)));
+}
+
+long long MillisecondsNow() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr long long kGraphicsFrameMs = 100;  // a picture drawn pixel by pixel must not crawl
+
+class TerminalConsoleImpl final : public TerminalConsole {
+ public:
+  ~TerminalConsoleImpl() override {
+    if (started_ && !shutDown_) {
+      endwin();
+      terminalTaken = 0;
+    }
+    if (termInfo_) chafa_term_info_unref(termInfo_);
+  }
+
+  void SetGraphicsAvailable(bool available) override { graphicsAvailable_ = available; }
+  bool GraphicsAvailable() override { return graphicsAvailable_; }
+
+  void WritePlainLine(std::string_view utf8) override {
+    if (started_ && !shutDown_) {
+      heldLines_.emplace_back(utf8);  // shown once the terminal is handed back
+      return;
+    }
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+  void Present(const TextScreen& text, const GraphicsScreen& graphics) override {
+    text_ = &text;
+    graphics_ = &graphics;
+    if (shutDown_) return;
+    if (!started_ && !text.ModeSet() && !graphics.Active()) return;
+    Start();
+    Redraw(false);
+  }
+
+  InputEvent Poll() override {
+    if (shutDown_) return {};
+    Start();
+    if (text_) Redraw(false);
+    while (true) {
+      wint_t ch = 0;
+      const int result = get_wch(&ch);
+      if (result == ERR) return {};
+      InputEvent event = result == KEY_CODE_YES ? SpecialKey(ch) : Character(ch);
+      if (event.kind != InputEvent::Kind::kNone) return event;
+    }
+  }
+
+  InputEvent Wait() override {
+    while (true) {
+      InputEvent event = Poll();
+      if (event.kind != InputEvent::Kind::kNone || shutDown_) return event;
+      napms(10);
+    }
+  }
+
+  void Snapshot(const TextScreen&, const GraphicsScreen&) override {}
+
+  void Shutdown(const TextScreen& text) override {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (!started_) return;
+    mousemask(0, nullptr);
+    endwin();
+    terminalTaken = 0;
+    std::fflush(stdout);
+    const std::string screen = text.ModeSet() ? ReadableText(text) : std::string();
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    for (const std::string& line : heldLines_) std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  std::vector<std::pair<std::string, std::string>> InheritedSettings() override { return {}; }
+
+ private:
+  void Start() {
+    if (started_) return;
+    // Wide characters need a UTF-8 character type; numbers keep the C rules.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    tcgetattr(STDIN_FILENO, &savedTermios);
+    // Installed before curses starts, so that curses leaves them to us.
+    struct sigaction action {};
+    action.sa_handler = RestoreOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : kRestoredSignals) sigaction(signalNumber, &action, nullptr);
+
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (!screen_) {
+      const char* term = std::getenv("TERM");
+      throw std::runtime_error(std::string("cannot use this terminal (TERM=") + (term ? term : "") +
+                               "); set KV_CONSOLE=headless to run without one");
+    }
+    set_term(screen_);
+    started_ = true;
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(25);
+    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
+    SetUpColours();
+    PrepareSignalRestore();
+    terminalTaken = 1;
+    DetectGraphics();
+  }
+
+  void SetUpColours() {
+    if (!has_colors()) return;
+    start_color();
+    if (COLORS >= 16 && COLOR_PAIRS > 256) {
+      sixteenColours_ = true;
+      for (int background = 0; background < 16; ++background) {
+        for (int foreground = 0; foreground < 16; ++foreground) {
+          init_pair(static_cast<short>(1 + background * 16 + foreground), AnsiColour(foreground),
+                    AnsiColour(background));
+        }
+      }
+    } else if (COLOR_PAIRS >= 64) {
+      // Eight colours: the bright half shows in bold; pair 0 is fixed, so black on
+      // black, which shows nothing anyway, draws invisibly.
+      for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < 8; ++foreground) {
+          if (background == 0 && foreground == 0) continue;
+          init_pair(static_cast<short>(background * 8 + foreground), kAnsiOfDos[foreground], kAnsiOfDos[background]);
+        }
+      }
+    }
+    coloursReady_ = true;
+  }
+
+  static short AnsiColour(int dos) { return static_cast<short>(kAnsiOfDos[dos & 7] + (dos & 8)); }
+
+  void CellLook(std::uint8_t attribute, attr_t* attrs, short* pair) const {
+    const int foreground = attribute & 0x0F;
+    const int background = attribute >> 4 & 0x0F;
+    *attrs = A_NORMAL;
+    *pair = 0;
+    if (!coloursReady_) {
+      if (background != 0) *attrs |= A_REVERSE;
+      if (foreground & 8) *attrs |= A_BOLD;
+      return;
+    }
+    if (sixteenColours_) {
+      *pair = static_cast<short>(1 + background * 16 + foreground);
+      return;
+    }
+    if (foreground & 8) *attrs |= A_BOLD;
+    *pair = static_cast<short>((background & 7) * 8 + (foreground & 7));
+    if (*pair == 0) *attrs |= A_INVIS;
+  }
+
+  void DetectGraphics() {
+    gchar** environment = g_get_environ();
+    termInfo_ = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+    g_strfreev(environment);
+    if (chafa_term_info_have_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+      pixelMode_ = CHAFA_PIXEL_MODE_KITTY;
+    } else if (chafa_term_info_have_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+      pixelMode_ = CHAFA_PIXEL_MODE_SIXELS;
+    } else {
+      pixelMode_ = CHAFA_PIXEL_MODE_SYMBOLS;
+    }
+    const char* colourTerm = std::getenv("COLORTERM");
+    if (colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+      canvasMode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
+    } else if (COLORS >= 256) {
+      canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_240;
+    } else {
+      canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_16;
+    }
+  }
+
+  InputEvent SpecialKey(wint_t code) {
+    if (code == KEY_RESIZE) {
+      forceRedraw_ = true;
+      if (text_) Redraw(false);
+      return {};
+    }
+    if (code == KEY_MOUSE) {
+      MEVENT mouse{};
+      if (getmouse(&mouse) != OK) return {};
+      InputEvent event;
+      event.row = mouse.y;
+      event.col = mouse.x;
+      if (mouse.bstate & BUTTON1_PRESSED) {
+        if (mouse.y >= TextScreen::kRows || mouse.x >= TextScreen::kCols) return {};
+        event.kind = InputEvent::Kind::kClick;
+      } else if (mouse.bstate & BUTTON4_PRESSED) {
+        event.kind = InputEvent::Kind::kWheelUp;
+      } else if (mouse.bstate & BUTTON5_PRESSED) {
+        event.kind = InputEvent::Kind::kWheelDown;
+      }
+      return event;
+    }
+    return CursesKey(code);
+  }
+
+  InputEvent Character(wint_t ch) {
+    if (ch != 27) return CharacterKey(ch);
+    // Alt and a key arrive as Esc and the key; Esc alone has nothing right behind it.
+    timeout(30);
+    wint_t next = 0;
+    const int result = get_wch(&next);
+    nodelay(stdscr, TRUE);
+    if (result == OK && next < 128 && std::isalpha(static_cast<int>(next))) {
+      if (const int scanCode = key::AltLetterScanCode(static_cast<char>(next))) return ExtendedKey(scanCode);
+    }
+    if (result == OK) {
+      unget_wch(static_cast<wchar_t>(next));
+    } else if (result == KEY_CODE_YES) {
+      ungetch(static_cast<int>(next));
+    }
+    return Key(std::string(1, key::kEsc));
+  }
+
+  void Redraw(bool force) {
+    if (!text_) return;
+    force = force || forceRedraw_;
+    forceRedraw_ = false;
+    const bool small = LINES < TextScreen::kRows || COLS < TextScreen::kCols;
+    if (graphics_ && graphics_->Active()) {
+      if (!force && showingGraphics_ && graphics_->Revision() == graphicsRevision_) return;
+      const long long now = MillisecondsNow();
+      if (!force && showingGraphics_ && now - lastGraphicsMs_ < kGraphicsFrameMs) return;
+      DrawGraphics(!showingGraphics_ || force);
+      lastGraphicsMs_ = now;
+      graphicsRevision_ = graphics_->Revision();
+      showingGraphics_ = true;
+      return;
+    }
+    if (showingGraphics_) {
+      // The picture went out behind curses' back: let curses repaint everything.
+      showingGraphics_ = false;
+      clearok(curscr, TRUE);
+      force = true;
+    }
+    if (small) {
+      if (!force && showingSmallNotice_) return;
+      DrawSmallNotice();
+      return;
+    }
+    if (!force && !showingSmallNotice_ && text_->Revision() == textRevision_) return;
+    if (showingSmallNotice_) {
+      showingSmallNotice_ = false;
+      erase();
+    }
+    DrawText(*text_);
+    textRevision_ = text_->Revision();
+  }
+
+  void DrawSmallNotice() {
+    showingSmallNotice_ = true;
+    erase();
+    char notice[160];
+    std::snprintf(notice, sizeof notice, "Please make this terminal at least 80 x 25 characters (it is %d x %d now).",
+                  COLS, LINES);
+    attrset(A_NORMAL);
+    mvaddstr(0, 0, notice);
+    refresh();
+  }
+
+  void DrawText(const TextScreen& text) {
+    for (int row = 0; row < TextScreen::kRows; ++row) {
+      for (int col = 0; col < TextScreen::kCols; ++col) {
+        const Cell cell = text.At(row, col);
+        const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        CellLook(cell.attr, &attrs, &pair);
+        cchar_t shown{};
+        setcchar(&shown, glyph, attrs, pair, nullptr);
+        mvadd_wch(row, col, &shown);
+      }
+    }
+    curs_set(text.CursorVisible() ? 1 : 0);
+    move(text.CursorRow() - 1, text.CursorCol() - 1);
+    refresh();
+    RememberForSignal(text);
+  }
+
+  static void RememberForSignal(const TextScreen& text) {
+    const std::string readable = ReadableText(text);
+    lastScreenLength = 0;
+    const std::size_t size = std::min(readable.size(), sizeof lastScreenText);
+    std::memcpy(lastScreenText, readable.data(), size);
+    lastScreenLength = static_cast<sig_atomic_t>(size);
+  }
+
+  void DrawGraphics(bool clearFirst) {
+    if (clearFirst) {
+      erase();
+      curs_set(0);
+      refresh();
+    }
+    const GraphicsScreen& graphics = *graphics_;
+    std::vector<guint8> pixels(GraphicsScreen::kWidth * GraphicsScreen::kHeight * 4);
+    for (int i = 0; i < GraphicsScreen::kWidth * GraphicsScreen::kHeight; ++i) {
+      const auto rgb = graphics.PaletteEntry(graphics.Frame()[i]);
+      for (int c = 0; c < 3; ++c) pixels[i * 4 + c] = static_cast<guint8>(rgb[c] << 2 | rgb[c] >> 4);
+      pixels[i * 4 + 3] = 255;
+    }
+    winsize size{};
+    ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+    int cellWidth = 10, cellHeight = 20;
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+      cellWidth = size.ws_xpixel / size.ws_col;
+      cellHeight = size.ws_ypixel / size.ws_row;
+    }
+    // The picture fills a 4:3 monitor, so its pixels are taller than wide.
+    gint width = COLS, height = LINES;
+    chafa_calc_canvas_geometry(GraphicsScreen::kWidth, GraphicsScreen::kWidth * 3 / 4, &width, &height,
+                               static_cast<gfloat>(cellWidth) / static_cast<gfloat>(cellHeight), TRUE, FALSE);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, width, height);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_pixel_mode(config, pixelMode_);
+    chafa_canvas_config_set_canvas_mode(config, canvasMode_);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), GraphicsScreen::kWidth,
+                                 GraphicsScreen::kHeight, GraphicsScreen::kWidth * 4);
+    GString* printed = chafa_canvas_print(canvas, termInfo_);
+    std::string out;
+    if (pixelMode_ == CHAFA_PIXEL_MODE_SYMBOLS) {
+      // Row by row at explicit places: curses has switched off the newline mapping.
+      const std::string_view all(printed->str, printed->len);
+      std::size_t start = 0;
+      for (int row = 0; start <= all.size() && row < height; ++row) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        out += "\x1b[" + std::to_string(row + 1) + ";1H";
+        out.append(all.substr(start, end - start));
+        start = end + 1;
+      }
+    } else {
+      out = "\x1b[1;1H";
+      out.append(printed->str, printed->len);
+    }
+    out += "\x1b[0m";
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+  }
+
+  SCREEN* screen_ = nullptr;
+  bool started_ = false;
+  bool shutDown_ = false;
+  bool graphicsAvailable_ = true;
+  bool coloursReady_ = false;
+  bool sixteenColours_ = false;
+  bool forceRedraw_ = false;
+  bool showingGraphics_ = false;
+  bool showingSmallNotice_ = false;
+  std::uint64_t textRevision_ = ~std::uint64_t{0};
+  std::uint64_t graphicsRevision_ = ~std::uint64_t{0};
+  long long lastGraphicsMs_ = 0;
+  const TextScreen* text_ = nullptr;
+  const GraphicsScreen* graphics_ = nullptr;
+  std::vector<std::string> heldLines_;
+  ChafaTermInfo* termInfo_ = nullptr;
+  ChafaPixelMode pixelMode_ = CHAFA_PIXEL_MODE_SYMBOLS;
+  ChafaCanvasMode canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_16;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> MakeTerminalConsole() { return std::make_unique<TerminalConsoleImpl>(); }
+
+}  // namespace kv

@@ -1,0 +1,128 @@
+#include "platform/console/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/key_codes.h"
+
+namespace kv {
+namespace {
+
+std::string Ext(int code) { return key::Extended(code); }
+
+struct NamedCase {
+  const char* token;
+  std::string key;
+};
+
+TEST(KeyScriptTest, EveryKeyNameGivesItsDosCode) {
+  const NamedCase cases[] = {
+      {"Enter", "\r"}, {"Esc", "\x1b"}, {"Tab", "\t"}, {"S-Tab", Ext(15)}, {"Space", " "},
+      {"Bksp", "\b"}, {"Del", Ext(83)}, {"Ins", Ext(82)}, {"Home", Ext(71)}, {"End", Ext(79)},
+      {"Left", Ext(75)}, {"Right", Ext(77)}, {"Up", Ext(72)}, {"Down", Ext(80)}, {"PgUp", Ext(73)},
+      {"PgDn", Ext(81)}, {"F1", Ext(59)}, {"F4", Ext(62)}, {"F10", Ext(68)}, {"F11", Ext(133)},
+      {"F12", Ext(134)}, {"C-F4", Ext(97)}, {"A-x", Ext(45)}, {"A-Q", Ext(16)}, {"A-a", Ext(30)},
+      {"A-m", Ext(50)}, {"A-p", Ext(25)}, {"A-l", Ext(38)}, {"enter", "\r"}, {"pgdn", Ext(81)},
+  };
+  for (const NamedCase& c : cases) {
+    const auto steps = ParseKeyScript(c.token);
+    ASSERT_EQ(steps.size(), 1u) << c.token;
+    EXPECT_EQ(steps[0].kind, ScriptStep::Kind::kInput) << c.token;
+    EXPECT_EQ(steps[0].input.kind, InputEvent::Kind::kKey) << c.token;
+    EXPECT_EQ(steps[0].input.key, c.key) << c.token;
+  }
+}
+
+TEST(KeyScriptTest, AltScanCodesRoundTripForEveryLetter) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const int code = key::AltLetterScanCode(letter);
+    ASSERT_NE(code, 0) << letter;
+    EXPECT_EQ(key::AltLetterScanCode(static_cast<char>(letter + 32)), code);
+    EXPECT_EQ(key::LetterOfAltScanCode(code), letter);
+  }
+  EXPECT_EQ(key::AltLetterScanCode('1'), 0);
+  EXPECT_EQ(key::LetterOfAltScanCode(key::kF4), 0);
+  EXPECT_EQ(key::LetterOfAltScanCode(key::kHome), 0);
+}
+
+TEST(KeyScriptTest, QuotedStringTypesEachCharacterInCp437) {
+  const auto steps = ParseKeyScript("Tab \"C:\\KV2\" '\"\u00e9' Enter");
+  std::vector<std::string> keys;
+  for (const auto& step : steps) keys.push_back(step.input.key);
+  const std::vector<std::string> expected = {"\t", "C", ":", "\\", "K", "V", "2", "\"", "\x82", "\r"};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST(KeyScriptTest, ClickWaitAndSnap) {
+  const auto steps = ParseKeyScript("click:24,79 wait:2.5 snap click:0,0");
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].input.kind, InputEvent::Kind::kClick);
+  EXPECT_EQ(steps[0].input.row, 24);
+  EXPECT_EQ(steps[0].input.col, 79);
+  EXPECT_EQ(steps[1].kind, ScriptStep::Kind::kWait);
+  EXPECT_DOUBLE_EQ(steps[1].seconds, 2.5);
+  EXPECT_EQ(steps[2].kind, ScriptStep::Kind::kSnap);
+  EXPECT_EQ(steps[3].input.row, 0);
+}
+
+TEST(KeyScriptTest, BadTokensAreNamedInTheError) {
+  const char* const bad[] = {"Entr", "F13", "x", "A-1", "click:25,0", "click:3", "click:a,b", "click:1,80",
+                             "wait:", "wait:-1", "wait:abc", "wait:1e400", "\"open", "\"a\"b", "@", "@/no/such/file"};
+  for (const char* token : bad) {
+    try {
+      ParseKeyScript(std::string("Enter ") + token);
+      ADD_FAILURE() << "accepted " << token;
+    } catch (const std::invalid_argument& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("KV_KEYS"), std::string::npos) << message;
+      EXPECT_NE(message.find(std::string(token).substr(0, 5)), std::string::npos) << message;
+    }
+  }
+  EXPECT_THROW(ParseKeyScript("\"\u4e2d\""), std::invalid_argument);  // not in CP437
+}
+
+TEST(KeyScriptTest, ScriptFileWithComments) {
+  const auto path = std::filesystem::temp_directory_path() / "kv_key_script_test.keys";
+  {
+    std::ofstream out(path);
+    out << "# start\nEnter F4   # skip the logo\n\"ab\"\nwait:1\n";
+  }
+  const auto steps = ParseKeyScript("Esc @" + path.string() + " Tab");
+  std::filesystem::remove(path);
+  ASSERT_EQ(steps.size(), 7u);
+  EXPECT_EQ(steps[0].input.key, "\x1b");
+  EXPECT_EQ(steps[1].input.key, "\r");
+  EXPECT_EQ(steps[2].input.key, Ext(62));
+  EXPECT_EQ(steps[3].input.key, "a");
+  EXPECT_EQ(steps[4].input.key, "b");
+  EXPECT_EQ(steps[5].kind, ScriptStep::Kind::kWait);
+  EXPECT_EQ(steps[6].input.key, "\t");
+}
+
+TEST(KeyScriptTest, FormattedScriptParsesToTheSameSteps) {
+  const char* const scripts[] = {
+      "Enter \"C:\\KV2\" S-Tab A-n click:3,4 wait:0.25 snap F12 C-F4 Space Bksp",
+      "'say \"hi\"' \"it's\"",
+      "\"a b\" Tab \"\u2591\"",
+  };
+  for (const char* script : scripts) {
+    const auto steps = ParseKeyScript(script);
+    const auto again = ParseKeyScript(FormatKeyScript(steps));
+    ASSERT_EQ(again.size(), steps.size()) << script << " -> " << FormatKeyScript(steps);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(again[i].kind, steps[i].kind);
+      EXPECT_EQ(again[i].input.kind, steps[i].input.kind);
+      EXPECT_EQ(again[i].input.key, steps[i].input.key);
+      EXPECT_EQ(again[i].input.row, steps[i].input.row);
+      EXPECT_EQ(again[i].input.col, steps[i].input.col);
+      EXPECT_DOUBLE_EQ(again[i].seconds, steps[i].seconds);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv
