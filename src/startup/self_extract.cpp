@@ -89,8 +89,10 @@ void CopyPackageOut() {
     CopyFailed(std::string("Cannot replace the old package file: ") + error.what());
   }
 
+  // The setup executable is only read, and opened for reading only: it is the running
+  // program, which a host may refuse to open for writing.
   try {
-    const FileHandle probe = files.Open(kSetupExecutable, OpenMode::kBinary);
+    const FileHandle probe = files.Open(kSetupExecutable, OpenMode::kInput);
     SourceLength = files.Length(probe);
     files.Close(probe);
   } catch (const DosError& error) {
@@ -106,7 +108,7 @@ void CopyPackageOut() {
   FileHandle source = -1;
   FileHandle package = -1;
   try {
-    source = files.Open(kSetupExecutable, OpenMode::kBinary);
+    source = files.Open(kSetupExecutable, OpenMode::kInput);
     package = files.Open(PackagePath, OpenMode::kBinary);
     CopyPackage(source, package);
     files.Close(package);
