@@ -34,6 +34,8 @@ struct FindCase {
   Names expected;
 };
 
+void PrintTo(const FindCase& test, std::ostream* out) { *out << '"' << test.pattern << '"'; }
+
 class FindPatternTest : public FindTest, public ::testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindPatternTest, FindsTheFilesDosWould) {

@@ -9,9 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
 #include "platform/services.h"
 #include "support/drives/temp_drives.h"
 
@@ -27,6 +33,27 @@ class FixedClock final : public Clock {
   void IdlePoll() override {}
 };
 
+// A console that notes, in a host file, what the start asked of it.
+class NotingConsole final : public Console {
+ public:
+  explicit NotingConsole(std::string notes) : notes_(std::move(notes)) {}
+  void WritePlainLine(std::string_view) override {}
+  void Present(const TextScreen&, const GraphicsScreen&) override {}
+  bool GraphicsAvailable() override { return false; }
+  InputEvent Poll() override { return {}; }
+  InputEvent Wait() override { return {}; }
+  void Snapshot(const TextScreen&, const GraphicsScreen&) override { Note("snapshot"); }
+  void Shutdown(const TextScreen&) override { Note("shutdown"); }
+  std::vector<std::pair<std::string, std::string>> InheritedSettings() override {
+    Note("settings");
+    return {{"KV_KEYS", "Enter \"C:\\KV\" F10"}};
+  }
+
+ private:
+  void Note(const char* what) { std::ofstream(notes_, std::ios::app) << what << "\n"; }
+  std::string notes_;
+};
+
 struct ChildEnd {
   int status = -1;      // exit status, -1 when killed
   std::string stderrText;
@@ -36,7 +63,7 @@ class StartInPlaceTest : public ::testing::Test {
  protected:
   // Runs `body` in a child with the DOS services installed, standard error to a file.
   // A ProgramExit ends the child with its status; returning from StartInPlace is 98.
-  ChildEnd RunChild(const std::function<void(DosFiles&, ProgramHost&)>& body) {
+  ChildEnd RunChild(const std::function<void(DosFiles&, ProgramHost&)>& body, bool withConsole = false) {
     const fs::path errors = work_.DriveDir('W') / "stderr.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -52,6 +79,14 @@ class StartInPlaceTest : public ::testing::Test {
         services.files = &drives_.files();
         services.program = program.get();
         services.clock = &clock;
+        NotingConsole console((work_.DriveDir('W') / "console.txt").string());
+        TextScreen text;
+        GraphicsScreen graphics;
+        if (withConsole) {
+          services.console = &console;
+          services.text = &text;
+          services.graphics = &graphics;
+        }
         InstallServices(services);
         body(drives_.files(), *program);
       } catch (const ProgramExit& exit) {
@@ -126,6 +161,16 @@ TEST_F(StartInPlaceTest, MissingOrForeignProgramsEndWithStatusTwoAndAMessageNami
     EXPECT_NE(end.stderrText.find(test.named), std::string::npos) << test.program << ": " << end.stderrText;
   }
   EXPECT_FALSE(work_.HostExists('W', "exec.log"));  // nothing was started
+}
+
+TEST_F(StartInPlaceTest, HandsTheScreenBackAndPassesTheConsoleSettingsOn) {
+  const std::string out = (work_.DriveDir('W') / "seen.txt").string();
+  drives_.WriteHostFile('C', "NEXT.EXE", "#!/bin/sh\necho \"$KV_KEYS\" > '" + out + "'\n");
+  const ChildEnd end =
+      RunChild([](DosFiles&, ProgramHost& program) { program.StartInPlace("NEXT.EXE", ""); }, true);
+  EXPECT_EQ(end.status, 0) << end.stderrText;
+  EXPECT_EQ(work_.ReadHostFile('W', "console.txt"), "snapshot\nshutdown\nsettings\n");
+  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "Enter \"C:\\KV\" F10\n");
 }
 
 TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
