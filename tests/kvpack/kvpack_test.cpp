@@ -106,8 +106,13 @@ class KvpackTest : public ::testing::Test {
 
 TEST_F(KvpackTest, BuildLaysOutHeaderFilesAndSpareBytes) {
   const fs::path manifest = Manifest({{'0', "hello.txt", "hello"}, {'1', "EMPTY.DAT", ""}, {'2', "Tail.bin", "xyz"}});
-  kv::pack::BuildPackage(kv::pack::ReadManifest(manifest), root() / "out.pak");
+  std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+  kv::pack::BuildPackage(kv::pack::ReadManifest(manifest), root() / "out.pak",
+                         [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
   const std::string bytes = ReadFile(root() / "out.pak");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), std::make_pair(std::int64_t{4009}, std::int64_t{4009}));
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
   // 4000 + 5 + 1 = 4006 (empty), 4006 + 0 + 1 = 4007; the last byte is 4009.
   ASSERT_EQ(bytes.size(), 4009u);
