@@ -1,7 +1,13 @@
 // Reading and writing DOS files: positions, records, text lines and the errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +192,51 @@ TEST_F(FileIoTest, DeleteRemovesTheFileWhateverTheCase) {
   files().Delete("WORK.TMP");
   EXPECT_FALSE(drives_.HostExists('C', "Work.Tmp"));
   EXPECT_FALSE(files().Exists("WORK.TMP"));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The setup program reads the package out of its own running executable, which
+// the host will not open for writing.
+TEST(RunningProgramTest, ARunningProgramOpensForBinaryReading) {
+  test::TempDrives drives("C");
+  const std::filesystem::path program = drives.HostPath('C', "SLEEP.EXE");
+  std::filesystem::copy_file("/bin/sleep", program);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(program.c_str(), "SLEEP.EXE", "10", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the child has replaced itself, the file is not yet busy.
+  bool busy = false;
+  for (int i = 0; i < 2000 && !busy; ++i) {
+    const int fd = ::open(program.c_str(), O_WRONLY);
+    busy = fd < 0 && errno == ETXTBSY;
+    if (fd >= 0) ::close(fd);
+    if (!busy) ::usleep(1000);
+  }
+  if (busy) {
+    DosFiles& files = drives.files();
+    const FileHandle file = files.Open("SLEEP.EXE", OpenMode::kBinary);
+    char head[4];
+    EXPECT_EQ(files.ReadAt(file, 1, head, 4), 4u);
+    EXPECT_EQ(std::string(head, 4), "\x7F" "ELF");
+    try {
+      files.WriteAt(file, 1, "x", 1);
+      ADD_FAILURE() << "wrote into a running program";
+    } catch (const DosError& error) {
+      EXPECT_EQ(error.code(), DosErrorCode::kAccessDenied) << error.what();
+    }
+    files.Close(file);
+    EXPECT_THROW(files.Open("SLEEP.EXE", OpenMode::kOutput), DosError);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(busy) << "the copied program never ran";
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ struct OpenFile {
       Fail(DosErrorCode::kPathNotFound, dosPath, doing + ": path not found");
     case EACCES:
     case EPERM:
+    case ETXTBSY:  // a program that is running
     case EISDIR:
     case EEXIST:
       Fail(DosErrorCode::kAccessDenied, dosPath, doing + ": access denied");
@@ -407,9 +408,11 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
       break;
   }
   file.fd = ::open(entry.hostPath.c_str(), flags, 0666);
-  if (file.fd < 0 && errno == EACCES && !file.writeRefusal && entry.exists &&
-      (mode == OpenMode::kBinary || mode == OpenMode::kRandom)) {
-    file.writeRefusal = DosErrorCode::kAccessDenied;
+  if (file.fd < 0 && !file.writeRefusal && entry.exists && (mode == OpenMode::kBinary || mode == OpenMode::kRandom) &&
+      (errno == EACCES || errno == EPERM || errno == ETXTBSY || errno == EROFS)) {
+    // The host refuses writing (another owner, a running program, a read-only
+    // mount): reading is still allowed, as above.
+    file.writeRefusal = errno == EROFS ? DosErrorCode::kWriteProtected : DosErrorCode::kAccessDenied;
     file.fd = ::open(entry.hostPath.c_str(), O_CLOEXEC | O_RDONLY);
   }
   if (file.fd < 0) FailErrno(errno, dosPath.text, entry.exists ? "cannot open the file" : "cannot create the file");
@@ -476,7 +479,8 @@ void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* d
   }
   if (open.writeRefusal) {
     Fail(*open.writeRefusal, open.dosPath,
-         *open.writeRefusal == DosErrorCode::kWriteProtected ? "the drive is write-protected" : "the file is read-only");
+         *open.writeRefusal == DosErrorCode::kWriteProtected ? "the drive is write-protected"
+                                                             : "the file is read-only or in use");
   }
   CheckPosition(open, position, DosErrorCode::kWriteFault);
   const auto* bytes = static_cast<const unsigned char*>(data);
