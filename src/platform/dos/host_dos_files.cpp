@@ -600,6 +600,8 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
   if (::mkdir(entry.hostPath.c_str(), 0777) != 0) FailErrno(errno, dosPath.text, "cannot make the directory");
 }
 
+// The order of a find: by name as shown (upper case, CP437 byte order), the same on
+// every host and every run, where DOS would give directory order.
 std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
   std::vector<std::string> names;
   try {
