@@ -119,8 +119,6 @@ void ShowCharacterTable() {
   At(25, 1, std::string(80, ' '));
   At(25, 3, "Press any key to end.");
   WaitForEvent();
-  kv::SetColor(7, 0);
-  kv::ClearScreen();
 }
 
 void EchoKeys() {

@@ -1,0 +1,127 @@
+// RunWithHostServices as the programs' main() uses it, headless.
+#include "platform/host_services.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/services.h"
+
+namespace kv {
+namespace {
+
+class HostServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kSettings) unsetenv(name);
+    setenv("KV_CONSOLE", "headless", 1);
+    log = std::filesystem::temp_directory_path() / ("kv_host_services_" + std::to_string(getpid()) + ".log");
+    std::filesystem::remove(log);
+  }
+  void TearDown() override {
+    for (const char* name : kSettings) unsetenv(name);
+    std::filesystem::remove(log);
+  }
+  int Run(const std::function<void()>& entry, std::string* errors = nullptr) {
+    char name[] = "kvtest";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = RunWithHostServices(1, argv, entry);
+    output = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (errors) *errors = err;
+    return status;
+  }
+
+  static constexpr const char* kSettings[] = {"KV_CONSOLE", "KV_KEYS", "KV_SCREEN_LOG", "KV_CLOCK",
+                                              "KV_CLOCK_START", "KV_VGA", "KV_DRIVES"};
+  std::filesystem::path log;
+  std::string output;
+};
+
+TEST_F(HostServicesTest, BadSettingsEndWithStatusTwoAndNameTheSetting) {
+  struct Case {
+    const char* name;
+    const char* value;
+  } const cases[] = {{"KV_CONSOLE", "tty"},       {"KV_CLOCK", "fast"},     {"KV_CLOCK_START", "90000"},
+                     {"KV_CLOCK_START", "ten"},   {"KV_KEYS", "Entr"},      {"KV_VGA", "maybe"},
+                     {"KV_SCREEN_LOG", "/no/such/dir/screens.log"}};
+  for (const Case& c : cases) {
+    setenv(c.name, c.value, 1);
+    bool ran = false;
+    std::string errors;
+    EXPECT_EQ(Run([&] { ran = true; }, &errors), 2) << c.name << "=" << c.value;
+    EXPECT_FALSE(ran) << c.name;
+    EXPECT_NE(errors.find(c.name), std::string::npos) << errors;
+    unsetenv(c.name);
+  }
+}
+
+TEST_F(HostServicesTest, ExitStatusOfEveryWayOut) {
+  std::string errors;
+  EXPECT_EQ(Run([] {}), 0);
+  EXPECT_EQ(Run([] { EndProgram(7); }), 7);
+  EXPECT_EQ(Run([] { throw DosError(DosErrorCode::kFileNotFound, "C:\\KV\\KV.EXE", "file not found"); }, &errors), 2);
+  EXPECT_EQ(errors, "C:\\KV\\KV.EXE: file not found\n");
+  EXPECT_EQ(Run([] { throw std::runtime_error("broken"); }, &errors), 2);
+  EXPECT_EQ(errors, "broken\n");
+}
+
+TEST_F(HostServicesTest, ScriptEndingInAWaitGivesStatusThreeAndLastSnapshot) {
+  setenv("KV_KEYS", "Enter", 1);
+  setenv("KV_SCREEN_LOG", log.c_str(), 1);
+  std::string errors;
+  const int status = Run(
+      [] {
+        SetTextMode();
+        PrintText("first", false);
+        RefreshScreen();
+        Sys().console->Wait();
+        Locate(1, 1);
+        PrintText("second", false);
+        RefreshScreen();
+        Sys().console->Wait();
+      },
+      &errors);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(errors, "key script ended\n");
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 26u);  // one snapshot: the end adds none of the same moment
+  EXPECT_TRUE(lines[0].starts_with("second "));
+  EXPECT_EQ(lines[25], "----");
+}
+
+TEST_F(HostServicesTest, PlainLinesGoToStandardOutputEvenWithoutLineEnd) {
+  EXPECT_EQ(Run([] {
+              PrintText("Installs Korvane", true);
+              PrintText("no end", false);
+            }),
+            0);
+  EXPECT_EQ(output, "Installs Korvane\nno end\n");
+}
+
+TEST_F(HostServicesTest, VirtualClockStartAndNoVga) {
+  setenv("KV_CLOCK_START", "86399.5", 1);
+  setenv("KV_VGA", "off", 1);
+  double first = -1;
+  bool graphics = true;
+  EXPECT_EQ(Run([&] {
+              first = TimeOfDay();
+              graphics = EnterGraphicsMode();
+            }),
+            0);
+  EXPECT_DOUBLE_EQ(first, 86399.5);
+  EXPECT_FALSE(graphics);
+}
+
+}  // namespace
+}  // namespace kv
