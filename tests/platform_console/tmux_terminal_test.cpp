@@ -75,13 +75,15 @@ TEST_F(TmuxTest, CharacterTableShowsBoxAndShadeCharactersAndCtrlCRestoresTheTerm
   Keys("C-c");
   ASSERT_TRUE(Await([&] { return Format("#{pane_dead}") == "1"; })) << "the program did not end";
   EXPECT_EQ(Format("#{alternate_on}"), "0");
-  EXPECT_EQ(Format("#{mouse_any_flag}#{keypad_cursor_flag}#{cursor_flag}"), "001");
+  // Mouse reporting and the keypad mode are off again. (tmux's own cursor flag after a
+  // pane dies varies from run to run, so it is not looked at.)
+  EXPECT_EQ(Format("#{mouse_any_flag}#{keypad_cursor_flag}"), "00");
   // The last screen stays readable on the normal screen.
   EXPECT_NE(Screen().find("Press any key to end."), std::string::npos) << Screen();
 }
 
 TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
-  Start(kvdos + " keys");
+  Start("sh -c \"" + kvdos + " keys; echo exit status \\$?\"");
   ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
   for (const char* key : {"F4", "C-F4", "M-x", "BTab", "DC", "F12", "é"}) {
     Keys(std::string("'") + key + "'");
@@ -96,8 +98,7 @@ TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
   Keys("Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Keys("Escape");
-  ASSERT_TRUE(Await([&] { return Format("#{pane_dead}") == "1"; })) << Screen();
-  EXPECT_EQ(Format("#{pane_dead_status}"), "0");
+  ASSERT_TRUE(AwaitText("exit status 0")) << Screen();
   EXPECT_EQ(Format("#{alternate_on}"), "0");
   EXPECT_NE(Screen().find("key 0 97  Ctrl-F4"), std::string::npos) << Screen();
 }

@@ -78,7 +78,8 @@ void PrepareSignalRestore() {
   static const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
   std::memcpy(restoreSequence, kMouseOff, sizeof kMouseOff - 1);
   restoreLength = sizeof kMouseOff - 1;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AddRestoreCapability(name);
+  // The cursor last: leaving the alternate screen may bring back its old mode.
+  for (const char* name : {"sgr0", "rmkx", "rmcup", "cnorm"}) AddRestoreCapability(name);
 }
 
 // The screen's rows without trailing blanks, and without blank rows at the bottom.
