@@ -90,9 +90,15 @@ TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
   ASSERT_TRUE(AwaitText("key 130")) << Screen();
+  // A left press on row 4, column 9 and a wheel step, as the terminal reports them.
+  Keys("-H 1b 5b 4d 20 2a 25");
+  ASSERT_TRUE(AwaitText("click row")) << Screen();
+  Keys("-H 1b 5b 4d 60 2a 25");
+  ASSERT_TRUE(AwaitText("wheel up")) << Screen();
   const std::string screen = Screen();
   for (const char* line : {"key 0 62  F4", "key 0 97  Ctrl-F4", "key 0 45  Alt-X", "key 0 15  Shift-Tab",
-                           "key 0 83  Del", "key 0 134 F12", "key 130   '\u00e9'"}) {
+                           "key 0 83  Del", "key 0 134 F12", "key 130   '\u00e9'",
+                           "click row 4 column 9"}) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
   Keys("Escape");
