@@ -121,10 +121,14 @@ TEST_F(FormsTest, ShadowUnderTheActivePageOnlyWhenSwitchedOn) {
   SetAppearance(3, -1);
   for (const auto& [row, col] : {std::pair{kPageRow + 1, right}, {kPageRow + 10, right + 1}, {below, kPageCol + 2},
                                  {below, right + 1}}) {
-    EXPECT_EQ(services_.text().At(row, col), (Cell{176, 0x08})) << row << "," << col;
+    EXPECT_EQ(services_.text().At(row, col), (Cell{176, 0x00})) << row << "," << col;
   }
   EXPECT_EQ(services_.text().At(kPageRow, right).attr, 0x17) << "the shadow starts a row down";
   EXPECT_EQ(services_.text().At(below, kPageCol).attr, 0x17) << "and two columns in";
+  // The start-up's backdrop is dark grey on black: the shadow must still differ from it.
+  SetAppearance(5, 0);
+  SetAppearance(6, 8);
+  EXPECT_NE(services_.text().At(kPageRow + 1, right).attr, services_.text().At(0, 0).attr);
 }
 
 TEST_F(FormsTest, ActivePageTitleLineColoursAndUntitledFrame) {

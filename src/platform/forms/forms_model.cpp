@@ -51,7 +51,8 @@ namespace {
 // The layer's own look until the program sets its own.
 std::array<int, kAppearanceCount> DefaultAppearance() {
   return {
-      8,    // 0  text colour of shadow cells (they keep their character)
+      0,    // 0  text colour of shadow cells: black on black reads as a solid band over
+            //    any backdrop, the start-up's dark grey shade included
       0,    // 1  frame background of an active page without a title
       3,    // 2  frame text of the same
       0,    // 3  shadow under the active page: off
