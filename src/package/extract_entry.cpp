@@ -7,20 +7,13 @@
 #include "package/package_reader.h"
 #include "package/transfer_buffers.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/services.h"
 #include "startup/setup_globals.h"
 
 namespace kv {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 std::string Lower(std::string_view text) {
   std::string result(text);
@@ -59,9 +52,9 @@ void CopyStoredBytes(FileHandle package, const PackageEntry& entry, FileHandle d
 
 void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir) {
   const PackageCheck package = ReadCheckedPackage();
-  const std::string wanted = Upper(entryName);
+  const std::string wanted = dos::UpperCp437(entryName);
   const auto match = std::find_if(package.entries.begin(), package.entries.end(),
-                                  [&wanted](const PackageEntry& entry) { return Upper(entry.name) == wanted; });
+                                  [&wanted](const PackageEntry& entry) { return dos::UpperCp437(entry.name) == wanted; });
   if (match == package.entries.end()) ReleaseFileError();
 
   const std::string storedName = match->name.substr(1);

@@ -3,6 +3,8 @@
 // at the positions it names.
 #include "package/package_format.h"
 
+#include "platform/dos_names.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -84,19 +86,10 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text) {
   return value;
 }
 
-bool IsForbiddenNameChar(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return true;
-  constexpr std::string_view kForbidden = " \"*+,./:;<=>?[\\]|";
-  return kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 // DOS opens these names as devices whatever the extension, so a file can never be
 // stored under them.
 bool IsDeviceName(std::string_view base) {
-  std::string upper(base);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = dos::UpperCp437(base);
   constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",
                                            "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
   return std::find(std::begin(kDevices), std::end(kDevices), upper) != std::end(kDevices);
@@ -159,18 +152,10 @@ std::vector<std::string> SplitHeaderList(std::string_view listText, int usedLeng
 }
 
 bool IsValidDosFileName(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
-  for (const std::string_view part : {base, extension}) {
-    for (const char c : part) {
-      if (IsForbiddenNameChar(static_cast<unsigned char>(c))) return false;
-    }
-  }
-  return !IsDeviceName(base);
+  // A stored name must come back unchanged from a find, so "KV01." (which DOS reads
+  // as "KV01") is refused too.
+  if (name.empty() || name.back() == '.' || !dos::ParseName(name)) return false;
+  return !IsDeviceName(name.substr(0, name.find('.')));
 }
 
 PackageCheck CheckPackage(const PackageHeader& header, std::int64_t packageLength) {
@@ -214,7 +199,9 @@ PackageCheck CheckPackage(const PackageHeader& header, std::int64_t packageLengt
     if (!offset) return fail(entry + ": the offset \"" + Printable(offsets[i]) + "\" is not a decimal number");
     const auto size = ParseDecimal(sizes[i]);
     if (!size) return fail(entry + ": the size \"" + Printable(sizes[i]) + "\" is not a decimal number");
-    if (*offset < 1) return fail(entry + ": the offset 0 lies before the start of the package");
+    if (*offset < 1) {
+      return fail(entry + ": the offset " + std::to_string(*offset) + " lies before the start of the package");
+    }
     if (*offset + *size - 1 > packageLength) {
       return fail(entry + ": bytes " + std::to_string(*offset) + " to " + std::to_string(*offset + *size - 1) +
                   " lie past the end of the package (" + std::to_string(packageLength) + " bytes)");

@@ -80,6 +80,8 @@ bool DriveIsWritable(char letter) {
   return true;
 }
 
+}  // namespace
+
 void DrawStartupConsole() {
   SetTextMode();
   SetColor(15, 0);
@@ -90,8 +92,6 @@ void DrawStartupConsole() {
   Locate(25, 1);
   PrintText(std::string(80, ' '), false);
 }
-
-}  // namespace
 
 void InitializeSetup() {
   CreateWizardPages();

@@ -11,6 +11,10 @@ inline constexpr const char* kSetupExecutable = "KV299.EXE";
 // the privilege text when no drive is writable.
 void InitializeSetup();
 
+// The console of the start-up: the loading text on row 23 and the blue status line
+// on row 25, on a cleared 80 x 25 colour screen.
+void DrawStartupConsole();
+
 // Ten one-second steps on the status line; F4 sets CommandLine to "NOLOGO" and ends
 // the countdown at once. Other keys are dropped.
 void RunF4Countdown();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "failing_writes.h"
+#include "support/drives/failing_writes.h"
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "package_builder.h"

@@ -7,23 +7,12 @@
 
 #include "package/package_format.h"
 #include "package_builder.h"
+#include "support/release_entries.h"
 
 namespace kv {
 namespace {
 
 using test::HeaderFromLists;
-
-const std::vector<std::string> kReleaseNames = {
-    "0TOBREK.GIF",   "0KVUPD.EXE",    "0KVSWERRS.1",   "0KVSWERRS.2",   "0KVSWERRS.3",   "0KVSWERRS.4",
-    "0KVSWERRS.7",   "0KVSWERRS.9",   "0KVSWERRS.11",  "0KVSWERRS.12",  "0KVSWERRS.13",  "0KVSWERRS.18",
-    "0KVSWERRS.19",  "0KVSWERRS.20",  "0KVSWERRS.21",  "0KVSWERRS.22",  "1AMERICA.COS",  "1PLAYMAIL.ZIP",
-    "1RURIDE.EXE",   "1KV.EXE",       "1KV01.299",     "1KV02.299",     "1KV03.299",     "1KV04.299",
-    "1KV05.299",     "1KV06.299",     "1KV07.299",     "1KVHELP.IDX",   "1KVHELP.TXT",   "1KVTAGS.TXT",
-    "1MCFILES.LST",  "1MCFILES.ZIP",  "1OTHER56K.MCF", "1PCFILES.LST",  "1PCFILES.ZIP",  "1GENERIC.PCF",
-    "1PKUNZIP.EXE",  "1PKZIP.EXE",    "1ARC.EXE",      "1X00.EXE",      "2KVUAFIXI.EXE", "2BINKDOS2.EXE",
-    "2BINKDWIN.EXE", "2SOUPGATE.EXE", "2SOUPGAT2.EXE", "2SOUPGATW.EXE", "2SOUPGATE.DOC", "2SAMPLE.CFG",
-    "2JUNKFROM.CFG", "2JUNKSUBJ.CFG", "2JUNKSTR.CFG",  "2JUNKGRP.CFG",  "2VSOUPOS2.EXE", "2VSOUPWIN.EXE",
-    "3SAMPHTML.ZIP"};
 
 std::string ListText(const std::array<char, kHeaderListSize>& list) { return std::string(list.data(), list.size()); }
 
@@ -31,9 +20,9 @@ std::string ListText(const std::array<char, kHeaderListSize>& list) { return std
 class ReleaseShapedPackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (std::size_t i = 0; i < kReleaseNames.size(); ++i) {
+    for (std::size_t i = 0; i < test::kReleaseEntryNames.size(); ++i) {
       const std::size_t size = i == 0 ? 43241 : i == 1 ? 73400 : 50 + i * 7;
-      files_.push_back({kReleaseNames[i], test::PatternBytes(size, static_cast<unsigned>(i))});
+      files_.push_back({test::kReleaseEntryNames[i], test::PatternBytes(size, static_cast<unsigned>(i))});
     }
     package_ = test::LayOutPackage(files_);
   }
@@ -74,7 +63,7 @@ TEST_F(ReleaseShapedPackage, ListsPairUpIntoFiftyFiveEntries) {
   const auto names = SplitHeaderList(ListText(header.nameList), header.nameListLength);
   const auto offsets = SplitHeaderList(ListText(header.offsetList), header.offsetListLength);
   const auto sizes = SplitHeaderList(ListText(header.sizeList), header.sizeListLength);
-  ASSERT_EQ(names, kReleaseNames);
+  ASSERT_EQ(names, test::kReleaseEntryNames);
   ASSERT_EQ(offsets.size(), 55u);
   ASSERT_EQ(sizes.size(), 55u);
   EXPECT_EQ(offsets[0], "4000");

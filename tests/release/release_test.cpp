@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kvpack/host_process.h"
+#include "support/release_entries.h"
 
 namespace {
 
@@ -29,20 +30,6 @@ const fs::path kSource = KV_SOURCE_DIR;
 const std::string kKvpack = (kBinary / "tools/kvpack").string();
 const fs::path kPackage = kBinary / "release/tobrek.pak";
 const fs::path kSetupExe = kBinary / "release/KV299.EXE";
-
-// The entries of the sample release in the order of its package.
-const std::vector<std::string> kReleaseOrder = {
-    "0TOBREK.GIF",   "0KVUPD.EXE",    "0KVSWERRS.1",   "0KVSWERRS.2",   "0KVSWERRS.3",   "0KVSWERRS.4",
-    "0KVSWERRS.7",   "0KVSWERRS.9",   "0KVSWERRS.11",  "0KVSWERRS.12",  "0KVSWERRS.13",  "0KVSWERRS.18",
-    "0KVSWERRS.19",  "0KVSWERRS.20",  "0KVSWERRS.21",  "0KVSWERRS.22",  "1AMERICA.COS",  "1PLAYMAIL.ZIP",
-    "1RURIDE.EXE",   "1KV.EXE",       "1KV01.299",     "1KV02.299",     "1KV03.299",     "1KV04.299",
-    "1KV05.299",     "1KV06.299",     "1KV07.299",     "1KVHELP.IDX",   "1KVHELP.TXT",   "1KVTAGS.TXT",
-    "1MCFILES.LST",  "1MCFILES.ZIP",  "1OTHER56K.MCF", "1PCFILES.LST",  "1PCFILES.ZIP",  "1GENERIC.PCF",
-    "1PKUNZIP.EXE",  "1PKZIP.EXE",    "1ARC.EXE",      "1X00.EXE",      "2KVUAFIXI.EXE", "2BINKDOS2.EXE",
-    "2BINKDWIN.EXE", "2SOUPGATE.EXE", "2SOUPGAT2.EXE", "2SOUPGATW.EXE", "2SOUPGATE.DOC", "2SAMPLE.CFG",
-    "2JUNKFROM.CFG", "2JUNKSUBJ.CFG", "2JUNKSTR.CFG",  "2JUNKGRP.CFG",  "2VSOUPOS2.EXE", "2VSOUPWIN.EXE",
-    "3SAMPHTML.ZIP",
-};
 
 struct ManifestLine {
   std::string name;
@@ -93,17 +80,17 @@ std::vector<fs::path> ReleaseFiles() {
 
 TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
   const std::vector<ManifestLine> manifest = ReadBuiltManifest();
-  ASSERT_EQ(manifest.size(), kReleaseOrder.size());
+  ASSERT_EQ(manifest.size(), kv::test::kReleaseEntryNames.size());
   for (const fs::path& file : ReleaseFiles()) {
     SCOPED_TRACE(file.string());
     const std::vector<ListRow> rows = ListEntries(file);
-    ASSERT_EQ(rows.size(), kReleaseOrder.size());
+    ASSERT_EQ(rows.size(), kv::test::kReleaseEntryNames.size());
     long long expectedOffset = 4000;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].number, static_cast<int>(i + 1));
-      EXPECT_EQ(rows[i].name, kReleaseOrder[i]);
+      EXPECT_EQ(rows[i].name, kv::test::kReleaseEntryNames[i]);
       EXPECT_EQ(rows[i].name, manifest[i].name);
-      EXPECT_EQ(rows[i].component, kReleaseOrder[i][0]);
+      EXPECT_EQ(rows[i].component, kv::test::kReleaseEntryNames[i][0]);
       EXPECT_EQ(rows[i].size, static_cast<long long>(fs::file_size(manifest[i].file))) << rows[i].name;
       EXPECT_EQ(rows[i].offset, expectedOffset) << rows[i].name;
       expectedOffset = rows[i].offset + rows[i].size + 1;

@@ -7,10 +7,11 @@
 #include <map>
 #include <string>
 
-#include "../package/failing_writes.h"
+#include "support/drives/failing_writes.h"
 #include "platform/cp437.h"
 #include "platform/services.h"
 #include "startup/self_extract.h"
+#include "startup/startup_console.h"
 #include "startup/setup_globals.h"
 #include "startup_fixture.h"
 
@@ -28,14 +29,7 @@ class SelfExtraction : public ::testing::Test {
   void SetUp() override {
     test::ResetProgramState();
     PackagePath = "C:\\tobrek.pak";
-    SetTextMode();
-    SetColor(15, 0);
-    ClearScreen();
-    Locate(23, 31);
-    PrintText("Loading; please wait...", true);
-    SetColor(15, 1);
-    Locate(25, 1);
-    PrintText(std::string(80, ' '), false);
+    DrawStartupConsole();
   }
 
   // Installs `files` in place of the test drives' own for the rest of the test.

@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
-#include "platform/dos/dos_names.h"
+#include "platform/dos_names.h"
 #include "platform/dos_host.h"
 
 namespace kv {

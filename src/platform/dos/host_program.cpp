@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/dos/dos_names.h"
+#include "platform/dos_names.h"
 #include "platform/dos_host.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"

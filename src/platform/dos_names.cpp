@@ -1,4 +1,4 @@
-#include "platform/dos/dos_names.h"
+#include "platform/dos_names.h"
 
 namespace kv::dos {
 
