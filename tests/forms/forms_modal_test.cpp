@@ -66,6 +66,53 @@ TEST_F(FormsTest, MessageBoxResultsFromClicks) {
   EXPECT_EQ(MessageBox("Overwrite it?", kMsgYesNo, "Question"), kResultNo);
 }
 
+// The row of buttons stands in the middle of the box: as much room on the left as on
+// the right, or one cell less on the left when the room is odd.
+TEST_F(FormsTest, BoxButtonsStandCentredInTheBox) {
+  struct Case {
+    const char* what;
+    int type;  // -1: an input box
+    std::string text;
+  };
+  const Case cases[] = {
+      {"OK under a wide text", kMsgOk, std::string(48, 'x')},
+      {"OK under an odd width", kMsgOk, std::string(41, 'x')},
+      {"Yes and No under a wide text", kMsgYesNo, std::string(48, 'x')},
+      {"Yes and No under an odd width", kMsgYesNo, std::string(45, 'x')},
+      {"Yes and No under a short text", kMsgYesNo, "Go on?"},
+      {"input box", -1, "Name of the file:"},
+  };
+  InjectingConsole console;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int leftRoom = -1, rightRoom = -1;
+    console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+      const auto title = FindOnScreen(screen, " Box ");
+      const auto button = FindOnScreen(screen, c.type == kMsgOk ? "OK" : c.type == kMsgYesNo ? "Yes" : "Cancel");
+      if (title && button) {
+        int left = title->second, right = title->second;
+        while (left > 0 && screen.At(title->first, left).ch != 0xDA) --left;
+        while (right < TextScreen::kCols - 1 && screen.At(title->first, right).ch != 0xBF) ++right;
+        const int edge = button->first - 1;  // the top edges of the buttons
+        int first = left + 1, last = right - 1;
+        while (first < right && screen.At(edge, first).ch == ' ') ++first;
+        while (last > left && screen.At(edge, last).ch == ' ') --last;
+        leftRoom = first - (left + 1);
+        rightRoom = (right - 1) - last;
+      }
+      return InputEvent{InputEvent::Kind::kKey, "\x1b"};
+    });
+    if (c.type < 0) {
+      (void)InputBox(c.text, "Box", "");
+    } else {
+      (void)MessageBox(c.text, c.type, "Box");
+    }
+    ASSERT_GE(leftRoom, 0) << "box or buttons not found";
+    EXPECT_LE(leftRoom, rightRoom);
+    EXPECT_LE(rightRoom - leftRoom, 1);
+  }
+}
+
 TEST_F(FormsTest, MessageBoxShowsTitleWrappedTextAndItsColours) {
   std::string message;
   for (int i = 10; i < 40; ++i) message += "w" + std::to_string(i) + " ";  // 120 characters

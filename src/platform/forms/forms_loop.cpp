@@ -85,7 +85,8 @@ std::unique_ptr<Page> BuildBox(const BoxLayout& layout) {
     box->controls.push_back(field);
     row += 2;
   }
-  int col = 2 + (textWidth - buttonsWidth) / 2;
+  // Centred in the inner area, which is the text's width and a margin either side.
+  int col = (textWidth + 2 - buttonsWidth) / 2;
   for (const auto& [caption, role] : layout.buttons) {
     Control button;
     button.name = caption;
