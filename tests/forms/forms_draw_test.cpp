@@ -190,8 +190,12 @@ TEST_F(FormsTest, FocusedControlIsPlainlyMarked) {
   Keys("Tab");  // the check box: its caption in reverse
   EXPECT_FALSE(services_.text().CursorVisible());
   EXPECT_EQ(Inner(4, 6), (Cell{'i', 0xF0}));
-  Keys("Tab");
+  EXPECT_EQ(Inner(6, 1).attr, 0x4F);
+  Keys("Tab");  // the empty list box: its first row in reverse
   EXPECT_EQ(Inner(4, 6), (Cell{'i', 0x0F}));
+  EXPECT_EQ(Inner(6, 1).attr, 0xF4);
+  EXPECT_EQ(Inner(6, 20).attr, 0xF4);
+  EXPECT_EQ(Inner(7, 1).attr, 0x4F);
 }
 
 TEST_F(FormsTest, ValuesSetOnAHiddenPageShowWhenItIsShownAgain) {

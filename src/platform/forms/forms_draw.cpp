@@ -205,6 +205,8 @@ void DrawListBox(const Painter& painter, int row, int col, const Page& page, con
   const int count = static_cast<int>(list.items.size());
   const bool bar = count > list.height;
   const int textWidth = bar ? list.width - 1 : list.width;
+  // An empty list has no selection to show the focus with: its first row does.
+  if (focused && count == 0) painter.Fill(row, col, 1, textWidth, ' ', Attr(bg, fg));
   for (int i = 0; i < list.height && list.top + i < count; ++i) {
     const int index = list.top + i;
     std::uint8_t itemAttr = attr;
