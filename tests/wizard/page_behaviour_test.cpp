@@ -331,8 +331,7 @@ const AccessKeyCase kAccessKeys[] = {
     {"Kvsetup1", "A-n", "ButtonNext"},     {"Kvsetup1", "A-c", "ButtonCancel"},
     {"Kvsetup3", "A-n", "ButtonNext"},     {"Kvsetup3", "A-c", "ButtonCancel"},
     {"Kvsetupi", "A-t", "ButtonTypical"},  {"Kvsetupi", "A-p", "ButtonPrevious"},
-    // "&Custom" and "&Cancel" share their key here; the first in the tab order wins.
-    {"Kvsetupi", "A-c", "ButtonCustom"},   {"Kvsetupo", "A-p", "ButtonPrevious"},
+    {"Kvsetupo", "A-p", "ButtonPrevious"},
     {"Kvsetupo", "A-c", "ButtonCancel"},   {"kvsetupe", "A-n", "ButtonNext"},
     {"kvsetupe", "A-p", "ButtonPrevious"}, {"Kvsetup4", "A-p", "ButtonPrevious"},
     {"Kvsetup4", "A-n", "ButtonNext"},     {"kvsetupu", "A-u", "ButtonUpgrade"},
@@ -358,6 +357,30 @@ INSTANTIATE_TEST_SUITE_P(Pages, AccessKeys, ::testing::ValuesIn(kAccessKeys),
                            std::string key = p.param.key;
                            return std::string(p.param.page) + "_" + key.substr(2);
                          });
+
+// "&Custom installation" and "&Cancel" share their key: it only moves the focus between
+// them, in tab order and round, and Enter then clicks the one it stands on.
+TEST_F(WizardScreen, SharedAccessKeyMovesTheFocusAndClicksNothing) {
+  struct Case {
+    const char* keys;
+    const char* clicked;
+  };
+  const Case cases[] = {
+      {"A-c Enter", "ButtonCustom"},      {"A-c A-c Enter", "ButtonCancel"},
+      {"\"ccc\" Enter", "ButtonCustom"},  {"Tab Tab \"c\" Space", "ButtonCancel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RecordEventsOf("Kvsetupi");
+    Show("Kvsetupi");  // the focus on Typical again
+    RecordedEvents().clear();
+    std::string keys = c.keys;
+    Press(keys.substr(0, keys.rfind(' ')));
+    EXPECT_EQ(RecordedEvents(), std::vector<std::string>{}) << "the key alone clicks nothing";
+    Press(keys.substr(keys.rfind(' ') + 1));
+    EXPECT_EQ(RecordedEvents(), std::vector<std::string>{c.clicked});
+  }
+}
 
 // --- Values on hidden pages ---------------------------------------------------------
 

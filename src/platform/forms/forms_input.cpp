@@ -93,17 +93,30 @@ void Close(Page& page) {
   if (page.onClose) page.onClose();
 }
 
+// A key that only one control carries acts on it. A key that several share only moves
+// the focus to the next of them, so that a shared letter (Custom and Cancel on one
+// page) never acts on a control the user did not mean; Enter or Space then acts.
 void AccessKey(Page& page, char letter) {
   const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   if (wanted == 0 || wanted == ' ') return;
-  for (int index : TabOrder(page)) {
-    if (ParseCaption(page.controls[index].caption).accessKey != wanted) continue;
-    SetFocus(page, index);
-    switch (page.controls[index].kind) {
-      case ControlKind::kButton: Press(page, index); return;
-      case ControlKind::kCheckBox: Toggle(page, index); return;
-      default: Redraw(); return;
-    }
+  const std::vector<int> order = TabOrder(page);
+  std::vector<int> carriers;  // positions in the tab order
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    if (ParseCaption(page.controls[order[at]].caption).accessKey == wanted) carriers.push_back(static_cast<int>(at));
+  }
+  if (carriers.empty()) return;
+  if (carriers.size() > 1) {
+    const int focusAt = static_cast<int>(std::find(order.begin(), order.end(), page.focus) - order.begin());
+    const auto next = std::find_if(carriers.begin(), carriers.end(), [&](int at) { return at > focusAt; });
+    SetFocus(page, order[next != carriers.end() ? *next : carriers.front()]);
+    return Redraw();
+  }
+  const int index = order[carriers.front()];
+  SetFocus(page, index);
+  switch (page.controls[index].kind) {
+    case ControlKind::kButton: return Press(page, index);
+    case ControlKind::kCheckBox: return Toggle(page, index);
+    default: return Redraw();
   }
 }
 
