@@ -382,6 +382,66 @@ TEST_F(WizardScreen, SharedAccessKeyMovesTheFocusAndClicksNothing) {
   }
 }
 
+// --- The mouse ---------------------------------------------------------------------
+
+std::string ClickAt(int row, int col) { return "click:" + std::to_string(row) + "," + std::to_string(col); }
+
+// A click on every control of every page that takes one, at a cell of its own: the
+// button's handler runs, the check box turns over, the text box takes the cursor where
+// the click was, the list box selects the item; the close box closes.
+TEST_F(WizardScreen, ClicksReachEveryControlOfEveryPage) {
+  for (const forms::PageDef* page : WizardPageData()) {
+    SCOPED_TRACE(page->name);
+    RecordEventsOf(page->name);
+    for (const forms::ControlDef& control : page->controls) {
+      if (control.kind == forms::ControlKind::kListBox) {
+        for (const char* item : {"first finding", "second finding", "third finding"})
+          forms::AddItem(page->name, control.name, item);
+      }
+    }
+    Show(page->name);
+    for (const forms::ControlDef& control : page->controls) {
+      SCOPED_TRACE(control.name);
+      const int row = page->row + 1 + control.row, col = page->col + 1 + control.col;
+      RecordedEvents().clear();
+      switch (control.kind) {
+        case forms::ControlKind::kButton:
+          Press(ClickAt(row + control.height / 2, col + control.width / 2));
+          EXPECT_EQ(RecordedEvents(), std::vector<std::string>{control.name});
+          break;
+        case forms::ControlKind::kCheckBox: {
+          const int before = forms::GetValue(page->name, control.name);
+          Press(ClickAt(row, col + 1));
+          EXPECT_EQ(forms::GetValue(page->name, control.name), 1 - before);
+          Press(ClickAt(row, col + control.width - 1));  // the far end of its caption
+          EXPECT_EQ(forms::GetValue(page->name, control.name), before);
+          break;
+        }
+        case forms::ControlKind::kTextBox: {
+          const std::string text = forms::GetText(page->name, control.name);
+          Press(ClickAt(row, col + 2) + " \"+\"");
+          EXPECT_EQ(forms::GetText(page->name, control.name), text.substr(0, 2) + "+" + text.substr(2));
+          forms::SetText(page->name, control.name, text);
+          break;
+        }
+        case forms::ControlKind::kListBox: {
+          const std::uint8_t plain = Screen().At(row + 1, col).attr;
+          Press(ClickAt(row + 1, col + 3));
+          EXPECT_NE(Screen().At(row + 1, col).attr, plain) << "the second item not selected";
+          EXPECT_EQ(Screen().At(row, col).attr, plain) << "the first item still selected";
+          break;
+        }
+        case forms::ControlKind::kLabel: break;
+      }
+      EXPECT_TRUE(control.kind == forms::ControlKind::kButton || RecordedEvents().empty());
+    }
+    RecordedEvents().clear();
+    Press(ClickAt(page->row, page->col + 3));  // the close box's middle, where there is one
+    EXPECT_EQ(RecordedEvents(), page->closeBox ? std::vector<std::string>{"close"} : std::vector<std::string>{});
+    forms::HidePage(page->name);
+  }
+}
+
 // --- Values on hidden pages ---------------------------------------------------------
 
 class HiddenPage : public WizardScreen {
