@@ -32,7 +32,8 @@ const forms::PageDef* FindPage(std::string_view name) {
   return nullptr;
 }
 
-int Usage() {
+int Usage(const char* unknown = nullptr) {
+  if (unknown) std::fprintf(stderr, "kvpages: no page or box named \"%s\"\n", unknown);
   std::fputs("usage: kvpages NAME\n  NAME is a page:", stderr);
   for (const forms::PageDef* page : kv::WizardPageData()) std::fprintf(stderr, " %s", page->name);
   std::fputs("\n  or a box of the forms layer: msgbox inputbox\n", stderr);
@@ -71,6 +72,8 @@ void PrepareLayer() {
   forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
 }
 
+constexpr int kSampleLines = 15;
+
 void ShowPageAndWait(const forms::PageDef& page) {
   PrepareLayer();
   int slot = 0;
@@ -81,6 +84,16 @@ void ShowPageAndWait(const forms::PageDef& page) {
     ++slot;
   }
   if (page.closeBox) forms::OnClose(page.name, Closed);
+  // The start-up leaves list boxes empty; sample lines give their keys, the wheel and
+  // the scroll bar something to move.
+  for (const forms::ControlDef& control : page.controls) {
+    if (control.kind != forms::ControlKind::kListBox) continue;
+    for (int i = 1; i <= kSampleLines; ++i) {
+      forms::AddItem(page.name, control.name,
+                     "Sample line " + std::to_string(i) + " of " + std::to_string(kSampleLines) +
+                         ", shown by kvpages only");
+    }
+  }
   forms::EnterFormsDisplay();
   forms::ShowPage(page.name);
   forms::RunEventLoop();
@@ -95,20 +108,30 @@ std::string MessageBoxResult(int result) {
   }
 }
 
+// The wizard's boxes stand over a page, which must not react while they are up.
+constexpr const char* kPageBehindBoxes = "Kvsetup1";
+
+// Both kinds of message box: the question, then a note of its answer.
 void ShowMessageBox() {
   PrepareLayer();
   forms::EnterFormsDisplay();
+  forms::ShowPage(kPageBehindBoxes);
   // Message boxes have black button text; the pages' light grey comes back after.
   forms::SetAppearance(4, 0);
-  const int result = forms::MessageBox("This is a message box with Yes and No. Continue?",
+  const int answer = forms::MessageBox("This is a message box with Yes and No. Continue?",
                                        forms::kMsgYesNo, "Question");
+  const std::string named = MessageBoxResult(answer) + " (" + std::to_string(answer) + ")";
+  const int noted = forms::MessageBox("You answered " + named + ". This box has one OK button.",
+                                      forms::kMsgOk, "Answer");
   forms::SetAppearance(4, 7);
-  g_outcome = "message box: " + MessageBoxResult(result) + " (" + std::to_string(result) + ")";
+  g_outcome = "message box: " + named + ", then " + MessageBoxResult(noted) + " (" +
+              std::to_string(noted) + ")";
 }
 
 void ShowInputBox() {
   PrepareLayer();
   forms::EnterFormsDisplay();
+  forms::ShowPage(kPageBehindBoxes);
   forms::SetAppearance(4, 0);
   const std::string text =
       forms::InputBox("Type a file name for the list:", "Export", "C:\\KVWARN.TXT");
@@ -129,7 +152,7 @@ int main(int argc, char** argv) {
   } else if (SameName(name, "inputbox")) {
     status = kv::RunWithHostServices(argc, argv, ShowInputBox);
   } else {
-    return Usage();
+    return Usage(argv[1]);
   }
   if (!g_outcome.empty()) std::printf("%s\n", g_outcome.c_str());
   return status;
