@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -312,6 +314,38 @@ TEST_F(KvpackTest, ExtractReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(ReadFile(root() / "dest/ONE.TXT"), "new");
 }
 
+TEST_F(KvpackTest, ExtractTakesTheFirstOfRepeatedNamesAndWritesCp437NamesAsUtf8) {
+  RawPackage raw;
+  raw.names = "0A.TXT 0a.txt 0\x82T\x82.TXT";
+  raw.offsets = "4000 4002 4004";
+  raw.sizes = "1 1 1";
+  raw.length = 4004;
+  raw.pokes = {{4000, 'f'}, {4002, 's'}, {4004, 'e'}};
+  WriteFile(root() / "dup.pak", raw.Bytes());
+
+  const auto all = RunProcess({kKvpack, "extract", "dup.pak", "all"}, root());
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(FilesBelow(root() / "all"), (std::vector<std::string>{"A.TXT", "\u00E9T\u00E9.TXT"}));
+  EXPECT_EQ(ReadFile(root() / "all/A.TXT"), "f");
+
+  const auto named = RunProcess({kKvpack, "extract", "dup.pak", "named", "0a.txt", "0\u00E9t\u00E9.txt"}, root());
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadFile(root() / "named/A.TXT"), "f");
+  EXPECT_EQ(ReadFile(root() / "named/\u00E9T\u00E9.TXT"), "e");
+}
+
+TEST_F(KvpackTest, AnInterruptedBuildLeavesNoTemporaryFile) {
+  const fs::path manifest = Manifest({{'0', "ONE.TXT", std::string(200000, 'a')}});
+  const auto entries = kv::pack::ReadManifest(manifest);
+  fs::create_directories(root() / "out");
+  EXPECT_EXIT(kv::pack::BuildPackage(entries, root() / "out/rel.pak",
+                                     [](std::int64_t done, std::int64_t) {
+                                       if (done > 100000) std::raise(SIGTERM);
+                                     }),
+              ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(FilesBelow(root() / "out").empty());
+}
+
 // Packages from outside: verify names the first fault; extract refuses the unsafe
 // ones before it writes anything, inside DIR or out of it.
 struct HostileCase {
@@ -332,6 +366,19 @@ std::vector<HostileCase> HostileCases() {
   add("a name with a slash", [](RawPackage& r) { r.names = "0../EVIL 1TWO.TXT"; }, "entry 1", true);
   add("a name with a drive", [](RawPackage& r) { r.names = "0C:EVIL.TXT 1TWO.TXT"; }, "entry 1", true);
   add("a name that is ..", [](RawPackage& r) { r.names = "0.. 1TWO.TXT"; }, "entry 1", true);
+  add("a name with a control character", [](RawPackage& r) { r.names = "0ONE.TXT 1T\x1BO.TXT"; },
+      "entry 2 (\"1T\\x1BO.TXT\")", true);
+  add("a name with a wildcard", [](RawPackage& r) { r.names = "0*.TXT 1TWO.TXT"; }, "entry 1", true);
+  add("a device name", [](RawPackage& r) { r.names = "0ONE.TXT 1AUX.TXT"; }, "entry 2", true);
+  add("more than 255 elements", [](RawPackage& r) {
+    r.names = r.offsets = r.sizes = "";
+    for (int i = 0; i < 256; ++i) {
+      r.names += (i ? " " : "") + std::string("0A");
+      r.offsets += (i ? " 4000" : "4000");
+      r.sizes += (i ? " 1" : "1");
+    }
+    r.offsetLength = 1024;  // cut, so that only the element count breaks a rule first
+  }, "the name list holds 256 elements", true);
   add("an offset past the end", [](RawPackage& r) { r.offsets = "4000 4005"; }, "past the end", true);
   add("a huge offset", [](RawPackage& r) { r.offsets = "4000 2147483647"; }, "past the end", true);
   add("a negative size", [](RawPackage& r) { r.sizes = "3 -2"; }, "not a decimal number", true);

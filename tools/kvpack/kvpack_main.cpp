@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "packer.h"
+#include "platform/cp437.h"
 
 namespace {
+
+std::string Entries(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
 int Usage() {
   std::fputs(
@@ -51,7 +54,7 @@ int Build(const std::string& manifest, const std::string& out) {
     PercentLine progress(out);
     kv::pack::BuildPackage(entries, out, [&](std::int64_t done, std::int64_t total) { progress(done, total); });
   }
-  std::printf("%s: %zu entries\n", out.c_str(), entries.size());
+  std::printf("%s: %s\n", out.c_str(), Entries(entries.size()).c_str());
   return 0;
 }
 
@@ -63,7 +66,7 @@ int List(const std::string& file) {
   }
   int number = 0;
   for (const kv::PackageEntry& entry : package.check.entries) {
-    std::printf("%3d  %-13s  %c  %10lld  %10lld\n", ++number, entry.name.c_str(), entry.name[0],
+    std::printf("%3d  %-13s  %c  %10lld  %10lld\n", ++number, kv::Cp437ToUtf8(entry.name).c_str(), entry.name[0],
                 static_cast<long long>(entry.offset), static_cast<long long>(entry.size));
   }
   return 0;
@@ -75,11 +78,15 @@ int Verify(const std::string& file) {
     std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), fault->c_str());
     return 1;
   }
-  std::printf("%s: ok, %zu entries\n", file.c_str(), package.check.entries.size());
+  std::printf("%s: ok, %s\n", file.c_str(), Entries(package.check.entries.size()).c_str());
   return 0;
 }
 
 int Extract(const std::string& file, const std::string& dir, std::vector<std::string> names) {
+  // Typed on a UTF-8 terminal; the package spells its names in CP437.
+  for (std::string& name : names) {
+    if (const auto cp437 = kv::Utf8ToCp437(name)) name = *cp437;
+  }
   const auto written = kv::pack::ExtractEntries(file, dir, names);
   for (const auto& path : written) std::printf("%s\n", path.c_str());
   return 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,31 @@ namespace {
 
 std::string Describe(const std::filesystem::path& path, const char* what) {
   return path.string() + ": " + what + ": " + std::strerror(errno);
+}
+
+// The temporary file being written, for the signal handler: an interrupted build
+// must not leave a half-written file behind, even under a hidden name. The tool
+// writes one output at a time.
+char PendingTemp[4096];
+volatile std::sig_atomic_t HavePendingTemp = 0;
+
+extern "C" void RemovePendingTempAndDie(int signal) {
+  if (HavePendingTemp != 0) ::unlink(PendingTemp);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void RemoveTempOnSignals() {
+  static const bool installed = [] {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction action {};
+      action.sa_handler = RemovePendingTempAndDie;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(signal, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
 }
 
 mode_t CurrentUmask() {
@@ -38,11 +64,17 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
   fd_ = ::mkstemp(name.data());
   if (fd_ < 0) throw PackError(Describe(target_, "cannot create the output file"));
   tempPath_ = name.data();
+  RemoveTempOnSignals();
+  if (tempPath_.size() < sizeof PendingTemp) {
+    std::memcpy(PendingTemp, tempPath_.c_str(), tempPath_.size() + 1);
+    HavePendingTemp = 1;
+  }
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+  HavePendingTemp = 0;
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
@@ -76,6 +108,7 @@ void OutputFile::Commit(mode_t mode) {
   if (::rename(tempPath_.c_str(), target_.c_str()) != 0)
     throw PackError(Describe(target_, "cannot put the output file in place"));
   committed_ = true;
+  HavePendingTemp = 0;
 }
 
 }  // namespace kv::pack

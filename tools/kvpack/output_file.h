@@ -2,7 +2,8 @@
 // An output file that appears under its name only when it is complete: the bytes go
 // to a temporary file in the same folder, renamed over the name by Commit. Dropped
 // without Commit (a failure, an exception), the temporary file is removed and an
-// earlier file of that name stays as it was.
+// earlier file of that name stays as it was. An interrupt (SIGINT, SIGTERM, SIGHUP)
+// removes the temporary file before the program dies of it.
 #include <sys/types.h>
 
 #include <cstddef>

@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "output_file.h"
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
 
 namespace kv::pack {
 
@@ -153,18 +155,7 @@ PackageHeader MakeHeader(const Layout& layout) {
 }
 
 std::string EntryLabel(std::size_t index, const PackageEntry& entry) {
-  return "entry " + std::to_string(index + 1) + " (" + entry.name + ")";
-}
-
-// The name a stored file gets on disk: one path component, never "." or "..", and a
-// DOS 8.3 name, whatever the header says.
-std::optional<std::string> StoredNameFault(const PackageEntry& entry) {
-  if (entry.name.size() < 2) return "entry " + entry.name + " has no file name";
-  const std::string stored = entry.name.substr(1);
-  if (stored.find_first_of("/\\:") != std::string::npos || stored == "." || stored == ".." ||
-      !IsValidDosFileName(stored))
-    return "entry name " + entry.name + " is not a component digit and a DOS 8.3 name";
-  return std::nullopt;
+  return "entry " + std::to_string(index + 1) + " (" + Cp437ToUtf8(entry.name) + ")";
 }
 
 }  // namespace
@@ -342,19 +333,24 @@ std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& p
   if (opened.check.fault) throw PackError(package.string() + ": " + *opened.check.fault);
   const std::vector<PackageEntry>& entries = opened.check.entries;
 
+  // As in the setup program, the first entry of a name wins: a later one of the same
+  // name (in any case) could never be extracted there, and must not overwrite it here.
+  const auto firstNamed = [&entries](std::string_view name) {
+    const std::string wanted = dos::UpperCp437(name);
+    return std::find_if(entries.begin(), entries.end(),
+                        [&wanted](const PackageEntry& entry) { return dos::UpperCp437(entry.name) == wanted; });
+  };
   std::vector<const PackageEntry*> chosen;
   if (names.empty()) {
-    for (const PackageEntry& entry : entries) chosen.push_back(&entry);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      if (firstNamed(it->name) == it) chosen.push_back(&*it);
+    }
   } else {
     for (const std::string& name : names) {
-      const auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const PackageEntry& entry) { return Upper(entry.name) == Upper(name); });
+      const auto it = firstNamed(name);
       if (it == entries.end()) throw PackError(package.string() + ": no entry named " + name);
       chosen.push_back(&*it);
     }
-  }
-  for (const PackageEntry* entry : chosen) {
-    if (const auto fault = StoredNameFault(*entry)) throw PackError(package.string() + ": " + *fault);
   }
 
   std::error_code error;
@@ -365,7 +361,8 @@ std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& p
   InputFile input(package);
   std::vector<std::filesystem::path> written;
   for (const PackageEntry* entry : chosen) {
-    const std::filesystem::path target = dir / entry->name.substr(1);
+    // Host names are UTF-8: a CP437 name lands where the DOS layer would show it.
+    const std::filesystem::path target = dir / Cp437ToUtf8(entry->name.substr(1));
     OutputFile file(target);
     input.CopyTo(file, opened.start + entry->offset - 1, entry->size);
     file.Commit(0666);

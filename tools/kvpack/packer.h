@@ -77,7 +77,8 @@ OpenedPackage OpenPackage(const std::filesystem::path& path);
 std::optional<std::string> FindPackageFault(const OpenedPackage& package);
 
 // Writes the named entries (all when `names` is empty; names matched without regard
-// to case) into `dir` under their stored names. Refuses before writing anything a
+// to case, the first entry of a name winning as in the setup program) into `dir`
+// under their stored names, in UTF-8 on the host. Refuses before writing anything a
 // package that CheckPackage rejects or a name it does not hold. Returns the paths
 // written.
 std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& package,
