@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/services.h"
+#include "support/drives/temp_drives.h"
 
 namespace kv {
 namespace {
@@ -41,7 +44,8 @@ class HostServicesTest : public ::testing::Test {
   }
 
   static constexpr const char* kSettings[] = {"KV_CONSOLE", "KV_KEYS", "KV_SCREEN_LOG", "KV_CLOCK",
-                                              "KV_CLOCK_START", "KV_VGA", "KV_DRIVES"};
+                                              "KV_CLOCK_START", "KV_VGA", "KV_DRIVES",
+                                              "KV_EXEC_LOG"};
   std::filesystem::path log;
   std::string output;
 };
@@ -52,7 +56,10 @@ TEST_F(HostServicesTest, BadSettingsEndWithStatusTwoAndNameTheSetting) {
     const char* value;
   } const cases[] = {{"KV_CONSOLE", "tty"},       {"KV_CLOCK", "fast"},     {"KV_CLOCK_START", "90000"},
                      {"KV_CLOCK_START", "ten"},   {"KV_KEYS", "Entr"},      {"KV_VGA", "maybe"},
-                     {"KV_SCREEN_LOG", "/no/such/dir/screens.log"}};
+                     {"KV_SCREEN_LOG", "/no/such/dir/screens.log"},
+                     {"KV_DRIVES", "C=/no/such/dir"},
+                     // The current folder lies outside every drive.
+                     {"KV_DRIVES", "C=/proc/self"}};
   for (const Case& c : cases) {
     setenv(c.name, c.value, 1);
     bool ran = false;
@@ -121,6 +128,60 @@ TEST_F(HostServicesTest, VirtualClockStartAndNoVga) {
             0);
   EXPECT_DOUBLE_EQ(first, 86399.5);
   EXPECT_FALSE(graphics);
+}
+
+// A headless run that starts another program: one snapshot of the last screen, one
+// start-log line, and the rest of the keys and the clock handed on. The start replaces
+// the process, so it runs in a child.
+TEST_F(HostServicesTest, StartInPlaceHandsTheRestOfTheScriptAndTheClockOn) {
+  test::TempDrives drives("C");
+  const std::filesystem::path seen = drives.HostPath('C', "seen.txt");
+  const std::filesystem::path exec = drives.HostPath('C', "exec.log");
+  drives.WriteHostFile('C', "KV/NEXT.EXE",
+                       "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$KV_KEYS\" \"$KV_CLOCK_START\" \"$*\" > '" +
+                           seen.string() + "'\n");
+  setenv("KV_DRIVES", drives.Setting().c_str(), 1);
+  setenv("KV_KEYS", "wait:1.5 Enter wait:5 \"ab\" F4", 1);
+  setenv("KV_SCREEN_LOG", log.c_str(), 1);
+  setenv("KV_EXEC_LOG", exec.c_str(), 1);
+  setenv("KV_CLOCK_START", "86399", 1);
+  const std::string home = drives.DriveDir('C').string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(home.c_str()) != 0) _exit(90);
+    char name[] = "kvtest";
+    char* argv[] = {name, nullptr};
+    _exit(RunWithHostServices(1, argv, [] {
+      SetTextMode();
+      PrintText("before the start", false);
+      while (Inkey().empty()) {}
+      Sys().program->StartInPlace("KV\\NEXT", "A:  B");
+    }));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(drives.ReadHostFile('C', "exec.log"), "C:\\KV\\NEXT.EXE\tA:  B\tC:\\\n");
+
+  std::istringstream lines(drives.ReadHostFile('C', "seen.txt"));
+  std::string keys, clock, arguments;
+  std::getline(lines, keys);
+  std::getline(lines, clock);
+  std::getline(lines, arguments);
+  EXPECT_EQ(keys, "wait:5 \"ab\" F4");
+  // 86399 and the ticks of the reads and polls: past midnight, not 86400 or more.
+  ASSERT_FALSE(clock.empty());
+  const double seconds = std::stod(clock);
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(arguments, "A: B");
+
+  std::ifstream in(log);
+  std::vector<std::string> shots;
+  for (std::string line; std::getline(in, line);) shots.push_back(line);
+  ASSERT_EQ(shots.size(), 26u) << "one snapshot of the last screen";
+  EXPECT_TRUE(shots[0].starts_with("before the start ")) << shots[0];
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
@@ -26,13 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The time of day the started program must inherit.
-class FixedClock final : public Clock {
- public:
-  double Now() override { return 45000.5; }
-  void IdlePoll() override {}
-};
-
 // A console that notes, in a host file, what the start asked of it.
 class NotingConsole final : public Console {
  public:
@@ -43,7 +36,10 @@ class NotingConsole final : public Console {
   InputEvent Poll() override { return {}; }
   InputEvent Wait() override { return {}; }
   void Snapshot(const TextScreen&, const GraphicsScreen&) override { Note("snapshot"); }
-  void Shutdown(const TextScreen&) override { Note("shutdown"); }
+  void Shutdown(const TextScreen&) override {
+    Note("shutdown");
+    std::cerr << "(screen handed back)\n";  // shows where messages stand against it
+  }
   std::vector<std::pair<std::string, std::string>> InheritedSettings() override {
     Note("settings");
     return {{"KV_KEYS", "Enter \"C:\\KV\" F10"}};
@@ -71,14 +67,12 @@ class StartInPlaceTest : public ::testing::Test {
       ::dup2(fd, 2);
       int status = 98;
       try {
-        FixedClock clock;
         char name[] = "kvsetup";
         char* argv[] = {name, nullptr};
         auto program = MakeHostProgramHost(1, argv);
         Services services;
         services.files = &drives_.files();
         services.program = program.get();
-        services.clock = &clock;
         NotingConsole console((work_.DriveDir('W') / "console.txt").string());
         TextScreen text;
         GraphicsScreen graphics;
@@ -107,13 +101,13 @@ class StartInPlaceTest : public ::testing::Test {
   }
   void TearDown() override { ::unsetenv("KV_EXEC_LOG"); }
 
-  // A script that records its arguments, folder and clock setting.
+  // A script that records its arguments and folder.
   void WriteRecorder(const std::string& relativePath, const std::string& tag) {
     const std::string out = (work_.DriveDir('W') / "seen.txt").string();
     drives_.WriteHostFile('C', relativePath,
                           "#!/bin/sh\n"
-                          "{ echo " + tag + "; echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd;"
-                          " echo \"$KV_CLOCK_START\"; } > '" + out + "'\n");
+                          "{ echo " + tag + "; echo \"$#\"; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } > '" + out +
+                              "'\n");
   }
 
   test::TempDrives drives_{"C"};
@@ -130,7 +124,7 @@ TEST_F(StartInPlaceTest, RunsAScriptWithItsArgumentsInTheDosCurrentDirectory) {
   });
   EXPECT_EQ(end.status, 0) << end.stderrText;
   const std::string hostWork = fs::canonical(drives_.HostPath('C', "Work")).string();
-  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "exe\n2\n[C:]\n[/X]\n" + hostWork + "\n45000.5\n");
+  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "exe\n2\n[C:]\n[/X]\n" + hostWork + "\n");
   EXPECT_EQ(work_.ReadHostFile('W', "exec.log"), "C:\\KV\\TOOL.EXE\tC:  /X\tC:\\WORK\n");
   EXPECT_NE(fs::status(drives_.HostPath('C', "KV/TOOL.EXE")).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
@@ -143,7 +137,7 @@ TEST_F(StartInPlaceTest, AProgramWithoutPathIsLookedForInTheCurrentDirectory) {
   });
   EXPECT_EQ(end.status, 0) << end.stderrText;
   const std::string hostKv = fs::canonical(drives_.HostPath('C', "KV")).string();
-  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "kv\n0\n" + hostKv + "\n45000.5\n");
+  EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "kv\n0\n" + hostKv + "\n");
   EXPECT_EQ(work_.ReadHostFile('W', "exec.log"), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
 }
 
@@ -163,13 +157,23 @@ TEST_F(StartInPlaceTest, MissingOrForeignProgramsEndWithStatusTwoAndAMessageNami
   EXPECT_FALSE(work_.HostExists('W', "exec.log"));  // nothing was started
 }
 
+// In a terminal the message would vanish with the alternate screen if it came first.
+TEST_F(StartInPlaceTest, AFailedStartHandsTheScreenBackBeforeItsMessage) {
+  const ChildEnd end =
+      RunChild([](DosFiles&, ProgramHost& program) { program.StartInPlace("C:\\KV\\KV", ""); }, true);
+  EXPECT_EQ(end.status, 2);
+  EXPECT_EQ(end.stderrText, "(screen handed back)\nCannot start C:\\KV\\KV: program not found\n");
+}
+
 TEST_F(StartInPlaceTest, HandsTheScreenBackAndPassesTheConsoleSettingsOn) {
   const std::string out = (work_.DriveDir('W') / "seen.txt").string();
   drives_.WriteHostFile('C', "NEXT.EXE", "#!/bin/sh\necho \"$KV_KEYS\" > '" + out + "'\n");
   const ChildEnd end =
       RunChild([](DosFiles&, ProgramHost& program) { program.StartInPlace("NEXT.EXE", ""); }, true);
   EXPECT_EQ(end.status, 0) << end.stderrText;
-  EXPECT_EQ(work_.ReadHostFile('W', "console.txt"), "snapshot\nshutdown\nsettings\n");
+  // The console's shutdown writes the last snapshot itself: asking for one more
+  // would log the same screen twice.
+  EXPECT_EQ(work_.ReadHostFile('W', "console.txt"), "shutdown\nsettings\n");
   EXPECT_EQ(work_.ReadHostFile('W', "seen.txt"), "Enter \"C:\\KV\" F10\n");
 }
 

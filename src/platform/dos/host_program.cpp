@@ -17,7 +17,6 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dos_host.h"
-#include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
 
 namespace kv {
@@ -29,7 +28,15 @@ bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 // CP437 text for the host (file names, arguments, logs); UTF-8 from the host.
 std::string ToHost(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
+// Hands the screen back with its last contents readable (headless: the last
+// snapshot). Before any message, or the terminal swallows it with its alternate screen.
+void HandBackScreen() {
+  Services& sys = Sys();
+  if (sys.console != nullptr && sys.text != nullptr) sys.console->Shutdown(*sys.text);
+}
+
 [[noreturn]] void CannotStart(std::string_view dosProgram, const std::string& why) {
+  HandBackScreen();
   std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
   std::cerr.flush();
   throw ProgramExit{2};
@@ -94,16 +101,6 @@ ProgramKind KindOf(const std::string& hostPath) {
   if (got >= 2 && head[0] == '#' && head[1] == '!') return ProgramKind::kHost;
   if (got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) return ProgramKind::kDos;
   return ProgramKind::kUnknown;
-}
-
-std::string ClockSetting(Clock& clock) {
-  const double now = clock.Now();
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", now);
-  std::string setting = text;
-  while (setting.back() == '0') setting.pop_back();
-  if (setting.back() == '.') setting.pop_back();
-  return setting;
 }
 
 void AppendStartLog(const std::string& program, std::string_view tail, const std::string& directory) {
@@ -191,15 +188,13 @@ void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view
 
   AppendStartLog(dosPath, tail, files->CurrentDirectory());
 
-  // Hand the screen back with its last contents readable, and the rest of what the
-  // console carries (the key script) to the next program.
+  // What the console carries (headless: the rest of the key script, the virtual
+  // time of day) goes on to the next program.
+  HandBackScreen();
   Services& sys = Sys();
   if (sys.console != nullptr) {
-    if (sys.text != nullptr && sys.graphics != nullptr) sys.console->Snapshot(*sys.text, *sys.graphics);
-    if (sys.text != nullptr) sys.console->Shutdown(*sys.text);
     for (const auto& [key, value] : sys.console->InheritedSettings()) ::setenv(key.c_str(), value.c_str(), 1);
   }
-  if (sys.clock != nullptr) ::setenv("KV_CLOCK_START", ClockSetting(*sys.clock).c_str(), 1);
 
   if (::chdir(hostCwd.c_str()) != 0) {
     CannotStart(dosPath, "cannot enter " + hostCwd + ": " + std::strerror(errno));
