@@ -44,14 +44,14 @@ WARNINGS = {
          "migrate them, unzip an old configuration file from the KVCONFIG.ZIP backup "
          "archive and update the configuration with the command KV IMPORT.", 1),
     12: ("WARNING", "You are upgrading from the earlier 1.xx series of Korvane, "
-         "written by the original author. There have been major changes since then. "
+         "written by its first author, Edda Lindqvar. There have been major changes since then. "
          "You are strongly advised not to go on before you have read the whole of "
          "the release notes and the history file.", 1),
     13: ("NOTE", "The installed release stored its setup in a different format. The "
          "upgrade works, but going back to the old release afterwards needs manual "
          "editing of an exported configuration. For help, ask in the KORVANE support "
-         "echo on Fidonet, or write to the Korvane Team by e-mail at the address "
-         "given in the release notes.", 2),
+         "echo on Fidonet, or write to the author, Tomas Vell, by e-mail at "
+         "tvell@korvane.example.", 2),
     18: ("NOTE", "Internet e-mail data files and messages were found that seem not "
          "to have been sent out or processed yet. Delete them once this release is "
          "installed: VSOUP and SOUPGATE may be unable to process them.", 0),
