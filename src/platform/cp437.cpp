@@ -111,6 +111,9 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
       if ((next & 0xC0) != 0x80) return std::nullopt;
       ch = (ch << 6) | (next & 0x3F);
     }
+    // An overlong form is not UTF-8: a host name spelt so must not pass for another.
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (ch < kLeast[extra]) return std::nullopt;
     i += static_cast<std::size_t>(extra) + 1;
     auto code = UnicodeToCp437(ch);
     if (!code) return std::nullopt;

@@ -110,6 +110,7 @@ TEST_F(FindTest, NamesDifferingOnlyInCaseAreOneFile) {
 TEST_F(FindTest, CodePageNamesAreMatchedAndShownInCp437) {
   drives_.WriteHostFile('C', "caf\u00e9.txt", "x");     // e-acute is CP437 0x82, upper 0x90
   drives_.WriteHostFile('C', "c\u00a9py.txt", "x");     // the copyright sign is not in CP437
+  drives_.WriteHostFile('C', "\xC1\x83X.TXT", "x");     // overlong UTF-8 for "CX.TXT": no name at all
   EXPECT_EQ(drives_.files().FindAll("CAF\x82.TXT"), Names{"CAF\x90.TXT"});
   EXPECT_EQ(drives_.files().FindAll("C*.TXT"), Names{"CAF\x90.TXT"});
 }
