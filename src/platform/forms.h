@@ -91,7 +91,13 @@ void SetAppearance(int index, int value);
 int Appearance(int index);
 
 // Dispatches key and mouse events to the shown pages until a handler ends the
-// program. Never returns.
+// program. Never returns. Only the active page (the open modal box, else the page shown
+// last) reacts. Tab and Shift-Tab move the focus in tab order; a focused button answers
+// Enter and Space itself, and elsewhere Enter clicks the default button; Escape clicks
+// the cancel button; Ctrl-F4 and the close box run the close handler; Alt and a letter
+// (or the bare letter, outside the text box) act on the one control whose caption has
+// that access key, or only move the focus when several share it; Space turns a check
+// box over.
 [[noreturn]] void RunEventLoop();
 // Handles the events that are pending now, without waiting (for tests and tools);
 // returns false when none was pending.

@@ -191,13 +191,13 @@ bool ControlKey(Page& page, const Key& key) {
 
     case ControlKind::kListBox: {
       if (!key.extended) return false;
-      const int page_ = std::max(1, control.height - 1);
+      const int pageStep = std::max(1, control.height - 1);
       const int count = static_cast<int>(control.items.size());
       switch (key.scan) {
         case key::kUp: MoveSelection(control, control.selected - 1); break;
         case key::kDown: MoveSelection(control, control.selected + 1); break;
-        case key::kPgUp: MoveSelection(control, control.selected - page_); break;
-        case key::kPgDn: MoveSelection(control, control.selected + page_); break;
+        case key::kPgUp: MoveSelection(control, control.selected - pageStep); break;
+        case key::kPgDn: MoveSelection(control, control.selected + pageStep); break;
         case key::kHome: MoveSelection(control, 0); break;
         case key::kEnd: MoveSelection(control, count - 1); break;
         default: return false;
