@@ -3,6 +3,7 @@
 // entries that are missing and packages that are unsafe.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -107,6 +108,26 @@ TEST_F(Extraction, CopiesExactlyTheStoredBytesAcrossBlockBoundaries) {
     const std::string copied = services_.ReadHostFile('D', file.name.substr(1));
     EXPECT_EQ(copied.size(), file.bytes.size()) << file.name;
     EXPECT_TRUE(copied == file.bytes) << file.name << " differs";
+  }
+}
+
+TEST_F(Extraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) {
+  struct Case {
+    std::size_t size;
+    std::map<std::size_t, int> readsBySize;
+  };
+  const Case cases[] = {{16383, {{1, 16383}}}, {16384, {{1, 8192}, {8192, 1}}}, {24577, {{1, 8193}, {8192, 2}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    WritePackage(test::LayOutPackage({{"1F.BIN", test::PatternBytes(c.size)}}));
+    test::FailingWrites counting(services_.files(), PackagePath, INT64_MAX, test::FailingWrites::Fail::kReads);
+    Services services = Sys();
+    services.files = &counting;
+    InstallServices(services);
+    ExtractPackageEntry("1F.BIN", "D:\\");
+    EXPECT_EQ(counting.readsBySize, c.readsBySize);
+    services.files = &services_.files();
+    InstallServices(services);
   }
 }
 
@@ -240,11 +261,23 @@ TEST_F(Extraction, HeaderShorterThanItsRecordIsRefused) {
   EXPECT_EQ(AllHostFiles(), before);
 }
 
-TEST_F(Extraction, ReadPackageHeaderReadsAfreshEachCall) {
+TEST_F(Extraction, MissingPackageFileEndsWithTheReleaseFileError) {
+  const auto before = AllHostFiles();
+  ExpectReleaseFileError([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
+  EXPECT_EQ(AllHostFiles(), before) << "the package file was created";
+}
+
+TEST_F(Extraction, HeaderIsReadAfreshOnEveryCall) {
   WritePackage(test::LayOutPackage({{"0A.TXT", "a"}}));
   EXPECT_EQ(ReadPackageHeader().nameListLength, 6);
-  WritePackage(test::LayOutPackage({{"0A.TXT", "a"}, {"0BB.TXT", "b"}}));
+  ExtractPackageEntry("0A.TXT", "D:\\");
+  EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "a");
+
+  // Another package under the same name: the next call sees its header, not the last.
+  WritePackage(test::LayOutPackage({{"0BB.TXT", "b"}, {"0A.TXT", "new"}}));
   EXPECT_EQ(ReadPackageHeader().nameListLength, 14);
+  ExtractPackageEntry("0A.TXT", "D:\\");
+  EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "new");
 }
 
 }  // namespace

@@ -108,12 +108,25 @@ TEST_F(SelfExtraction, StatusLineAndAnnouncementOnTheConsole) {
   for (int col = 30; col < 53; ++col) EXPECT_EQ(services_.text().At(22, col).attr, 0x0A) << "column " << col + 1;
 }
 
-TEST_F(SelfExtraction, LargePackageBarEndsAFewCharactersShortOfTheLine) {
-  services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(4476009)));
-  CopyReleasePackage();
-  EXPECT_GE(StatusLine.size(), 70u);
-  EXPECT_LT(StatusLine.size(), 80u);
-  EXPECT_TRUE(FollowsShadeCycle(StatusLine));
+// The bar moves when the counter passes the step (N / 80 rounded) and starts again
+// from 0, and whole blocks count 8192 bytes at once, so its length follows from N.
+TEST_F(SelfExtraction, BarLengthFollowsTheProgressStep) {
+  struct Case {
+    std::size_t size;
+    std::size_t bar;
+  };
+  for (const Case& c : {Case{3142, 78},       // step 39, all byte by byte: every 40th byte
+                        Case{16384, 40},      // step 205: once for the block, then every 206th byte
+                        Case{100000, 18},     // step 1250: each of 11 blocks, then every 1251st byte
+                        Case{4476009, 78}}) { // step 55950: every 7th of 545 blocks, once more in the tail
+    SCOPED_TRACE(c.size);
+    StatusLine.clear();
+    StatusPhase = 0;
+    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(c.size)));
+    CopyReleasePackage();
+    EXPECT_EQ(StatusLine.size(), c.bar);
+    EXPECT_TRUE(FollowsShadeCycle(StatusLine));
+  }
 }
 
 TEST_F(SelfExtraction, BarNeverGrowsPastEightyCharacters) {
