@@ -91,7 +91,7 @@ TEST_F(FormsTest, PageFrameTitleAndCloseBox) {
   constexpr ControlDef none[] = {{"Text", ControlKind::kLabel, 0, 0, 1, 5}};
   CreatePage(PageDef{"Big", "WARNING", 0, 0, 25, 80, 14, 4, FrameKind::kResizable, false, none});
   ShowPage("Big");
-  EXPECT_EQ(ScreenText(0, 2, 3), "\xC4\xC4\xC4") << "no close box on a resizable frame";
+  EXPECT_EQ(ScreenText(0, 2, 3), "\xC4\xC4\xC4") << "no close box on a page without a close command";
   EXPECT_EQ(services_.text().At(24, 79).ch, 0xFE) << "resize grip";
   EXPECT_EQ(services_.text().At(5, 5).attr, 0x4E);
 }

@@ -97,7 +97,7 @@ TEST_F(SamplePageTest, CloseBoxAndCtrlF4RunTheCloseHandler) {
   Keys("C-F4");
   EXPECT_EQ(Calls(), (Strings{"close", "close"}));
 
-  // A resizable page has no close box: neither the click nor the key does anything.
+  // A page without a close command (the warnings page): neither the click nor the key does anything.
   constexpr ControlDef none[] = {{"Text", ControlKind::kLabel, 0, 0, 1, 5}};
   CreatePage(PageDef{"Warn", "WARNING", 0, 0, 25, 80, 14, 4, FrameKind::kResizable, false, none});
   OnClose("Warn", [] { Calls().push_back("warn closed"); });

@@ -85,7 +85,7 @@ void DrawFrame(const Page& page, bool active) {
   screen.Put(page.row, page.col, kTopLeft, titleAttr);
   for (int col = page.col + 1; col < right; ++col) screen.Put(page.row, col, kHorizontal, titleAttr);
   screen.Put(page.row, right, kTopRight, titleAttr);
-  if (page.closeBox && page.frame == FrameKind::kFixed) {
+  if (page.closeBox) {
     const int at = page.col + kCloseBoxOffset;
     screen.Put(page.row, at, '[', titleAttr);
     screen.Put(page.row, at + 1, kCloseMark, titleAttr);

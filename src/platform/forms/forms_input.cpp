@@ -85,7 +85,7 @@ void PressCancel(Page& page) {
 }
 
 void Close(Page& page) {
-  if (!page.closeBox || page.frame != FrameKind::kFixed) return;
+  if (!page.closeBox) return;
   if (page.modal) {
     PressCancel(page);
     return;
@@ -272,7 +272,7 @@ void ClickList(Page& page, int index, int row, int col) {
 
 void HandleClick(Page& page, int row, int col) {
   if (!Inside(row, col, page.row, page.col, page.height, page.width)) return;
-  if (row == page.row && page.closeBox && page.frame == FrameKind::kFixed &&
+  if (row == page.row && page.closeBox &&
       Inside(row, col, page.row, page.col + kCloseBoxOffset, 1, kCloseBoxWidth)) {
     return Close(page);
   }
