@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,9 +32,9 @@ class TmuxTest : public ::testing::Test {
     if (!tmux.empty()) Shell(tmux + "kill-server");
   }
 
-  // Starts `program` in a 100 x 30 pane that stays after the program ends.
-  void Start(const std::string& program) {
-    Shell(tmux + "new-session -d -s kv -x 100 -y 30");
+  // Starts `program` in a pane (100 x 30 unless told) that stays after the program ends.
+  void Start(const std::string& program, int width = 100, int height = 30) {
+    Shell(tmux + "new-session -d -s kv -x " + std::to_string(width) + " -y " + std::to_string(height));
     Shell(tmux + "set-option -t kv remain-on-exit on");
     Shell(tmux + "respawn-pane -k -t kv -c /tmp 'env -u KV_CONSOLE -u KV_KEYS TERM=tmux-256color " + program + "'");
   }
@@ -82,31 +84,88 @@ TEST_F(TmuxTest, CharacterTableShowsBoxAndShadeCharactersAndCtrlCRestoresTheTerm
   EXPECT_NE(Screen().find("Press any key to end."), std::string::npos) << Screen();
 }
 
+TEST_F(TmuxTest, ColoursAreTheDosOnesInTheTerminalsOrder) {
+  Start(kvdos + " screen");
+  ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
+  const std::string screen = Shell(tmux + "capture-pane -e -p -t kv");
+  // DOS counts blue before red, the terminal red before blue; the bright half of the
+  // backgrounds shows as bright backgrounds.
+  for (const char* expected : {"\x1b[34m\u25A01", "\x1b[31m\u25A04", "\x1b[33m\u25A06", "\x1b[94m\u25A09",
+                               "\x1b[91m\u25A0C", "\x1b[44m", "\x1b[41m", "\x1b[104m", "\x1b[107m"}) {
+    EXPECT_NE(screen.find(expected), std::string::npos) << expected;
+  }
+}
+
 TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
   Start("sh -c \"" + kvdos + " keys; echo exit status \\$?\"");
   ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
-  for (const char* key : {"F4", "C-F4", "M-x", "BTab", "DC", "F12", "é"}) {
-    Keys(std::string("'") + key + "'");
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // In batches that fit the screen, since the echo scrolls.
+  const std::vector<std::vector<std::pair<const char*, const char*>>> batches = {
+      {{"F1", "key 0 59  F1"}, {"F2", "key 0 60  F2"}, {"F3", "key 0 61  F3"}, {"F4", "key 0 62  F4"},
+       {"F5", "key 0 63  F5"}, {"F6", "key 0 64  F6"}, {"F7", "key 0 65  F7"}, {"F8", "key 0 66  F8"},
+       {"F9", "key 0 67  F9"}, {"F10", "key 0 68  F10"}, {"F11", "key 0 133 F11"}, {"F12", "key 0 134 F12"},
+       {"C-F4", "key 0 97  Ctrl-F4"}, {"BTab", "key 0 15  Shift-Tab"}, {"M-x", "key 0 45  Alt-X"},
+       {"M-Q", "key 0 16  Alt-Q"}},
+      {{"Home", "key 0 71  Home"}, {"End", "key 0 79  End"}, {"PPage", "key 0 73  PgUp"},
+       {"NPage", "key 0 81  PgDn"}, {"IC", "key 0 82  Ins"}, {"DC", "key 0 83  Del"}, {"Up", "key 0 72  Up"},
+       {"Down", "key 0 80  Down"}, {"Left", "key 0 75  Left"}, {"Right", "key 0 77  Right"},
+       {"Tab", "key 9     Tab"}, {"Enter", "key 13    Enter"}, {"BSpace", "key 8     Backspace"},
+       {"é", "key 130   'é'"}, {"░", "key 176   '░'"}, {"C-a", "key 1     Ctrl-A"}},
+  };
+  for (const auto& batch : batches) {
+    for (const auto& [key, line] : batch) {
+      Keys(std::string("'") + key + "'");
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    ASSERT_TRUE(AwaitText(batch.back().second)) << Screen();
+    const std::string screen = Screen();
+    for (const auto& [key, line] : batch) EXPECT_NE(screen.find(line), std::string::npos) << key << "\n" << screen;
   }
-  ASSERT_TRUE(AwaitText("key 130")) << Screen();
   // A left press on row 4, column 9 and a wheel step, as the terminal reports them.
   Keys("-H 1b 5b 4d 20 2a 25");
-  ASSERT_TRUE(AwaitText("click row")) << Screen();
+  ASSERT_TRUE(AwaitText("click row 4 column 9")) << Screen();
   Keys("-H 1b 5b 4d 60 2a 25");
   ASSERT_TRUE(AwaitText("wheel up")) << Screen();
-  const std::string screen = Screen();
-  for (const char* line : {"key 0 62  F4", "key 0 97  Ctrl-F4", "key 0 45  Alt-X", "key 0 15  Shift-Tab",
-                           "key 0 83  Del", "key 0 134 F12", "key 130   '\u00e9'",
-                           "click row 4 column 9"}) {
-    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
-  }
   Keys("Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Keys("Escape");
   ASSERT_TRUE(AwaitText("exit status 0")) << Screen();
   EXPECT_EQ(Format("#{alternate_on}"), "0");
-  EXPECT_NE(Screen().find("key 0 97  Ctrl-F4"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("wheel up"), std::string::npos) << Screen();
+}
+
+TEST_F(TmuxTest, ATerminalSmallerThanTheScreenIsToldToGrow) {
+  Start(kvdos + " screen", 60, 20);
+  ASSERT_TRUE(AwaitText("It is 60 x 20 now.")) << Screen();
+  EXPECT_NE(Screen().find("at least 80 x 25"), std::string::npos) << Screen();
+  Shell(tmux + "resize-window -t kv -x 80 -y 25");
+  ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
+  EXPECT_EQ(Screen().find("It is"), std::string::npos) << Screen();
+}
+
+// Ended by Ctrl-C before it could ever show the screen, the text is still left
+// readable (wrapped by the terminal, its bottom in view).
+TEST_F(TmuxTest, CtrlCInATerminalTooSmallLeavesTheTextReadable) {
+  Start(kvdos + " screen", 70, 24);
+  ASSERT_TRUE(AwaitText("It is 70 x 24 now.")) << Screen();
+  Keys("C-c");
+  ASSERT_TRUE(Await([&] { return Format("#{pane_dead}") == "1"; })) << "the program did not end";
+  EXPECT_EQ(Format("#{alternate_on}"), "0");
+  EXPECT_NE(Screen().find("Press any key to end."), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("It is"), std::string::npos) << Screen();
+}
+
+TEST_F(TmuxTest, TerminateSignalRestoresTheTerminal) {
+  Start("sh -c \"" + kvdos + " keys; echo exit status \\$?\"");
+  ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
+  Keys("F4");
+  ASSERT_TRUE(AwaitText("key 0 62")) << Screen();
+  const std::string pid = Shell("pgrep -n -P $(" + tmux + "display-message -p -t kv '#{pane_pid}') kvdos");
+  ASSERT_FALSE(pid.empty());
+  Shell("kill -TERM " + pid);
+  ASSERT_TRUE(AwaitText("exit status 143")) << Screen();  // 128 + SIGTERM: it died of the signal
+  EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}"), "000");
+  EXPECT_NE(Screen().find("key 0 62  F4"), std::string::npos) << Screen();
 }
 
 }  // namespace

@@ -379,6 +379,12 @@ class TerminalConsoleImpl final : public TerminalConsole {
 
   void Redraw(bool force) {
     if (!text_) return;
+    // Kept up to date even while the screen cannot show it (too small a terminal, the
+    // graphics mode), so that a signal always leaves the last text readable.
+    if (text_->Revision() != rememberedRevision_) {
+      RememberForSignal(*text_);
+      rememberedRevision_ = text_->Revision();
+    }
     force = force || forceRedraw_;
     forceRedraw_ = false;
     const bool small = LINES < TextScreen::kRows || COLS < TextScreen::kCols;
@@ -415,11 +421,13 @@ class TerminalConsoleImpl final : public TerminalConsole {
   void DrawSmallNotice() {
     showingSmallNotice_ = true;
     erase();
-    char notice[160];
-    std::snprintf(notice, sizeof notice, "Please make this terminal at least 80 x 25 characters (it is %d x %d now).",
-                  COLS, LINES);
+    // Short lines, so that even a narrow terminal shows them whole.
+    char size[48];
+    std::snprintf(size, sizeof size, "It is %d x %d now.", COLS, LINES);
     attrset(A_NORMAL);
-    mvaddstr(0, 0, notice);
+    mvaddstr(0, 0, "Please make this terminal");
+    mvaddstr(1, 0, "at least 80 x 25 characters.");
+    mvaddstr(2, 0, size);
     refresh();
   }
 
@@ -439,7 +447,6 @@ class TerminalConsoleImpl final : public TerminalConsole {
     curs_set(text.CursorVisible() ? 1 : 0);
     move(text.CursorRow() - 1, text.CursorCol() - 1);
     refresh();
-    RememberForSignal(text);
   }
 
   static void RememberForSignal(const TextScreen& text) {
@@ -517,6 +524,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
   bool showingGraphics_ = false;
   bool showingSmallNotice_ = false;
   std::uint64_t textRevision_ = ~std::uint64_t{0};
+  std::uint64_t rememberedRevision_ = ~std::uint64_t{0};
   std::uint64_t graphicsRevision_ = ~std::uint64_t{0};
   long long lastGraphicsMs_ = 0;
   const TextScreen* text_ = nullptr;
