@@ -39,14 +39,17 @@ void CountCopied(std::int64_t bytes) {
   }
 }
 
-// The console is drawn by now, so plain lines cannot be printed: the message goes
-// into a box like every other error of the program, and the program ends.
+// The console is drawn by now, so the message goes into a box like every other error
+// of the program; once the box is gone it stays on the console as a plain line, so
+// that the terminal still says why the setup ended.
 [[noreturn]] void CopyFailed(const std::string& message) {
   forms::EnterFormsDisplay();
   forms::SetAppearance(4, 0);
   forms::MessageBox(message, forms::kMsgOk, "Error");
   forms::SetAppearance(4, 7);
   forms::LeaveFormsDisplay();
+  SetColor(7, 0);
+  PrintText(message, true);
   EndProgram(0);
 }
 

@@ -41,6 +41,13 @@ class SelfExtraction : public ::testing::Test {
 
   bool PackageFileExists() const { return std::filesystem::exists(services_.DriveDir('C') / "tobrek.pak"); }
 
+  // The failure as the user sees it: in the box, and on the console once the box is gone.
+  void ExpectFailureShown(const std::string& message) const {
+    EXPECT_TRUE(test::AnySnapshotShows(services_, message)) << "no box shows: " << message;
+    EXPECT_NE(test::ScreenWords(services_.ScreenRows()).find(message), std::string::npos)
+        << "the console no longer says: " << message;
+  }
+
   // The bar as it must look: the shade cycle from the light shade, in UTF-8.
   static bool FollowsShadeCycle(const std::string& bar) {
     for (std::size_t i = 0; i < bar.size(); ++i) {
@@ -153,7 +160,7 @@ TEST_F(SelfExtraction, SetupExecutableTooShortForAPackage) {
     services_.WriteHostFile('C', "tobrek.pak", "stale");
     services_.AddKeys("snap Enter");
     EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 0);
-    EXPECT_TRUE(test::AnySnapshotShows(services_, "KV299.EXE is too short to hold the release package."));
+    ExpectFailureShown("KV299.EXE is too short to hold the release package.");
     EXPECT_FALSE(PackageFileExists());
   }
 }
@@ -164,7 +171,7 @@ TEST_F(SelfExtraction, UnreadableSetupExecutable) {
   UseFiles(failing);
   services_.AddKeys("snap Enter");
   EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 0);
-  EXPECT_TRUE(test::AnySnapshotShows(services_, "KV299.EXE: read fault"));
+  ExpectFailureShown("KV299.EXE: read fault");
   EXPECT_FALSE(PackageFileExists());
 }
 
@@ -175,7 +182,7 @@ TEST_F(SelfExtraction, FullWorkDriveLeavesNoPartialPackage) {
   UseFiles(failing);
   services_.AddKeys("snap Enter");
   EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 0);
-  EXPECT_TRUE(test::AnySnapshotShows(services_, "C:\\TOBREK.PAK: disk full"));
+  ExpectFailureShown("C:\\TOBREK.PAK: disk full");
   EXPECT_FALSE(PackageFileExists());
   EXPECT_TRUE(services_.ReadHostFile('C', "KV299.EXE") == exe);
 }
