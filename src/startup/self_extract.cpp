@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view kShadeCycle = "\xB0\xB1\xB2\xDB\xB2\xB1";
 constexpr int kStatusWidth = 80;
-constexpr std::string_view kLoadingText = "Loading; please wait...";
 constexpr std::string_view kAnnouncement = " Starting Korvane...  ";
 
 // Copy state, module level as the copy shares it with the status line.

@@ -20,7 +20,6 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kProbeDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::string_view kLoadingText = "Loading; please wait...";
 
 std::string Upper(std::string_view text) {
   std::string result(text);

@@ -1,10 +1,14 @@
 #pragma once
 // The steps of the start-up before the package is copied out.
+#include <string_view>
 
 namespace kv {
 
 // The setup executable, looked for in the DOS current directory.
 inline constexpr const char* kSetupExecutable = "KV299.EXE";
+
+// Row 23 of the start-up console until the announcement replaces it.
+inline constexpr std::string_view kLoadingText = "Loading; please wait...";
 
 // Pages, appearance and welcome banner; the work-drive probe (C to Z, errors trapped)
 // that sets PackagePath; the proposed directory in InstallDir. Ends the program with
