@@ -402,7 +402,7 @@ TEST_F(WizardScreen, ClicksReachEveryControlOfEveryPage) {
     Show(page->name);
     for (const forms::ControlDef& control : page->controls) {
       SCOPED_TRACE(control.name);
-      const int row = page->row + 1 + control.row, col = page->col + 1 + control.col;
+      const auto [row, col] = ScreenPlace(page->name, control.row, control.col);
       RecordedEvents().clear();
       switch (control.kind) {
         case forms::ControlKind::kButton:

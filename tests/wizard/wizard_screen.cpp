@@ -77,9 +77,9 @@ void RecordEventsOf(std::string_view name) {
 std::vector<std::string>& RecordedEvents() { return g_events; }
 
 Place ScreenPlace(std::string_view page, int row, int col) {
-  // Standard pages have their frame at row 3, column 7; full-screen ones at 0, 0.
-  const bool fullScreen = page == "Kvsetupw" || page == "Kvsetup5";
-  return fullScreen ? Place{1 + row, 1 + col} : Place{4 + row, 8 + col};
+  // Controls are placed inside the frame, one cell in from the page's corner.
+  const forms::PageDef& data = PageData(page);
+  return Place{data.row + 1 + row, data.col + 1 + col};
 }
 
 }  // namespace kv::wizard_test
