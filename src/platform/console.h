@@ -42,7 +42,8 @@ class Console {
   // console ignores it).
   virtual void Snapshot(const TextScreen& text, const GraphicsScreen& graphics) = 0;
   // Hands the terminal back with the last text screen readable: on every way out,
-  // and before another program starts in our place. Safe to call twice.
+  // and before another program starts in our place (headless: writes the last
+  // snapshot). Safe to call twice.
   virtual void Shutdown(const TextScreen& text) = 0;
   // Environment settings a program started in our place inherits (headless: the
   // rest of the key script as KV_KEYS).
