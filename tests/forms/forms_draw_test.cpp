@@ -172,6 +172,34 @@ TEST_F(FormsTest, ButtonTextTakesAppearanceFourOnTheButtonBackground) {
   EXPECT_EQ(services_.text().At(3 + 6, 3 + 11).attr, 0x48);
 }
 
+// Setting 15 raises buttons and check boxes: white on the top-left edges, dark grey on
+// the bottom-right ones; off, the edges take the control's own text colour.
+TEST_F(FormsTest, ThreeDimensionalLookFollowsSettingFifteen) {
+  CreateSamplePage();
+  ShowPage("Sample");
+  SetAppearance(4, 7);
+  struct Edge {
+    const char* what;
+    int row, col;  // inner place
+    std::uint8_t flat, raised;
+  };
+  const Edge edges[] = {
+      {"Cancel's top-left corner", 12, 1, 0x07, 0x0F},
+      {"Cancel's left side", 13, 1, 0x07, 0x0F},
+      {"Cancel's right side", 13, 12, 0x07, 0x08},
+      {"Cancel's bottom edge", 14, 5, 0x07, 0x08},
+      {"the check box's left bracket", 4, 1, 0x0F, 0x0F},
+      {"the check box's right bracket", 4, 3, 0x0F, 0x08},
+  };
+  for (const int setting : {0, -1, 0}) {
+    SetAppearance(15, setting);
+    for (const Edge& edge : edges) {
+      EXPECT_EQ(Inner(edge.row, edge.col).attr, setting != 0 ? edge.raised : edge.flat)
+          << edge.what << ", setting 15 = " << setting;
+    }
+  }
+}
+
 TEST_F(FormsTest, FocusedControlIsPlainlyMarked) {
   CreateSamplePage();
   ShowPage("Sample");
