@@ -14,5 +14,7 @@ cp build/release/release/KV299.EXE "$sandbox/"
 chmod +x "$sandbox/KV299.EXE"
 cd "$sandbox"
 echo "Sandbox: $sandbox (drive C:)"
+echo "The page flow is not built yet: the welcome page is as far as the wizard goes; Ctrl-C ends it."
+sleep 2
 export KV_DRIVES="C=$sandbox"
 exec ./KV299.EXE "$@"
