@@ -19,6 +19,10 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 // CP437 bytes as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// CP437 bytes as UTF-8, every code as the glyph a PC screen shows for it, control
+// codes included (the screen's cells, where 16 is a pointer and not a control).
+std::string Cp437GlyphsToUtf8(std::string_view cp437);
+
 // UTF-8 text as CP437 bytes; nothing when the text is not valid UTF-8 or holds a
 // character outside CP437.
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
@@ -22,26 +21,6 @@ constexpr const char* kColorNames[16] = {
 
 constexpr const char kLegendLetters[] =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-// A row with every cell as its screen glyph (focus arrows and the like included,
-// which plain text conversion keeps as control characters).
-std::string GlyphRow(const TextScreen& screen, int row) {
-  std::string out;
-  for (int col = 0; col < TextScreen::kCols; ++col) {
-    const char32_t ch = Cp437ToUnicode(screen.At(row, col).ch);
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string Hex2(int value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -64,7 +43,7 @@ std::string Render(const TextScreen& screen, const std::string& page) {
       << "# text: 25 rows of 80 characters, each closed by '|'.\n"
       << "# attributes: one letter a cell, named in the legend (background, foreground).\n"
       << "text\n";
-  for (int row = 0; row < TextScreen::kRows; ++row) out << GlyphRow(screen, row) << "|\n";
+  for (int row = 0; row < TextScreen::kRows; ++row) out << screen.RowText(row) << "|\n";
   out << "attributes\n";
   for (int row = 0; row < TextScreen::kRows; ++row) {
     for (int col = 0; col < TextScreen::kCols; ++col) out << letters[screen.At(row, col).attr];

@@ -93,21 +93,9 @@ void TextScreen::Put(int row, int col, Cell cell) {
 std::string TextScreen::RowText(int row) const {
   // Every cell as the glyph a PC shows, control codes included, so a row is always
   // 80 printable characters.
-  std::string line;
-  for (int col = 0; col < kCols; ++col) {
-    const char32_t ch = Cp437ToUnicode(At(row, col).ch);
-    if (ch < 0x80) {
-      line += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      line += static_cast<char>(0xC0 | ch >> 6);
-      line += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      line += static_cast<char>(0xE0 | ch >> 12);
-      line += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-      line += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return line;
+  std::string cells;
+  for (int col = 0; col < kCols; ++col) cells += static_cast<char>(At(row, col).ch);
+  return Cp437GlyphsToUtf8(cells);
 }
 
 }  // namespace kv
