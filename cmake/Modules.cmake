@@ -1,9 +1,18 @@
 # kv_add_library(NAME DIRS dir... [NO_RECURSE] [EXCLUDE file...] [LIBS lib...])
-# A module library made of every .cpp below the given folders, so that adding a
-# source file needs no edit here.
+# A module library made of every .cpp below the given folders (relative to the
+# project), so that adding a source file needs no edit here.
+#
+# The libraries are one-way layers: a library sees the headers of its own folders and
+# of the libraries it links, and nothing else. Each library gets an include tree of
+# its own in the build folder that links only its folders (or, for NO_RECURSE, only
+# the headers of that folder itself) under their paths below src/, so that
+# #include "startup/x.h" from a lower layer fails to compile instead of quietly
+# creating a dependency that runs upward.
 function(kv_add_library name)
   cmake_parse_arguments(ARG "NO_RECURSE" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
   set(sources)
+  set(tree ${PROJECT_BINARY_DIR}/layers/${name})
+  file(REMOVE_RECURSE ${tree})
   foreach(dir IN LISTS ARG_DIRS)
     if(ARG_NO_RECURSE)
       file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -11,6 +20,7 @@ function(kv_add_library name)
       file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     endif()
     list(APPEND sources ${found})
+    kv_expose_headers(${tree} ${dir} ${ARG_NO_RECURSE})
   endforeach()
   foreach(skip IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${skip}$")
@@ -21,8 +31,32 @@ function(kv_add_library name)
     list(APPEND sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${tree})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# Links the headers of `dir` into `tree` under the same path as below src/ (tests/
+# and tools/ folders keep their path below the project). A whole folder is one link;
+# with NO_RECURSE each header of the folder itself is linked, so that its subfolders
+# (other libraries) stay out of sight.
+function(kv_expose_headers tree dir no_recurse)
+  string(REGEX REPLACE "^src/" "" relative ${dir})
+  if(relative STREQUAL dir)
+    # tests/support/x and tools/x are included by their path below tests/ and tools/.
+    string(REGEX REPLACE "^[^/]+/" "" relative ${dir})
+  endif()
+  get_filename_component(parent ${tree}/${relative} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(no_recurse)
+    file(MAKE_DIRECTORY ${tree}/${relative})
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    foreach(header IN LISTS headers)
+      get_filename_component(file ${header} NAME)
+      file(CREATE_LINK ${header} ${tree}/${relative}/${file} SYMBOLIC)
+    endforeach()
+  else()
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${tree}/${relative} SYMBOLIC)
+  endif()
 endfunction()
 
 # kv_add_tool(NAME DIR [LIBS lib...]): a command-line tool from every .cpp in DIR.

@@ -1,11 +1,12 @@
-// Reading the package header, and the one error the program gives for a package it
-// cannot use.
+// Reading the package header, and what is wrong with a package the program cannot use.
 #include "package/package_reader.h"
 
+#include <string>
+
+#include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
-#include "platform/forms.h"
-#include "platform/services.h"
-#include "startup/setup_globals.h"
+#include "platform/service_point.h"
+#include "shared/run_state.h"
 
 namespace kv {
 
@@ -19,16 +20,13 @@ struct HeaderRecord {
 HeaderRecord ReadHeaderRecord() {
   DosFiles& files = *Sys().files;
   std::array<std::uint8_t, kPackageHeaderSize> bytes{};
-  const FileHandle package = files.Open(PackagePath, OpenMode::kRandom, kPackageHeaderSize);
   HeaderRecord record;
-  try {
-    record.packageLength = files.Length(package);
-    files.ReadRecord(package, 1, bytes.data());
-  } catch (...) {
-    files.Close(package);
-    throw;
+  {
+    OpenDosFile package(files, PackagePath, OpenMode::kRandom, kPackageHeaderSize);
+    record.packageLength = files.Length(package.get());
+    files.ReadRecord(package.get(), 1, bytes.data());
+    package.Close();
   }
-  files.Close(package);
   record.header = DecodePackageHeader(bytes);
   return record;
 }
@@ -40,21 +38,15 @@ PackageHeader ReadPackageHeader() { return ReadHeaderRecord().header; }
 PackageCheck ReadCheckedPackage() {
   // Opening for record access would create a missing package file; a missing one is
   // as unusable as a broken one.
-  if (!Sys().files->Exists(PackagePath)) ReleaseFileError();
+  if (!Sys().files->Exists(PackagePath)) throw PackageFault(PackagePath + ": the release package file is missing");
   const HeaderRecord record = ReadHeaderRecord();
-  if (record.packageLength < kPackageHeaderSize) ReleaseFileError();
+  if (record.packageLength < kPackageHeaderSize) {
+    throw PackageFault(PackagePath + ": too short to hold a package header (" +
+                       std::to_string(record.packageLength) + " bytes)");
+  }
   PackageCheck check = CheckPackage(record.header, record.packageLength);
-  if (check.fault) ReleaseFileError();
+  if (check.fault) throw PackageFault(PackagePath + ": " + *check.fault);
   return check;
-}
-
-void ReleaseFileError() {
-  forms::EnterFormsDisplay();
-  forms::SetAppearance(4, 0);
-  forms::MessageBox("Release file error. Contact technical support for assistance.", forms::kMsgOk, "Error");
-  forms::SetAppearance(4, 7);
-  forms::LeaveFormsDisplay();
-  EndProgram(0);
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // Reading the header of the package file at PackagePath. Every reader calls this
 // afresh; nothing of the header is kept between calls.
 #include <cstdint>
+#include <stdexcept>
 
 #include "package/package_format.h"
 
@@ -12,14 +13,16 @@ namespace kv {
 // than the header reads as zero bytes past its end.
 PackageHeader ReadPackageHeader();
 
-// The header and the length of the package file, checked with CheckPackage. A file
-// shorter than the header, or a header that breaks a rule of CheckPackage, ends the
-// program with the release-file error, before anything is written anywhere.
-PackageCheck ReadCheckedPackage();
+// What is wrong with the package, in words for whoever mends the release: a missing
+// package file, one shorter than its header, a header that breaks a rule of
+// CheckPackage, an entry it does not hold. The package layer only reports it; the
+// program's entry turns it into the release-file error.
+struct PackageFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
-// "Release file error. Contact technical support for assistance." in a message box,
-// then the end of the program at once, without the clean-up of a cancelled run:
-// work files stay where they are.
-[[noreturn]] void ReleaseFileError();
+// The header and the length of the package file, checked with CheckPackage. Throws
+// PackageFault before anything is written anywhere.
+PackageCheck ReadCheckedPackage();
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 // The one point the program reaches the host through. It lives in the core library so
 // that every platform module (files, consoles, forms) can use it without depending on
 // the others.
-#include "platform/services.h"
+#include "platform/service_point.h"
 
 namespace kv {
 

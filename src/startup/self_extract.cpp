@@ -6,17 +6,15 @@
 #include <string_view>
 
 #include "package/package_format.h"
-#include "package/transfer_buffers.h"
+#include "package/block_copy.h"
+#include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
-#include "platform/forms.h"
-#include "platform/services.h"
-#include "startup/setup_globals.h"
+#include "platform/forms/forms.h"
+#include "platform/console/screen_calls.h"
+#include "shared/run_state.h"
 #include "startup/startup_console.h"
 
 namespace kv {
-
-std::string StatusLine;
-std::int16_t StatusPhase = 0;
 
 namespace {
 
@@ -49,38 +47,7 @@ void CountCopied(std::int64_t bytes) {
   forms::LeaveFormsDisplay();
   SetColor(7, 0);
   PrintText(message, true);
-  EndProgram(0);
-}
-
-void RemovePartialPackage() {
-  try {
-    if (Sys().files->Exists(PackagePath)) Sys().files->Delete(PackagePath);
-  } catch (const DosError&) {
-  }
-}
-
-// Package position p is setup-executable position p + 799,999. Whole blocks first,
-// then the last 8192 to 16383 bytes (all of a package below 16384) one at a time.
-void CopyPackage(FileHandle source, FileHandle package) {
-  DosFiles& files = *Sys().files;
-  constexpr std::int64_t kShift = kPackageStartInExe - 1;
-  const std::int64_t blocks = CopyLength / kTransferBlockSize - 1;
-  std::int64_t p = 1;
-  if (blocks > 0) {
-    for (std::int64_t k = 0; k < blocks; ++k) {
-      files.ReadAt(source, kPackageStartInExe + k * kTransferBlockSize, TransferBlock.data(), TransferBlock.size());
-      files.WriteAt(package, 1 + k * kTransferBlockSize, TransferBlock.data(), TransferBlock.size());
-      CountCopied(kTransferBlockSize);
-    }
-    p = 1 + blocks * kTransferBlockSize;
-  }
-  for (; p < CopyLength; ++p) {
-    files.ReadAt(source, p + kShift, &TransferByte, 1);
-    files.WriteAt(package, p, &TransferByte, 1);
-    CountCopied(1);
-  }
-  files.ReadAt(source, CopyLength + kShift, &TransferByte, 1);
-  files.WriteAt(package, CopyLength, &TransferByte, 1);
+  EndProgram(1);
 }
 
 void CopyPackageOut() {
@@ -94,9 +61,9 @@ void CopyPackageOut() {
   // The setup executable is only read, and opened for reading only: it is the running
   // program, which a host may refuse to open for writing.
   try {
-    const FileHandle probe = files.Open(kSetupExecutable, OpenMode::kInput);
-    SourceLength = files.Length(probe);
-    files.Close(probe);
+    OpenDosFile probe(files, kSetupExecutable, OpenMode::kInput);
+    SourceLength = files.Length(probe.get());
+    probe.Close();
   } catch (const DosError& error) {
     CopyFailed(std::string("Cannot read the setup program: ") + error.what());
   }
@@ -107,23 +74,16 @@ void CopyPackageOut() {
   ProgressStep = std::llround(static_cast<double>(CopyLength) / kStatusWidth);
   ProgressCounter = 0;
 
-  FileHandle source = -1;
-  FileHandle package = -1;
+  // Package position p is setup-executable position p + 799,999.
   try {
-    source = files.Open(kSetupExecutable, OpenMode::kInput);
-    package = files.Open(PackagePath, OpenMode::kBinary);
-    CopyPackage(source, package);
-    files.Close(package);
-    package = -1;
-    files.Close(source);
+    OpenDosFile source(files, kSetupExecutable, OpenMode::kInput);
+    PendingOutput output(files, PackagePath);
+    OpenDosFile package(files, PackagePath, OpenMode::kBinary);
+    BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied);
+    package.Close();
+    output.Keep();
+    source.Close();
   } catch (const DosError& error) {
-    for (const FileHandle open : {package, source}) {
-      try {
-        if (open != -1) files.Close(open);
-      } catch (const DosError&) {
-      }
-    }
-    RemovePartialPackage();
     CopyFailed(std::string("Cannot copy the release package: ") + error.what());
   }
 }

@@ -6,10 +6,6 @@
 
 namespace kv {
 
-// The bar drawn so far (CP437 shades, at most 80) and the place in the shade cycle.
-extern std::string StatusLine;
-extern std::int16_t StatusPhase;
-
 // Copies positions 800,000 to the end of KV299.EXE to PackagePath, announces the
 // start, enters the forms display with the welcome page and runs the event loop.
 // A setup executable too short to hold a package, one that cannot be read, or a copy

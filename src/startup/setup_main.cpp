@@ -5,13 +5,15 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 #include "platform/dos_files.h"
-#include "platform/forms.h"
-#include "platform/key_codes.h"
-#include "platform/services.h"
+#include "platform/forms/forms.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/screen_calls.h"
 #include "startup/self_extract.h"
-#include "startup/setup_globals.h"
+#include "package/package_reader.h"
+#include "shared/run_end.h"
+#include "shared/run_state.h"
 #include "startup/startup_console.h"
 #include "wizard/pages.h"
 
@@ -139,7 +141,9 @@ void RunF4Countdown() {
   }
 }
 
-void SetupMain() {
+namespace {
+
+void RunStartup() {
   InitializeSetup();
 
   // The resume check goes here: a StateFile (WorkDrive() + "\kvsetup.ins") takes the
@@ -152,6 +156,18 @@ void SetupMain() {
   DrawStartupConsole();
   if (!WantsNoLogo()) RunF4Countdown();
   ExtractReleasePackage();
+}
+
+}  // namespace
+
+void SetupMain() {
+  // A package the program cannot use is found wherever a file is taken out of it, in
+  // start-up or in a page's handler; it ends every run the same way.
+  try {
+    RunStartup();
+  } catch (const PackageFault& fault) {
+    ReleaseFileError(fault.what());
+  }
 }
 
 }  // namespace kv

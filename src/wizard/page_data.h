@@ -3,7 +3,7 @@
 // control tables are written with, so that each table reads like a list of controls.
 #include <span>
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "wizard/page_data.h"
 
 namespace kv {

@@ -1,6 +1,6 @@
 #include "forms_fixture.h"
 
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 
 namespace kv::forms::test {
 

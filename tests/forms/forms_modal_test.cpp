@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 
 namespace kv::forms::test {
 namespace {

@@ -13,9 +13,9 @@
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "package_builder.h"
-#include "platform/forms.h"
-#include "platform/services.h"
-#include "startup/setup_globals.h"
+#include "platform/forms/forms.h"
+#include "platform/console/screen_calls.h"
+#include "shared/run_state.h"
 #include "support/services/test_services.h"
 
 namespace kv {
@@ -24,30 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::StoredFile;
 
-constexpr const char* kReleaseFileError = "Release file error. Contact technical support for assistance.";
-
 test::TestServicesOptions TwoDrives() {
   test::TestServicesOptions options;
   options.drives = "CD";
   return options;
 }
 
-// The ASCII words of a screen in reading order, single blanks between them, so that
-// a message wrapped inside a box reads as one line.
-std::string ScreenWords(const std::vector<std::string>& rows) {
-  std::string words;
-  for (const std::string& row : rows) {
-    for (const char c : row + " ") {
-      const bool plain = static_cast<unsigned char>(c) < 0x80 && c != ' ';
-      if (plain) {
-        words += c;
-      } else if (!words.empty() && words.back() != ' ') {
-        words += ' ';
-      }
-    }
-  }
-  return words;
-}
 
 class Extraction : public ::testing::Test {
  protected:
@@ -72,25 +54,16 @@ class Extraction : public ::testing::Test {
     return found;
   }
 
-  // Runs `extract`, which must end the program with the release-file error after its
-  // message box has been shown and closed.
+  // Runs `extract`, which must refuse the package with a fault that names the package
+  // file, and write nothing (the program's entry turns it into the release-file error).
   template <typename F>
-  void ExpectReleaseFileError(F extract) {
-    services_.AddKeys("snap Enter");
+  void ExpectPackageFault(F extract) {
     try {
       extract();
-      ADD_FAILURE() << "returned instead of ending the program";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
+      ADD_FAILURE() << "returned instead of reporting the package fault";
+    } catch (const PackageFault& fault) {
+      EXPECT_NE(std::string(fault.what()).find(PackagePath), std::string::npos) << fault.what();
     }
-    bool shown = false;
-    for (const auto& shot : services_.snapshots()) {
-      const std::string words = ScreenWords(shot);
-      if (words.find(kReleaseFileError) != std::string::npos && words.find(" Error ") != std::string::npos) {
-        shown = true;
-      }
-    }
-    EXPECT_TRUE(shown) << "no snapshot shows the release-file error box";
   }
 
   test::TestServices services_{TwoDrives()};
@@ -189,19 +162,19 @@ TEST_F(Extraction, FirstOfTwoEntriesOfTheSameNameWins) {
   EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "first");
 }
 
-TEST_F(Extraction, NameWithoutItsDigitOrWithAnotherEndsWithTheReleaseFileError) {
+TEST_F(Extraction, NameWithoutItsDigitOrWithAnotherIsAPackageFault) {
   for (const char* name : {"TOBREK.GIF", "1TOBREK.GIF", "0TOBREK.GI", ""}) {
     SCOPED_TRACE(name);
     WritePackage(test::LayOutPackage({{"0TOBREK.GIF", "GIF89a"}}));
     const auto before = AllHostFiles();
-    ExpectReleaseFileError([&] { ExtractPackageEntry(name, "D:\\"); });
+    ExpectPackageFault([&] { ExtractPackageEntry(name, "D:\\"); });
     EXPECT_EQ(AllHostFiles(), before);
   }
 }
 
-TEST_F(Extraction, EmptyNameListEndsWithTheReleaseFileError) {
+TEST_F(Extraction, EmptyNameListIsAPackageFault) {
   WritePackage(test::WithHeader(std::string(4000, '\0'), test::HeaderFromLists("", "", "")));
-  ExpectReleaseFileError([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
+  ExpectPackageFault([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
 }
 
 TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
@@ -248,7 +221,7 @@ TEST_F(Extraction, UnsafePackagesAreRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     WritePackage(test::WithHeader(body, c.header));
     const auto before = AllHostFiles();
-    ExpectReleaseFileError([&] { ExtractPackageEntry(c.entry, "D:\\SUB\\"); });
+    ExpectPackageFault([&] { ExtractPackageEntry(c.entry, "D:\\SUB\\"); });
     EXPECT_EQ(AllHostFiles(), before);
   }
 }
@@ -257,13 +230,13 @@ TEST_F(Extraction, HeaderShorterThanItsRecordIsRefused) {
   const std::string package = test::LayOutPackage({{"0GOOD.TXT", "g"}});
   WritePackage(package.substr(0, kPackageHeaderSize - 1));
   const auto before = AllHostFiles();
-  ExpectReleaseFileError([] { ExtractPackageEntry("0GOOD.TXT", "D:\\"); });
+  ExpectPackageFault([] { ExtractPackageEntry("0GOOD.TXT", "D:\\"); });
   EXPECT_EQ(AllHostFiles(), before);
 }
 
-TEST_F(Extraction, MissingPackageFileEndsWithTheReleaseFileError) {
+TEST_F(Extraction, MissingPackageFileIsAPackageFault) {
   const auto before = AllHostFiles();
-  ExpectReleaseFileError([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
+  ExpectPackageFault([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
   EXPECT_EQ(AllHostFiles(), before) << "the package file was created";
 }
 

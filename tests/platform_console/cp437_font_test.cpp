@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/graphics_screen.h"
+#include "platform/console/graphics_screen.h"
 
 namespace kv {
 namespace {

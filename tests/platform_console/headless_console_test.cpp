@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/graphics_screen.h"
-#include "platform/key_codes.h"
-#include "platform/services.h"
-#include "platform/text_screen.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/screen_calls.h"
+#include "platform/console/text_screen.h"
 
 namespace kv {
 namespace {

@@ -1,5 +1,5 @@
 // RunWithHostServices as the programs' main() uses it, headless.
-#include "platform/host_services.h"
+#include "platform/host/host_services.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/key_codes.h"
+#include "platform/console/key_codes.h"
 
 namespace kv {
 namespace {

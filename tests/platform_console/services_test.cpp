@@ -1,9 +1,9 @@
 // The DOS-BASIC-like calls over the test services.
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/key_codes.h"
+#include "platform/console/key_codes.h"
 #include "support/services/test_services.h"
 
 namespace kv {

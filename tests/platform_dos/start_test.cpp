@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/graphics_screen.h"
-#include "platform/text_screen.h"
-#include "platform/services.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/console/text_screen.h"
+#include "platform/console/screen_calls.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {
@@ -69,19 +69,14 @@ class StartInPlaceTest : public ::testing::Test {
       try {
         char name[] = "kvsetup";
         char* argv[] = {name, nullptr};
-        auto program = MakeHostProgramHost(1, argv);
-        Services services;
-        services.files = &drives_.files();
-        services.program = program.get();
         NotingConsole console((work_.DriveDir('W') / "console.txt").string());
         TextScreen text;
-        GraphicsScreen graphics;
+        StartHooks hooks;
         if (withConsole) {
-          services.console = &console;
-          services.text = &text;
-          services.graphics = &graphics;
+          hooks.handBackScreen = [&] { console.Shutdown(text); };
+          hooks.inheritedSettings = [&] { return console.InheritedSettings(); };
         }
-        InstallServices(services);
+        auto program = MakeHostProgramHost(1, argv, drives_.files(), std::move(hooks));
         body(drives_.files(), *program);
       } catch (const ProgramExit& exit) {
         status = exit.status;
@@ -180,8 +175,9 @@ TEST_F(StartInPlaceTest, HandsTheScreenBackAndPassesTheConsoleSettingsOn) {
 TEST(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
   char program[] = "kvsetup", first[] = "/nologo", second[] = "x  y";
   char* argv[] = {program, first, second, nullptr};
-  EXPECT_EQ(MakeHostProgramHost(3, argv)->CommandTail(), "/nologo x  y");
-  EXPECT_EQ(MakeHostProgramHost(1, argv)->CommandTail(), "");
+  test::TempDrives drives("C");
+  EXPECT_EQ(MakeHostProgramHost(3, argv, drives.files(), {})->CommandTail(), "/nologo x  y");
+  EXPECT_EQ(MakeHostProgramHost(1, argv, drives.files(), {})->CommandTail(), "");
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/services.h"
+#include "platform/forms/forms.h"
+#include "platform/console/screen_calls.h"
 #include "startup/self_extract.h"
-#include "startup/setup_globals.h"
+#include "shared/run_state.h"
+#include "support/screen_words.h"
 #include "support/services/test_services.h"
 
 namespace kv::test {
@@ -42,27 +43,8 @@ std::optional<int> ExitStatusOf(F run) {
   return std::nullopt;
 }
 
-// The ASCII words of a screen in reading order, single blanks between them, so that
-// a message wrapped inside a box reads as one line.
-inline std::string ScreenWords(const std::vector<std::string>& rows) {
-  std::string words;
-  for (const std::string& row : rows) {
-    for (const char c : row + " ") {
-      if (static_cast<unsigned char>(c) < 0x80 && c != ' ') {
-        words += c;
-      } else if (!words.empty() && words.back() != ' ') {
-        words += ' ';
-      }
-    }
-  }
-  return words;
-}
-
 inline bool AnySnapshotShows(const TestServices& services, const std::string& words) {
-  for (const auto& shot : services.snapshots()) {
-    if (ScreenWords(shot).find(words) != std::string::npos) return true;
-  }
-  return false;
+  return AnySnapshotShows(services.snapshots(), words);
 }
 
 // Host files below a drive, by path relative to its folder.

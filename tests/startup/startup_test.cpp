@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/services.h"
+#include "platform/forms/forms.h"
+#include "platform/console/screen_calls.h"
 #include "startup/setup_main.h"
 #include "startup/startup_console.h"
 #include "startup_fixture.h"

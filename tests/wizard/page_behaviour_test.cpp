@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "wizard/page_data.h"
 #include "wizard_screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 #include "wizard/page_data.h"
 #include "wizard/pages.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/text_screen.h"
+#include "platform/forms/forms.h"
+#include "platform/console/text_screen.h"
 #include "support/services/test_services.h"
 
 namespace kv::wizard_test {

@@ -95,7 +95,7 @@ def main():
     print("// codes 16, 17, 158, 169, 236, 239 and 240, which the font lacks, are drawn in")
     print("// the script.")
     print("// Do not edit: run the script again.")
-    print('#include "platform/graphics_screen.h"')
+    print('#include "platform/console/graphics_screen.h"')
     print()
     print("namespace kv {")
     print()

@@ -5,8 +5,8 @@
 
 #include "kvdos_commands.h"
 #include "platform/console.h"
-#include "platform/key_codes.h"
-#include "platform/services.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/screen_calls.h"
 
 namespace kvdos {
 

@@ -6,7 +6,7 @@
 #include "kvdos_commands.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 
 namespace kvdos {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kvdos_commands.h"
-#include "platform/host_services.h"
+#include "platform/host/host_services.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
 // kvpack: builds, lists, checks and unpacks release packages and setup executables.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "packer.h"
@@ -11,9 +15,16 @@
 
 namespace {
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
 std::string Entries(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
-int Usage() {
+// On standard output when asked for, on standard error after a mistake.
+int Usage(std::FILE* out = stderr) {
   std::fputs(
       "usage: kvpack build MANIFEST OUT          a package from a manifest (\"DIGIT PATH\" a line, # comments)\n"
       "       kvpack exe PROGRAM PACKAGE OUT     the setup executable: PROGRAM, zeros, the package at 800,000\n"
@@ -21,8 +32,8 @@ int Usage() {
       "       kvpack verify FILE                 checks every rule of the format and the packing rule\n"
       "       kvpack extract FILE DIR [ENTRY...] writes the entries (all when none is named) into DIR\n"
       "FILE is a package, or a setup executable when its name ends in .EXE.\n",
-      stderr);
-  return 2;
+      out);
+  return out == stderr ? 2 : 0;
 }
 
 // A percentage line on a terminal, for builds big enough to take a moment.
@@ -50,6 +61,15 @@ class PercentLine {
 
 int Build(const std::string& manifest, const std::string& out) {
   const auto entries = kv::pack::ReadManifest(manifest);
+  // Allowed, since the setup program puts component 0 in a folder of its own, but
+  // easy to do by mistake, and such a package cannot be unpacked into one folder.
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  for (const auto& [first, second] : kv::pack::SharedFileNames(names)) {
+    std::fprintf(stderr, "kvpack: warning: %s:%d: entry %s has the file name of %s on line %d; "
+                 "the two cannot be extracted into one folder\n", manifest.c_str(),
+                 entries[second].line, entries[second].name.c_str(), entries[first].name.c_str(), entries[first].line);
+  }
   {
     PercentLine progress(out);
     kv::pack::BuildPackage(entries, out, [&](std::int64_t done, std::int64_t total) { progress(done, total); });
@@ -72,6 +92,9 @@ int List(const std::string& file) {
   return 0;
 }
 
+// A file name shared by two components passes: the format allows it and the setup
+// program installs component 0 in a folder of its own. Only extract, which writes
+// every entry into one folder, refuses it.
 int Verify(const std::string& file) {
   const kv::pack::OpenedPackage package = kv::pack::OpenPackage(file);
   if (const auto fault = kv::pack::FindPackageFault(package)) {
@@ -92,19 +115,27 @@ int Extract(const std::string& file, const std::string& dir, std::vector<std::st
   return 0;
 }
 
+int Exe(const std::string& program, const std::string& package, const std::string& out) {
+  kv::pack::BuildSetupExecutable(program, package, out);
+  std::printf("%s: setup executable written\n", out.c_str());
+  // Built all the same: a release engineer may rename it when it ships.
+  if (const std::string name = std::filesystem::path(out).filename().string(); !EqualsIgnoringCase(name, "KV299.EXE")) {
+    std::fprintf(stderr, "kvpack: warning: %s: the setup program runs only as KV299.EXE, from its own folder\n",
+                 out.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string& command = args[0];
+  if (command == "--help" || command == "-h") return Usage(stdout);
   try {
     if (command == "build" && args.size() == 3) return Build(args[1], args[2]);
-    if (command == "exe" && args.size() == 4) {
-      kv::pack::BuildSetupExecutable(args[1], args[2], args[3]);
-      std::printf("%s: setup executable written\n", args[3].c_str());
-      return 0;
-    }
+    if (command == "exe" && args.size() == 4) return Exe(args[1], args[2], args[3]);
     if (command == "list" && args.size() == 2) return List(args[1]);
     if (command == "verify" && args.size() == 2) return Verify(args[1]);
     if (command == "extract" && args.size() >= 3)
@@ -116,5 +147,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvpack: %s\n", error.what());
     return 1;
   }
+  if (command == "build" || command == "exe" || command == "list" || command == "verify" || command == "extract")
+    std::fprintf(stderr, "kvpack: %s: wrong number of arguments\n", command.c_str());
+  else
+    std::fprintf(stderr, "kvpack: unknown command \"%s\"\n", command.c_str());
   return Usage();
 }

@@ -241,6 +241,18 @@ void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesyst
   file.Commit(0666);
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> SharedFileNames(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::size_t, std::size_t>> shared;
+  for (std::size_t later = 0; later < names.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      const std::string_view a = names[earlier], b = names[later];
+      if (a.size() < 2 || b.size() < 2 || a[0] == b[0]) continue;
+      if (dos::UpperCp437(a.substr(1)) == dos::UpperCp437(b.substr(1))) shared.emplace_back(earlier, later);
+    }
+  }
+  return shared;
+}
+
 bool IsSetupExecutableName(const std::filesystem::path& path) {
   const std::string name = Upper(path.filename().string());
   return name.size() >= 4 && name.compare(name.size() - 4, 4, ".EXE") == 0;
@@ -349,8 +361,20 @@ std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& p
     for (const std::string& name : names) {
       const auto it = firstNamed(name);
       if (it == entries.end()) throw PackError(package.string() + ": no entry named " + name);
-      chosen.push_back(&*it);
+      if (std::find(chosen.begin(), chosen.end(), &*it) == chosen.end()) chosen.push_back(&*it);
     }
+  }
+
+  // Entries of two components may share a file name (the setup program puts
+  // component 0 elsewhere), but in one folder the second would replace the first.
+  std::vector<std::string> chosenNames;
+  for (const PackageEntry* entry : chosen) chosenNames.push_back(entry->name);
+  if (const auto shared = SharedFileNames(chosenNames); !shared.empty()) {
+    const auto [first, second] = shared.front();
+    throw PackError(package.string() + ": entries " + Cp437ToUtf8(chosenNames[first]) + " and " +
+                    Cp437ToUtf8(chosenNames[second]) + " would both be written to " +
+                    (dir / Cp437ToUtf8(chosenNames[first].substr(1))).string() +
+                    "; extract them one at a time, each into its own folder");
   }
 
   std::error_code error;

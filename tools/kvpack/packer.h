@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "package/package_format.h"
@@ -76,11 +77,16 @@ OpenedPackage OpenPackage(const std::filesystem::path& path);
 // 3143..3999). Nothing when the package is sound.
 std::optional<std::string> FindPackageFault(const OpenedPackage& package);
 
+// Pairs of entries (indexes into `names`, the earlier first) that carry the same file
+// name in different components, such as 0A.TXT and 1a.txt: unpacked into one folder
+// they would be one file. Names are compared without regard to case.
+std::vector<std::pair<std::size_t, std::size_t>> SharedFileNames(const std::vector<std::string>& names);
+
 // Writes the named entries (all when `names` is empty; names matched without regard
 // to case, the first entry of a name winning as in the setup program) into `dir`
 // under their stored names, in UTF-8 on the host. Refuses before writing anything a
-// package that CheckPackage rejects or a name it does not hold. Returns the paths
-// written.
+// package that CheckPackage rejects, a name it does not hold, and two of the chosen
+// entries that share a file name (naming both). Returns the paths written.
 std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& package,
                                                   const std::filesystem::path& dir,
                                                   const std::vector<std::string>& names);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/forms.h"
-#include "platform/host_services.h"
-#include "platform/services.h"
+#include "platform/forms/forms.h"
+#include "platform/host/host_services.h"
+#include "platform/console/screen_calls.h"
 #include "wizard/page_data.h"
 #include "wizard/pages.h"
 

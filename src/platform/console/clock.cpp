@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 
 #include <chrono>
 #include <cmath>

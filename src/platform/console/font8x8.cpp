@@ -3,7 +3,7 @@
 // codes 16, 17, 158, 169, 236, 239 and 240, which the font lacks, are drawn in
 // the script.
 // Do not edit: run the script again.
-#include "platform/graphics_screen.h"
+#include "platform/console/graphics_screen.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "platform/graphics_screen.h"
+#include "platform/console/graphics_screen.h"
 
 #include <algorithm>
 #include <cstring>

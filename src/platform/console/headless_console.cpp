@@ -7,9 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/graphics_screen.h"
-#include "platform/services.h"
-#include "platform/text_screen.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/service_point.h"
+#include "platform/console/text_screen.h"
 
 namespace kv {
 
@@ -91,9 +91,7 @@ InputEvent HeadlessConsole::Wait() {
 }
 
 void HeadlessConsole::SnapshotOfLastScreens() {
-  const TextScreen* text = lastText_ ? lastText_ : Sys().text;
-  const GraphicsScreen* graphics = lastGraphics_ ? lastGraphics_ : Sys().graphics;
-  if (text && graphics) Snapshot(*text, *graphics);
+  if (lastText_ && lastGraphics_) Snapshot(*lastText_, *lastGraphics_);
 }
 
 void HeadlessConsole::Snapshot(const TextScreen& text, const GraphicsScreen& graphics) {
@@ -140,9 +138,8 @@ void HeadlessConsole::Shutdown(const TextScreen& text) {
   shutDown_ = true;
   // The script-ended path has just taken the picture of this very moment.
   if (endSnapshotTaken_) return;
-  const GraphicsScreen* graphics = lastGraphics_ ? lastGraphics_ : Sys().graphics;
-  if (graphics) {
-    Snapshot(text, *graphics);
+  if (lastGraphics_) {
+    Snapshot(text, *lastGraphics_);
   } else {
     GraphicsScreen none;
     Snapshot(text, none);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 #include "platform/console.h"
 #include "platform/console/key_script.h"
 
@@ -40,6 +40,12 @@ class HeadlessConsole final : public Console {
   std::vector<std::pair<std::string, std::string>> InheritedSettings() override;
 
   void SetGraphicsAvailable(bool available) { graphicsAvailable_ = available; }
+  // The screens the program draws on, for the snapshot taken when the script ends
+  // before anything was presented.
+  void AttachScreens(const TextScreen& text, const GraphicsScreen& graphics) {
+    lastText_ = &text;
+    lastGraphics_ = &graphics;
+  }
   void AddKeys(std::string_view tokens);
   const std::vector<std::string>& PlainLines() const { return plainLines_; }
   const std::vector<HeadlessSnapshot>& Snapshots() const { return snapshots_; }

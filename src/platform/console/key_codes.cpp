@@ -1,4 +1,4 @@
-#include "platform/key_codes.h"
+#include "platform/console/key_codes.h"
 
 #include <string_view>
 

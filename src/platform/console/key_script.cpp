@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
-#include "platform/key_codes.h"
+#include "platform/console/key_codes.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/console/headless_console.h"
-#include "platform/graphics_screen.h"
+#include "platform/console/graphics_screen.h"
 
 namespace kv {
 

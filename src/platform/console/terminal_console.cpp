@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/graphics_screen.h"
-#include "platform/key_codes.h"
-#include "platform/text_screen.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/text_screen.h"
 
 // curses.h defines these as macros, which clash with our own names.
 #undef Lines

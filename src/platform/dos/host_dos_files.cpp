@@ -24,7 +24,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "platform/dos_host.h"
+#include "platform/dos/dos_host.h"
 
 namespace kv {
 

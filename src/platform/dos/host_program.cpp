@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "platform/dos_host.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_host.h"
 
 namespace kv {
 
@@ -28,15 +25,10 @@ bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 // CP437 text for the host (file names, arguments, logs); UTF-8 from the host.
 std::string ToHost(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
-// Hands the screen back with its last contents readable (headless: the last
-// snapshot). Before any message, or the terminal swallows it with its alternate screen.
-void HandBackScreen() {
-  Services& sys = Sys();
-  if (sys.console != nullptr && sys.text != nullptr) sys.console->Shutdown(*sys.text);
-}
-
-[[noreturn]] void CannotStart(std::string_view dosProgram, const std::string& why) {
-  HandBackScreen();
+[[noreturn]] void ReportCannotStart(const StartHooks& hooks, std::string_view dosProgram, const std::string& why) {
+  // The screen goes back first, or the terminal swallows the message with its
+  // alternate screen.
+  if (hooks.handBackScreen) hooks.handBackScreen();
   std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
   std::cerr.flush();
   throw ProgramExit{2};
@@ -114,7 +106,8 @@ void AppendStartLog(const std::string& program, std::string_view tail, const std
 
 class HostProgramHost final : public ProgramHost {
  public:
-  HostProgramHost(int argc, char** argv) {
+  HostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks)
+      : files_(files), hooks_(std::move(hooks)) {
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
       // The program sees CP437; an argument that is not CP437 is passed on as it is.
@@ -128,12 +121,17 @@ class HostProgramHost final : public ProgramHost {
   [[noreturn]] void StartInPlace(std::string_view dosProgram, std::string_view tail) override;
 
  private:
+  [[noreturn]] void CannotStart(std::string_view dosProgram, const std::string& why) {
+    ReportCannotStart(hooks_, dosProgram, why);
+  }
+
+  DosFiles& files_;
+  StartHooks hooks_;
   std::string tail_;
 };
 
 void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view tail) {
-  DosFiles* files = Sys().files;
-  if (files == nullptr) CannotStart(dosProgram, "no DOS drives are set up");
+  DosFiles* files = &files_;
 
   // COMMAND's search: the name as given when it has an extension, else .COM, .EXE, .BAT.
   const auto [folder, name] = SplitFolder(dosProgram);
@@ -190,10 +188,9 @@ void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view
 
   // What the console carries (headless: the rest of the key script, the virtual
   // time of day) goes on to the next program.
-  HandBackScreen();
-  Services& sys = Sys();
-  if (sys.console != nullptr) {
-    for (const auto& [key, value] : sys.console->InheritedSettings()) ::setenv(key.c_str(), value.c_str(), 1);
+  if (hooks_.handBackScreen) hooks_.handBackScreen();
+  if (hooks_.inheritedSettings) {
+    for (const auto& [key, value] : hooks_.inheritedSettings()) ::setenv(key.c_str(), value.c_str(), 1);
   }
 
   if (::chdir(hostCwd.c_str()) != 0) {
@@ -220,8 +217,8 @@ void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view
 
 }  // namespace
 
-std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv) {
-  return std::make_unique<HostProgramHost>(argc, argv);
+std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks) {
+  return std::make_unique<HostProgramHost>(argc, argv, files, std::move(hooks));
 }
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "platform/forms/forms_state.h"
-#include "platform/key_codes.h"
+#include "platform/console/key_codes.h"
 
 namespace kv::forms::detail {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/forms_state.h"
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 
 namespace kv::forms {
 namespace detail {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/dos_host.h"
+#include "platform/dos/dos_host.h"
 
 namespace kv::test {
 

@@ -7,7 +7,7 @@
 
 #include "platform/console/headless_console.h"
 #include "platform/console/plain_output.h"
-#include "platform/dos_host.h"
+#include "platform/dos/dos_host.h"
 
 namespace kv::test {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
-#include "platform/graphics_screen.h"
-#include "platform/services.h"
-#include "platform/text_screen.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/console/screen_calls.h"
+#include "platform/console/text_screen.h"
 
 namespace kv::test {
 

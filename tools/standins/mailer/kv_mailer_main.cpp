@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/dos_files.h"
-#include "platform/host_services.h"
-#include "platform/services.h"
+#include "platform/host/host_services.h"
+#include "platform/console/screen_calls.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The DOS-BASIC-like calls, over the installed services.
-#include "platform/services.h"
+#include "platform/console/screen_calls.h"
 
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 #include "platform/console.h"
 #include "platform/console/plain_output.h"
 #include "platform/cp437.h"
-#include "platform/graphics_screen.h"
-#include "platform/text_screen.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/console/text_screen.h"
 
 namespace kv {
 

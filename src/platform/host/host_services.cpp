@@ -1,5 +1,5 @@
 // The main() of the setup program and the tools: services from the KV_* settings.
-#include "platform/host_services.h"
+#include "platform/host/host_services.h"
 
 #include <unistd.h>
 
@@ -13,15 +13,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/console/clock.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/plain_output.h"
 #include "platform/console/terminal_console.h"
 #include "platform/dos_error.h"
-#include "platform/dos_host.h"
-#include "platform/graphics_screen.h"
-#include "platform/services.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_host.h"
+#include "platform/console/graphics_screen.h"
+#include "platform/console/screen_calls.h"
+#include "platform/service_point.h"
+#include "platform/console/text_screen.h"
 
 namespace kv {
 
@@ -109,9 +110,14 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
     }
     auto console = std::make_unique<HeadlessConsole>(options, *host->clock);
     console->SetGraphicsAvailable(vga);
+    console->AttachScreens(host->text, host->graphics);
     host->console = std::move(console);
   }
-  host->program = MakeHostProgramHost(argc, argv);
+  HostServices& services = *host;
+  StartHooks hooks;
+  hooks.handBackScreen = [&services] { services.console->Shutdown(services.text); };
+  hooks.inheritedSettings = [&services] { return services.console->InheritedSettings(); };
+  host->program = MakeHostProgramHost(argc, argv, *host->files, std::move(hooks));
   return host;
 }
 

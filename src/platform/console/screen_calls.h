@@ -1,51 +1,14 @@
 #pragma once
-// The one point through which the program reaches the host: start-up installs the
-// host services, a test installs its own. Below it, the calls the program makes, in
-// the shape DOS BASIC gives them (LOCATE, COLOR, PRINT, INKEY$, TIMER, SCREEN 13,
-// OUT), so that the rest of the program stays plain procedures.
+// The calls the program makes to the screen, keyboard and clock, in the shape DOS
+// BASIC gives them (LOCATE, COLOR, PRINT, INKEY$, TIMER, SCREEN 13, OUT), over the
+// installed services, so that the rest of the program stays plain procedures.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/service_point.h"
+
 namespace kv {
-
-class DosFiles;
-class Console;
-class Clock;
-class TextScreen;
-class GraphicsScreen;
-
-// Ending the program: thrown by EndProgram and caught by the host entry (or a test),
-// so that every way out restores the terminal.
-struct ProgramExit {
-  int status = 0;
-};
-[[noreturn]] void EndProgram(int status);
-
-// The command-line tail and starting a program in our place.
-class ProgramHost {
- public:
-  virtual ~ProgramHost() = default;
-  // The command-line tail as DOS gives it: the arguments joined by single blanks.
-  virtual std::string CommandTail() = 0;
-  // Starts `dosProgram` (a DOS path) with the command tail `tail` in place of this
-  // program, with the DOS current directory as its current directory. Does not
-  // return. A missing program, or one this host cannot run, ends with a message that
-  // names it and exit status 2.
-  [[noreturn]] virtual void StartInPlace(std::string_view dosProgram, std::string_view tail) = 0;
-};
-
-struct Services {
-  DosFiles* files = nullptr;
-  Console* console = nullptr;
-  Clock* clock = nullptr;
-  ProgramHost* program = nullptr;
-  TextScreen* text = nullptr;
-  GraphicsScreen* graphics = nullptr;
-};
-
-Services& Sys();
-void InstallServices(const Services& services);
 
 // --- Text screen ---------------------------------------------------------------
 void SetTextMode();                       // SCREEN 0: WIDTH 80, 25 rows, colour

@@ -1,0 +1,72 @@
+#pragma once
+// Scope guards over the DOS file services, so that no error path leaves a file open
+// or a half-written output behind.
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/dos_files.h"
+
+namespace kv {
+
+// An open DOS file, closed when the guard goes. A failing close is reported when the
+// scope ends normally (the data may not have reached the disk); while an error is
+// already on its way out, the first error is the one that counts.
+class OpenDosFile {
+ public:
+  OpenDosFile(DosFiles& files, std::string_view path, OpenMode mode, int recordLength = 128)
+      : files_(files), handle_(files.Open(path, mode, recordLength)) {}
+  ~OpenDosFile() noexcept(false) {
+    if (handle_ < 0) return;
+    if (std::uncaught_exceptions() > exceptions_) {
+      try {
+        files_.Close(handle_);
+      } catch (const DosError&) {
+      }
+    } else {
+      files_.Close(handle_);
+    }
+  }
+  OpenDosFile(const OpenDosFile&) = delete;
+  OpenDosFile& operator=(const OpenDosFile&) = delete;
+
+  FileHandle get() const { return handle_; }
+  // Closes now, reporting a failing close.
+  void Close() {
+    const FileHandle handle = std::exchange(handle_, -1);
+    if (handle >= 0) files_.Close(handle);
+  }
+
+ private:
+  DosFiles& files_;
+  FileHandle handle_;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
+// An output file that is deleted again unless Keep() was called: a copy that fails
+// half-way leaves nothing that could pass for a complete file. Declare it before the
+// OpenDosFile of the same file, so that the file is closed before it is deleted.
+class PendingOutput {
+ public:
+  PendingOutput(DosFiles& files, std::string path) : files_(files), path_(std::move(path)) {}
+  ~PendingOutput() {
+    if (kept_) return;
+    try {
+      if (files_.Exists(path_)) files_.Delete(path_);
+    } catch (const DosError&) {
+    }
+  }
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+
+  void Keep() { kept_ = true; }
+  const std::string& path() const { return path_; }
+
+ private:
+  DosFiles& files_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+}  // namespace kv

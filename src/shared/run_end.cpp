@@ -1,0 +1,84 @@
+#include "shared/run_end.h"
+
+#include <string>
+
+#include "platform/console/screen_calls.h"
+#include "platform/dos_file_guards.h"
+#include "platform/dos_files.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+
+namespace kv {
+
+namespace {
+
+// Every deletion is preceded by its existence test, so a missing file is no error.
+void DeleteIfPresent(DosFiles& files, const std::string& path) {
+  if (files.Exists(path)) files.Delete(path);
+}
+
+// "C:\KV\" to "C:\KV"; a drive root keeps only its letter and colon.
+void DropTrailingBackslash(std::string& dir) {
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+}
+
+// The current drive and directory become `dir`, its drive included. A bare "C:" is
+// that drive's root, not its current directory.
+void MakeCurrent(DosFiles& files, const std::string& dir) {
+  const bool hasDrive = dir.size() >= 2 && dir[1] == ':';
+  if (hasDrive) files.ChangeDrive(dir.substr(0, 2));
+  files.ChangeDirectory(hasDrive && dir.size() == 2 ? dir + "\\" : dir);
+}
+
+}  // namespace
+
+void CleanExit(int exitStatus) {
+  DosFiles& files = *Sys().files;
+  DeleteIfPresent(files, WorkDrive() + "\\tobrek.pak");
+  DeleteIfPresent(files, WorkDrive() + "\\KVUPD.EXE");
+  DeleteIfPresent(files, WorkDrive() + "\\KVSETUP.INS");
+  EndProgram(exitStatus);
+}
+
+void FinishSetup() {
+  DosFiles& files = *Sys().files;
+  DeleteIfPresent(files, StateFilePath());
+  DeleteIfPresent(files, PackagePath);
+  DropTrailingBackslash(TargetDir);
+  MakeCurrent(files, TargetDir);
+
+  forms::LeaveFormsDisplay();
+  SetTextMode();
+  SetColor(7, 0);
+  ClearScreen();
+  PrintText("Loading...", true);
+
+  {
+    OpenDosFile handOff(files, "kv06.dat", OpenMode::kOutput);
+    files.WriteText(handOff.get(), TargetDir, true);
+    handOff.Close();
+  }
+
+  // Without component 1 into an empty directory there is no mailer to start; say so
+  // rather than leave the user at "Loading...".
+  if (!files.Exists("KV.EXE")) {
+    PrintText("Cannot start the mailer: " + TargetDir + "\\KV.EXE is missing.", true);
+    EndProgram(1);
+  }
+  Sys().program->StartInPlace("KV", "");
+}
+
+void ReleaseFileError(std::string_view detail) {
+  forms::EnterFormsDisplay();
+  forms::SetAppearance(4, 0);
+  forms::MessageBox("Release file error. Contact technical support for assistance.", forms::kMsgOk, "Error");
+  forms::SetAppearance(4, 7);
+  forms::LeaveFormsDisplay();
+  if (!detail.empty()) {
+    SetColor(7, 0);
+    PrintText(detail, true);
+  }
+  EndProgram(1);
+}
+
+}  // namespace kv

@@ -1,0 +1,26 @@
+#pragma once
+// The ways a run of the setup program ends that every layer may take: the clean exit
+// of a cancelled run, the finish that hands over to the installed mailer, and the
+// release-file error. None of them returns.
+#include <string_view>
+
+namespace kv {
+
+// Deletes the work files (tobrek.pak, KVUPD.EXE, KVSETUP.INS in the work-drive root,
+// each only when it exists) and ends the program. Files already in TargetDir stay.
+// `exitStatus` is 0 for the user's own Cancel; the start-up error screen ends with 1.
+[[noreturn]] void CleanExit(int exitStatus = 0);
+
+// After the copy: deletes the StateFile and the package file, makes TargetDir (its
+// trailing backslash removed) the current drive and directory, shows "Loading...",
+// writes kv06.dat holding TargetDir and starts KV in the setup program's place. A
+// missing KV.EXE is said plainly, naming it, and ends the program with status 1.
+[[noreturn]] void FinishSetup();
+
+// "Release file error. Contact technical support for assistance." in a message box,
+// then the end of the program (status 1) at once, without the clean-up of a
+// cancelled run: the work files stay. `detail`, what is wrong with the package, stays
+// on the console once the box has gone, for whoever has to mend the release.
+[[noreturn]] void ReleaseFileError(std::string_view detail = {});
+
+}  // namespace kv
