@@ -27,11 +27,17 @@ bool FillField(std::string_view part, std::uint8_t* field, std::size_t width, bo
   return true;
 }
 
+// A name must fit its fields; a pattern is cut to them first, as DOS does before a
+// find, so that "KVSETUPXX.INSX" looks for KVSETUPX.INS instead of for nothing.
 std::optional<NameFields> Parse(std::string_view name, bool wildcards) {
   const std::size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
   if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+  if (wildcards) {
+    base = base.substr(0, 8);
+    ext = ext.substr(0, 3);
+  }
   NameFields fields;
   fields.fill(' ');
   if (!FillField(base, fields.data(), 8, wildcards)) return std::nullopt;

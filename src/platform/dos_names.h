@@ -27,9 +27,11 @@ bool IsNameCharacter(std::uint8_t ch);
 // second dot, a forbidden character.
 std::optional<NameFields> ParseName(std::string_view name);
 
-// The fields of a find pattern: as ParseName, and also * and ?. A * fills the rest of
-// its field with ?, so anything after it in the same field is ignored ("*A.TXT" is
-// "*.TXT"). A pattern without a dot has an empty extension field.
+// The fields of a find pattern: as ParseName, and also * and ?, except that each
+// field is first cut to 8 and 3 characters ("KVSETUPXX.INSX" is "KVSETUPX.INS",
+// "ABCDEFGHIJ*.*" is "ABCDEFGH.*"). A * fills the rest of its field with ?, so
+// anything after it in the same field is ignored ("*A.TXT" is "*.TXT"). A pattern
+// without a dot has an empty extension field.
 std::optional<NameFields> ParsePattern(std::string_view pattern);
 
 // DOS find-first: each of the 11 positions must be equal, or ? in the pattern, which

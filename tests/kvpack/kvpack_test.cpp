@@ -334,6 +334,108 @@ TEST_F(KvpackTest, ExtractTakesTheFirstOfRepeatedNamesAndWritesCp437NamesAsUtf8)
   EXPECT_EQ(ReadFile(root() / "named/\u00E9T\u00E9.TXT"), "e");
 }
 
+TEST_F(KvpackTest, EntriesSharingAFileNameAreNeverExtractedOverEachOther) {
+  WriteFile(root() / "c0/A.TXT", "zero");
+  WriteFile(root() / "c1/A.TXT", "one");
+  WriteFile(root() / "c1/B.TXT", "bee");
+  WriteFile(root() / "manifest.txt", "0 c0/A.TXT\n1 c1/B.TXT\n1 c1/A.TXT\n");
+
+  // Built with a warning that names both lines: component 0 may legitimately go elsewhere.
+  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(built.err.find("warning: manifest.txt:3: entry 1A.TXT has the file name of 0A.TXT on line 1"),
+            std::string::npos)
+      << built.err;
+  EXPECT_EQ(RunProcess({kKvpack, "verify", "rel.pak"}, root()).status, 0);
+
+  // The same clash in another case: one file to DOS, even where the host keeps two.
+  RawPackage lower = SoundRaw();
+  lower.names = "0ONE.TXT 1one.txt";
+  WriteFile(root() / "lower.pak", lower.Bytes());
+
+  struct Case {
+    const char* package;
+    std::vector<std::string> names;
+    std::vector<std::string> files;  // written, or empty when refused
+    const char* refusal;             // what stderr must say when refused
+  };
+  const Case cases[] = {
+      {"rel.pak", {}, {}, "rel.pak: entries 0A.TXT and 1A.TXT would both be written to"},
+      {"rel.pak", {"0A.TXT", "1a.txt"}, {}, "entries 0A.TXT and 1A.TXT"},
+      {"rel.pak", {"1A.TXT", "0A.TXT"}, {}, "entries 1A.TXT and 0A.TXT"},
+      {"rel.pak", {"1A.TXT", "1B.TXT"}, {"A.TXT", "B.TXT"}, ""},
+      {"rel.pak", {"0A.TXT", "0a.txt"}, {"A.TXT"}, ""},  // one entry asked for twice
+      {"lower.pak", {}, {}, "entries 0ONE.TXT and 1one.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.package) + " with " + std::to_string(c.names.size()) + " names" +
+                 (c.names.empty() ? "" : ", first " + c.names.front()));
+    fs::remove_all(root() / "dest");
+    std::vector<std::string> argv = {kKvpack, "extract", c.package, "dest"};
+    argv.insert(argv.end(), c.names.begin(), c.names.end());
+    const auto extracted = RunProcess(argv, root());
+    if (c.files.empty()) {
+      EXPECT_EQ(extracted.status, 1);
+      EXPECT_NE(extracted.err.find(c.refusal), std::string::npos) << extracted.err;
+      EXPECT_FALSE(fs::exists(root() / "dest"));
+      continue;
+    }
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(FilesBelow(root() / "dest"), c.files);
+  }
+  RunProcess({kKvpack, "extract", "rel.pak", "dest", "1a.txt"}, root());
+  EXPECT_EQ(ReadFile(root() / "dest/A.TXT"), "one");
+}
+
+TEST_F(KvpackTest, HelpGoesToStandardOutputAndAnUnknownCommandIsNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // on stderr before the usage, or empty
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"bulid", "manifest.txt", "out.pak"}, 2, "kvpack: unknown command \"bulid\"\n"},
+      {{"--version"}, 2, "kvpack: unknown command \"--version\"\n"},
+      {{"build", "manifest.txt"}, 2, "kvpack: build: wrong number of arguments\n"},
+      {{}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args.front());
+    std::vector<std::string> argv = {kKvpack};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto result = RunProcess(argv, root());
+    EXPECT_EQ(result.status, c.status);
+    const std::string& usage = c.status == 0 ? result.out : result.err;
+    const std::string& other = c.status == 0 ? result.err : result.out;
+    EXPECT_EQ(usage.rfind(std::string(c.message) + "usage: kvpack build MANIFEST OUT", 0), 0u) << usage;
+    EXPECT_NE(usage.find("kvpack extract FILE DIR [ENTRY...]"), std::string::npos) << usage;
+    EXPECT_EQ(other, "");
+  }
+}
+
+TEST_F(KvpackTest, ASetupExecutableNotNamedKv299IsBuiltWithAWarning) {
+  Manifest({{'0', "ONE.TXT", "one"}});
+  kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
+  WriteFile(root() / "prog.bin", "MZprog");
+  fs::create_directories(root() / "sub");
+  struct Case { const char* out; bool warned; };
+  for (const Case c : {Case{"KV299.EXE", false}, Case{"sub/kv299.exe", false}, Case{"Kv299.Exe", false},
+                       Case{"SETUP.EXE", true}, Case{"sub/KV299.EXE.OLD", true}, Case{"KV299", true}}) {
+    SCOPED_TRACE(c.out);
+    const auto made = RunProcess({kKvpack, "exe", "prog.bin", "rel.pak", c.out}, root());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(ReadFile(root() / c.out).size(), 799999 + ReadFile(root() / "rel.pak").size());
+    if (c.warned) {
+      EXPECT_EQ(made.err, std::string("kvpack: warning: ") + c.out +
+                              ": the setup program runs only as KV299.EXE, from its own folder\n");
+    } else {
+      EXPECT_EQ(made.err, "");
+    }
+  }
+}
+
 TEST_F(KvpackTest, AnInterruptedBuildLeavesNoTemporaryFile) {
   const fs::path manifest = Manifest({{'0', "ONE.TXT", std::string(200000, 'a')}});
   const auto entries = kv::pack::ReadManifest(manifest);

@@ -79,6 +79,43 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"SUB\\", {}},
         FindCase{"", {}}));
 
+// A pattern longer than 8.3 is cut to its fields before the match, as DOS does; the
+// names on the drive keep the strict rule, so a long host name stays invisible.
+class CutPatternTest : public FindTest, public ::testing::WithParamInterface<FindCase> {
+ protected:
+  void SetUp() override {
+    FindTest::SetUp();
+    for (const char* name : {"KVSETUPX.INS", "KVSETUP.INS", "ABCDEFGH.TXT", "ABCDEFGH", "ABCDEFG.TXT",
+                             "ABCDEFGHIJ.TXT"}) {
+      drives_.WriteHostFile('C', name, "x");
+    }
+  }
+};
+
+TEST_P(CutPatternTest, FindsWhatTheCutPatternFinds) {
+  EXPECT_EQ(drives_.files().FindAll(GetParam().pattern), GetParam().expected) << GetParam().pattern;
+  EXPECT_EQ(drives_.files().Exists(GetParam().pattern), !GetParam().expected.empty()) << GetParam().pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongPatterns, CutPatternTest,
+    ::testing::Values(
+        FindCase{"KVSETUPXX.INSX", {"KVSETUPX.INS"}},
+        FindCase{"KVSETUPX.INSTALL", {"KVSETUPX.INS"}},
+        FindCase{"KV01.1999", {"KV01.199"}},
+        FindCase{"A.TXTX", {"A.TXT"}},
+        // A * past the cut is dropped with the rest of its field.
+        FindCase{"ABCDEFGHIJ*.*", {"ABCDEFGH", "ABCDEFGH.TXT"}},
+        FindCase{"ABCDEFGHIJ", {"ABCDEFGH"}},
+        FindCase{"ABCDEFG?XYZ.T*", {"ABCDEFG.TXT", "ABCDEFGH.TXT"}},
+        // Finds the 8.3 name, never the long host name it was cut from.
+        FindCase{"abcdefghij.txt", {"ABCDEFGH.TXT"}},
+        FindCase{"ABCDEFGHI*.TXT", {"ABCDEFGH.TXT"}},
+        // Still no pattern: a second dot, a forbidden character inside the cut, no name.
+        FindCase{"ABCDEFGHIJ.TXT.BAK", {}},
+        FindCase{"ABC+DEFGHIJ.TXT", {}},
+        FindCase{".TXTXX", {}}));
+
 TEST_F(FindTest, ReadOnlyFileIsFoundAndReadableButNotDeletable) {
   const auto host = drives_.HostPath('C', "KV01.1");
   std::filesystem::permissions(host, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
