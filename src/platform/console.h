@@ -13,10 +13,12 @@ class TextScreen;
 class GraphicsScreen;
 
 struct InputEvent {
-  enum class Kind { kNone, kKey, kClick, kWheelUp, kWheelDown };
+  // kClick is the left button going down, kRelease it coming up again; a control
+  // acts on the release over the cell it was pressed on.
+  enum class Kind { kNone, kKey, kClick, kRelease, kWheelUp, kWheelDown };
   Kind kind = Kind::kNone;
   std::string key;  // kKey: as INKEY$ gives it (see key_codes.h)
-  int row = 0;      // kClick and the wheel: screen cell, both from 0
+  int row = 0;      // kClick, kRelease and the wheel: screen cell, both from 0
   int col = 0;
 };
 

@@ -14,6 +14,7 @@ enum class DosErrorCode : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInvalidDrive = 15,
+  kNotSameDevice = 17,
   kWriteProtected = 19,
   kDriveNotReady = 21,
   kWriteFault = 29,

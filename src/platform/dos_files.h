@@ -55,6 +55,11 @@ class DosFiles {
   // with kAccessDenied.
   virtual void Delete(std::string_view path) = 0;
   virtual void MakeDirectory(std::string_view path) = 0;
+  // Renames a normal file within its drive (the directory may differ). As on DOS, an
+  // existing target name fails with kAccessDenied (delete it first), another drive
+  // with kNotSameDevice, a missing source with kFileNotFound. Read-only files may be
+  // renamed; a write-protected drive refuses.
+  virtual void Rename(std::string_view from, std::string_view to) = 0;
 
   // The names (without directory) of the normal files that match `pattern` (a DOS
   // path whose last component may hold * and ?), in the order DOS find-first and

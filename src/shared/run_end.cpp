@@ -66,6 +66,7 @@ void FinishSetup() {
     EndProgram(1);
   }
   Sys().program->StartInPlace("KV", "");
+  EndProgram(2);  // not reached: a start in our place never comes back
 }
 
 void ReleaseFileError(std::string_view detail) {

@@ -143,7 +143,7 @@ void RunF4Countdown() {
 
 namespace {
 
-void RunStartup() {
+[[noreturn]] void RunStartup() {
   InitializeSetup();
 
   // The resume check goes here: a StateFile (WorkDrive() + "\kvsetup.ins") takes the

@@ -17,6 +17,7 @@ void TextScreen::SetMode() {
   foreground_ = 7;
   background_ = 0;
   cursorVisible_ = true;
+  cursorShape_ = CursorShape::kUnderline;
   Clear();
 }
 
@@ -38,6 +39,12 @@ void TextScreen::Locate(int row, int col) {
   cursorRow_ = std::clamp(row, 1, kRows);
   cursorCol_ = std::clamp(col, 1, kCols);
   pendingWrap_ = false;
+  Touch();
+}
+
+void TextScreen::SetCursorShape(CursorShape shape) {
+  if (cursorShape_ == shape) return;
+  cursorShape_ = shape;
   Touch();
 }
 

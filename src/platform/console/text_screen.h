@@ -36,6 +36,11 @@ class TextScreen {
   int CursorCol() const { return cursorCol_; }
   void SetCursorVisible(bool visible);
   bool CursorVisible() const { return cursorVisible_; }
+  // The cursor's shape: the underline of typing in insert mode, or the block that
+  // shows overwrite mode (a terminal that can shape its cursor shows it).
+  enum class CursorShape { kUnderline, kBlock };
+  void SetCursorShape(CursorShape shape);
+  CursorShape Shape() const { return cursorShape_; }
   // Writes CP437 text at the cursor in the current colours, as a DOS console does:
   // the cursor advances, a line that runs past column 80 continues on the next row,
   // and a line that ends (or wraps) on row 25 scrolls the screen up one row. Filling
@@ -66,6 +71,7 @@ class TextScreen {
   int cursorCol_ = 1;
   bool pendingWrap_ = false;
   bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::kUnderline;
   std::uint64_t revision_ = 0;
 };
 

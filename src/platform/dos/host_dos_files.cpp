@@ -192,6 +192,7 @@ class HostDosFiles final : public DosFiles {
   void WriteText(FileHandle file, std::string_view text, bool endLine) override;
   void Delete(std::string_view path) override;
   void MakeDirectory(std::string_view path) override;
+  void Rename(std::string_view from, std::string_view to) override;
   std::vector<std::string> FindAll(std::string_view pattern) override;
   bool Exists(std::string_view pattern) override { return !FindAll(pattern).empty(); }
   std::string CurrentDrive() override { return DriveName(current_); }
@@ -598,6 +599,28 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
   if (entry.exists) Fail(DosErrorCode::kAccessDenied, dosPath.text, "a file or directory of that name exists");
   RequireWritable(dosPath, entry);
   if (::mkdir(entry.hostPath.c_str(), 0777) != 0) FailErrno(errno, dosPath.text, "cannot make the directory");
+}
+
+void HostDosFiles::Rename(std::string_view from, std::string_view to) {
+  const DosPath source = Parse(from);
+  const DosPath target = Parse(to);
+  if (source.namesFolder) Fail(DosErrorCode::kBadFileName, source.text, "no file name given");
+  if (target.namesFolder) Fail(DosErrorCode::kBadFileName, target.text, "no file name given");
+  if (source.drive != target.drive) {
+    Fail(DosErrorCode::kNotSameDevice, target.text, "not on the same drive as " + source.text);
+  }
+  const HostEntry sourceEntry = Walk(source);
+  if (!sourceEntry.exists) Fail(DosErrorCode::kFileNotFound, source.text, "file not found");
+  if (!sourceEntry.IsFile()) Fail(DosErrorCode::kAccessDenied, source.text, "not a normal file");
+  if (drives_[source.drive].writeProtected) {
+    Fail(DosErrorCode::kWriteProtected, source.text, "drive " + DriveName(source.drive) + " is write-protected");
+  }
+  const HostEntry targetEntry = Walk(target);
+  // DOS never renames over an existing name; the caller deletes it first.
+  if (targetEntry.exists) Fail(DosErrorCode::kAccessDenied, target.text, "a file or directory of that name exists");
+  if (::rename(sourceEntry.hostPath.c_str(), targetEntry.hostPath.c_str()) != 0) {
+    FailErrno(errno, target.text, "cannot rename " + source.text);
+  }
 }
 
 // The order of a find: by name as shown (upper case, CP437 byte order), the same on

@@ -6,16 +6,16 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/forwarding_dos_files.h"
 
 namespace kv::test {
 
-class FailingWrites final : public DosFiles {
+class FailingWrites final : public ForwardingDosFiles {
  public:
   // Writes to `path` (compared without regard to case) fail after `budget` bytes.
   enum class Fail { kWrites, kReads };
   FailingWrites(DosFiles& inner, std::string path, std::int64_t budget, Fail fail = Fail::kWrites)
-      : inner_(inner), path_(Upper(path)), budget_(budget), fail_(fail) {}
+      : ForwardingDosFiles(inner), inner_(inner), path_(Upper(path)), budget_(budget), fail_(fail) {}
 
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
     const FileHandle file = inner_.Open(path, mode, recordLength);
@@ -42,25 +42,6 @@ class FailingWrites final : public DosFiles {
     }
     inner_.WriteAt(file, position, data, size);
   }
-  std::size_t ReadRecord(FileHandle file, std::int64_t record, void* buffer) override {
-    return inner_.ReadRecord(file, record, buffer);
-  }
-  void WriteRecord(FileHandle file, std::int64_t record, const void* data) override {
-    inner_.WriteRecord(file, record, data);
-  }
-  bool ReadLine(FileHandle file, std::string* line) override { return inner_.ReadLine(file, line); }
-  void WriteText(FileHandle file, std::string_view text, bool endLine) override {
-    inner_.WriteText(file, text, endLine);
-  }
-  void Delete(std::string_view path) override { inner_.Delete(path); }
-  void MakeDirectory(std::string_view path) override { inner_.MakeDirectory(path); }
-  std::vector<std::string> FindAll(std::string_view pattern) override { return inner_.FindAll(pattern); }
-  bool Exists(std::string_view pattern) override { return inner_.Exists(pattern); }
-  std::string CurrentDrive() override { return inner_.CurrentDrive(); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  void ChangeDrive(std::string_view drive) override { inner_.ChangeDrive(drive); }
-  void ChangeDirectory(std::string_view path) override { inner_.ChangeDirectory(path); }
-  std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
 
   // How many reads of each size the watched file has had.
   std::map<std::size_t, int> readsBySize;
