@@ -347,6 +347,7 @@ void Dispatch(const InputEvent& event) {
     case InputEvent::Kind::kClick: HandleClick(*page, event.row, event.col); break;
     case InputEvent::Kind::kWheelUp: HandleWheel(*page, event.row, event.col, -kWheelStep); break;
     case InputEvent::Kind::kWheelDown: HandleWheel(*page, event.row, event.col, kWheelStep); break;
+    case InputEvent::Kind::kRelease:  // buttons act on the press until the forms layer tracks releases
     case InputEvent::Kind::kNone: break;
   }
 }
