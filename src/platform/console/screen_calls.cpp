@@ -78,6 +78,8 @@ double TimeOfDay() {
   return Sys().clock->Now();
 }
 
+void IdleMoment() { Sys().clock->IdlePoll(); }
+
 bool EnterGraphicsMode() {
   Services& s = Sys();
   if (!s.console->GraphicsAvailable()) return false;

@@ -25,6 +25,9 @@ void PrintText(std::string_view cp437, bool endLine);
 std::string Inkey();
 // TIMER: seconds since midnight.
 double TimeOfDay();
+// A moment's rest inside a busy wait over TimeOfDay, so that a pause of a second
+// does not spin the processor (the virtual clock moves on one tick instead).
+void IdleMoment();
 
 // --- VGA 320 x 200 x 256 -----------------------------------------------------------
 // SCREEN 13; false when this console cannot show the graphics mode.
