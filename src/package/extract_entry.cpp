@@ -30,6 +30,38 @@ bool MustKeepExisting(std::string_view storedName) {
                      [&lower](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
+constexpr std::string_view kTemporaryName = "KVNEW.$$$";
+constexpr std::string_view kOtherTemporaryName = "KVNEW2.$$$";
+
+// How far a copy came before it failed, for the words of its error.
+enum class CopyStage { kNewFile, kReplacing, kOldFileGone };
+
+// The error of a copy that failed, named after the file the user knows.
+DosError CopyFailure(const DosError& error, const std::string& destinationPath, const std::string& temporaryPath,
+                     CopyStage stage) {
+  const std::string what = error.what();
+  const std::string prefix = destinationPath + ": ";
+  const std::string cause = what.compare(0, prefix.size(), prefix) == 0 ? what.substr(prefix.size()) : what;
+  switch (stage) {
+    case CopyStage::kNewFile: return DosError(error.code(), destinationPath, "not copied: " + cause);
+    case CopyStage::kReplacing:
+      return DosError(error.code(), destinationPath, "not replaced, the file there is left as it was: " + cause);
+    case CopyStage::kOldFileGone: break;
+  }
+  return DosError(error.code(), destinationPath, "the new copy is left as " + temporaryPath + ": " + cause);
+}
+
+// Writes the stored bytes to `temporaryPath`. The caller removes it on a failure.
+void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath) {
+  // A copy that was cut off (the machine switched off) may have left one.
+  if (files.Exists(temporaryPath)) files.Delete(temporaryPath);
+  OpenDosFile source(files, PackagePath, OpenMode::kBinary);
+  OpenDosFile destination(files, temporaryPath, OpenMode::kBinary);
+  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size);
+  destination.Close();
+  source.Close();
+}
+
 }  // namespace
 
 void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir) {
@@ -44,20 +76,32 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   const std::string storedName = match->name.substr(1);
   const std::string destinationPath = std::string(destinationDir) + storedName;
   DosFiles& files = *Sys().files;
-  if (files.Exists(destinationPath)) {
-    if (MustKeepExisting(storedName)) return;
-    files.Delete(destinationPath);
-  }
+  const bool replacing = files.Exists(destinationPath);
+  if (replacing && MustKeepExisting(storedName)) return;
 
-  OpenDosFile source(files, PackagePath, OpenMode::kBinary);
-  // A half-copied file would pass for a good one later: it goes again unless the copy
-  // completes.
-  PendingOutput output(files, destinationPath);
-  OpenDosFile destination(files, destinationPath, OpenMode::kBinary);
-  BlockCopy(files, {source.get(), PackagePath, match->offset}, destination.get(), match->size);
-  destination.Close();
-  output.Keep();
-  source.Close();
+  const std::string temporaryPath = TemporaryCopyPath(destinationDir, storedName);
+  CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
+  try {
+    // Declared before the copy opens the file, so that it is closed before it goes.
+    PendingOutput complete(files, temporaryPath);
+    CopyToTemporary(files, *match, temporaryPath);
+    // DOS renames over no existing name: the old file goes first, and only now.
+    if (replacing) {
+      files.Delete(destinationPath);
+      // From here the new copy is the only one: it stays, whatever the rename says.
+      stage = CopyStage::kOldFileGone;
+      complete.Keep();
+    }
+    files.Rename(temporaryPath, destinationPath);
+    complete.Keep();
+  } catch (const DosError& error) {
+    throw CopyFailure(error, destinationPath, temporaryPath, stage);
+  }
+}
+
+std::string TemporaryCopyPath(std::string_view destinationDir, std::string_view storedName) {
+  const bool clash = dos::UpperCp437(storedName) == kTemporaryName;
+  return std::string(destinationDir) + std::string(clash ? kOtherTemporaryName : kTemporaryName);
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // Copying one stored file out of the package at PackagePath.
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -14,9 +15,18 @@ inline constexpr std::array<std::string_view, 5> KeepExistingWords = {"binkdwin"
 // first entry of that name wins) to `destinationDir` (ending in a backslash) followed
 // by the stored name without its digit. An existing file there is replaced, unless its
 // name holds one of KeepExistingWords: then it stays as it is. An entry missing from
-// the package, or an unsafe package, ends the program with the release-file error.
-// The destination directory must exist; a failing write removes the partial file and
-// raises the DosError.
+// the package, or an unsafe package, is a PackageFault. The destination directory
+// must exist.
+//
+// The new file is written beside the old one under a temporary name and put in its
+// place only once it is complete, so a copy that fails (a full drive, a write error,
+// an old file that is read-only) leaves the old file as it was and no temporary file,
+// and raises a DosError that names the destination file and what went wrong.
 void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir);
+
+// Where ExtractPackageEntry writes the new copy of `storedName` before it takes the
+// old file's place: a fixed 8.3 name in `destinationDir`, another one for a stored
+// file of that very name.
+std::string TemporaryCopyPath(std::string_view destinationDir, std::string_view storedName);
 
 }  // namespace kv

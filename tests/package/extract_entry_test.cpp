@@ -179,7 +179,8 @@ TEST_F(Extraction, EmptyNameListIsAPackageFault) {
 
 TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
   WritePackage(test::LayOutPackage({{"1BIG.BIN", test::PatternBytes(30000)}}));
-  test::FailingWrites failing(services_.files(), "D:\\BIG.BIN", 20000);
+  // The new copy is written under its temporary name before it takes its place.
+  test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\", "BIG.BIN"), 20000);
   Services services = Sys();
   services.files = &failing;
   InstallServices(services);
@@ -191,6 +192,76 @@ TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
     EXPECT_NE(std::string(error.what()).find("BIG.BIN"), std::string::npos) << error.what();
   }
   EXPECT_FALSE(fs::exists(services_.DriveDir('D') / "BIG.BIN"));
+  EXPECT_TRUE(fs::is_empty(services_.DriveDir('D'))) << "a temporary file was left";
+  services.files = &services_.files();
+  InstallServices(services);
+}
+
+// An upgrade replaces files of the installation: a copy that fails, at any point,
+// must leave the old file as it was, say which file and why, and leave nothing else.
+TEST_F(Extraction, FailedReplacementLeavesTheOldFileByteForByte) {
+  const std::string oldBytes = test::PatternBytes(12000, 9);
+  WritePackage(test::LayOutPackage({{"1KV.EXE", test::PatternBytes(30000, 4)}}));
+  struct Case {
+    const char* what;
+    std::int64_t budget;  // bytes the temporary copy may take before the drive is full
+    bool readOnlyOld;
+    DosErrorCode code;
+  };
+  const Case cases[] = {
+      {"the drive fills half-way", 20000, false, DosErrorCode::kDiskFull},
+      {"the drive fills at the first byte", 0, false, DosErrorCode::kDiskFull},
+      {"the old file is read-only", INT64_MAX, true, DosErrorCode::kAccessDenied},
+  };
+  const fs::path old = services_.DriveDir('D') / "KV" / "KV.EXE";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(services_.DriveDir('D') / "KV");
+    services_.WriteHostFile('D', "KV/KV.EXE", oldBytes);
+    if (c.readOnlyOld) fs::permissions(old, fs::perms::owner_write, fs::perm_options::remove);
+    test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\KV\\", "KV.EXE"), c.budget);
+    Services services = Sys();
+    services.files = &failing;
+    InstallServices(services);
+    try {
+      ExtractPackageEntry("1KV.EXE", "D:\\KV\\");
+      ADD_FAILURE() << "the failure was not reported";
+    } catch (const DosError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.path(), "D:\\KV\\KV.EXE");
+      EXPECT_NE(std::string(error.what()).find("left as it was"), std::string::npos) << error.what();
+    }
+    services.files = &services_.files();
+    InstallServices(services);
+    EXPECT_TRUE(services_.ReadHostFile('D', "KV/KV.EXE") == oldBytes) << "the old file changed";
+    std::vector<std::string> left;
+    for (const auto& item : fs::directory_iterator(services_.DriveDir('D') / "KV")) {
+      left.push_back(item.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"KV.EXE"});
+    fs::permissions(old, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
+// What a successful copy leaves is what a delete and a fresh create would: the stored
+// name in the header's case, the stored bytes, nothing beside it. A temporary file a
+// cut-off copy left behind goes too.
+TEST_F(Extraction, SuccessfulCopyLeavesOnlyTheStoredFile) {
+  WritePackage(test::LayOutPackage({{"1Kv.Exe", "new mailer"}, {"0KVNEW.$$$", "odd but stored"}}));
+  services_.WriteHostFile('D', "kv.exe", "old mailer, longer than the new one");
+  services_.WriteHostFile('D', fs::path(TemporaryCopyPath("", "KV.EXE")).string(), "left by a cut-off copy");
+  ExtractPackageEntry("1KV.EXE", "D:\\");
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(services_.DriveDir('D'))) {
+    names.push_back(item.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Kv.Exe"});
+  EXPECT_EQ(services_.ReadHostFile('D', "Kv.Exe"), "new mailer");
+
+  // A stored file of the temporary name itself is written through another one.
+  ExtractPackageEntry("0KVNEW.$$$", "D:\\");
+  EXPECT_EQ(services_.ReadHostFile('D', "KVNEW.$$$"), "odd but stored");
+  EXPECT_EQ(std::distance(fs::directory_iterator(services_.DriveDir('D')), fs::directory_iterator()), 2);
 }
 
 // Hostile headers over a package whose stored bytes are otherwise fine.

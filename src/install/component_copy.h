@@ -1,0 +1,18 @@
+#pragma once
+// The copy of the chosen components into TargetDir, with the progress bar of the
+// installing page, and then the finish.
+#include <cstdint>
+
+namespace kv {
+
+// The bar characters one extracted file adds: 60 over the entries after the first
+// (chosen or not), rounded to the nearest whole number and a half to the even one.
+// A package of one entry (or none) has no entry to copy: its step is 0.
+std::int16_t BarStepFor(int entryCount);
+
+// Extracts every entry after the first whose component digit is that of a ticked
+// component (CHECK1 to CHECK3 at 1), one second's pause and one bar step each, fills
+// the bar, marks C5 and C6, hides the installing page and finishes the setup.
+[[noreturn]] void CopyComponents();
+
+}  // namespace kv

@@ -1,0 +1,34 @@
+#pragma once
+// The two steps of the installation run that change TargetDir before the copy: the
+// subdirectory tree of a new installation, and the removal of the files an existing
+// installation holds that the new release replaces or makes obsolete.
+#include <array>
+#include <string_view>
+
+namespace kv {
+
+// Relative to TargetDir, each parent before its children.
+inline constexpr std::array<std::string_view, 8> kSubdirectories = {
+    "INBOUND", "MESSAGES", "QUEUE", "QUEUE\\AFIXCTRL", "QUEUE\\PACKETS", "DATA", "DATA\\FIDONET", "BADECHO"};
+
+// Removed from TargetDir in this order: the obsolete files the checks warn of, the
+// overlays by number and extension digit (for the .1 extensions only KV01 to KV04,
+// so that a KV05.199 stays), the mailer itself and its data of the old releases.
+inline constexpr std::array<std::string_view, 37> StaleFileList = {
+    "WSLOADER.EXE", "NTWSOCK.DLL",  "WSOCKSQB.VXD", "KV01*.1*",    "KV02*.1*",    "KV03*.1*",    "KV04*.1*",
+    "KV01*.2*",     "KV02*.2*",     "KV03*.2*",     "KV04*.2*",    "KV05*.2*",    "KV06*.2*",    "KV07*.2*",
+    "KV08*.2*",     "KV09*.2*",     "KV01*.3*",     "KV02*.3*",    "KV03*.3*",    "KV04*.3*",    "KV05*.3*",
+    "KV06*.3*",     "KV07*.3*",     "KV08*.3*",     "KV09*.3*",    "KV.EXE",      "KORVANE.MSG", "COMM.CFG",
+    "KORVANE.NRN",  "KORVANE.NMW",  "KORVANE.EMW",  "KORVANE.BXS", "KORVANE.RSN", "KORVANE.RSE", "KORVANE.MSR",
+    "RURIDE.DAT",   "RURIDE.NRN"};
+
+// "Preparing the directory..." in the status line, then each subdirectory of
+// TargetDir; one that exists already, or cannot be made, is passed over.
+void PrepareDirectory();
+
+// Deletes every file in TargetDir that matches a pattern of StaleFileList. Files that
+// cannot be deleted (read-only ones, say) are named to the user in one "Error" box
+// after the last pattern, and the run goes on.
+void RemoveStaleFiles();
+
+}  // namespace kv

@@ -1,0 +1,176 @@
+#pragma once
+// What the installation tests share: the nine pages on fresh test services (drive C
+// for the installation, X the work drive), a package on the work drive with the
+// migration tool and the fourteen warning texts beside the components a test asks
+// for, and a run of program code to wherever it ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "package_builder.h"
+#include "platform/forms/forms.h"
+#include "platform/service_point.h"
+#include "shared/run_state.h"
+#include "support/screen_words.h"
+#include "support/services/test_services.h"
+#include "wizard/pages.h"
+
+namespace kv::test {
+
+inline const std::vector<int> kWarningNumbers = {1, 2, 3, 4, 7, 9, 11, 12, 13, 18, 19, 20, 21, 22};
+
+// Each warning text of the test package: two lines, the second indented; warning 9
+// ends with an empty line, as some texts of the release do.
+inline std::string WarningText(int n) {
+  std::string text = "WARNING: finding number " + std::to_string(n) + "\r\n         and what to do about it\r\n";
+  if (n == 9) text += "\r\n";
+  return text;
+}
+
+// The items one warning adds to WarningList.
+inline std::vector<std::string> WarningItems(int n) {
+  std::vector<std::string> items = {"WARNING: finding number " + std::to_string(n), "         and what to do about it"};
+  if (n == 9) items.push_back("");
+  items.push_back("(#" + std::to_string(n) + ")");
+  items.push_back("");
+  return items;
+}
+
+inline const std::string kMigrationToolBytes = "#!/bin/sh\n# the migration tool of the test package\n";
+
+// The first entry, the tool and the warning texts (all digit 0), then `components`.
+inline std::vector<StoredFile> PackageWith(const std::vector<StoredFile>& components) {
+  std::vector<StoredFile> files = {{"0TOBREK.GIF", "GIF89a"}, {"0KVUPD.EXE", kMigrationToolBytes}};
+  for (const int n : kWarningNumbers) files.push_back({"0KVSWERRS." + std::to_string(n), WarningText(n)});
+  files.insert(files.end(), components.begin(), components.end());
+  return files;
+}
+
+// A parameter file whose first line is `first` and whose sixth is `line6`.
+inline std::string ParameterFile(const std::string& first, const std::string& line6 = "C:\\KV\\AREAS") {
+  return first + "\r\nline 2\r\nline 3\r\nline 4\r\nline 5\r\n" + line6 + "\r\n";
+}
+
+// Where a piece of program code ended: it returned, started a program in the setup
+// program's place, or ended the program.
+struct Outcome {
+  bool returned = false;
+  std::optional<StartedProgram> started;
+  std::optional<int> exitStatus;
+};
+
+template <typename F>
+Outcome RunToEnd(F run) {
+  Outcome outcome;
+  try {
+    run();
+    outcome.returned = true;
+  } catch (const ProgramStartedInPlace& start) {
+    outcome.started = start.started;
+  } catch (const ProgramExit& exit) {
+    outcome.exitStatus = exit.status;
+  }
+  return outcome;
+}
+
+inline TestServicesOptions InstallationDrives(std::string drives = "CX", std::string readOnly = "") {
+  TestServicesOptions options;
+  options.drives = std::move(drives);
+  options.readOnlyDrives = std::move(readOnly);
+  return options;
+}
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  explicit InstallationTest(TestServicesOptions options = InstallationDrives()) : services_(std::move(options)) {
+    forms::ResetForms();
+    ResetRunState();
+    CreateWizardPages();
+    forms::EnterFormsDisplay();
+    PackagePath = std::string(1, WorkLetter()) + ":\\tobrek.pak";
+    TargetDir = "C:\\KV\\";
+  }
+
+  char WorkLetter() const { return 'X'; }
+
+  void WritePackage(const std::vector<StoredFile>& files, char drive = 'X') {
+    services_.WriteHostFile(drive, "tobrek.pak", LayOutPackage(files));
+  }
+
+  void SetComponents(int check1, int check2, int check3) {
+    forms::SetValue("Kvsetupo", "CHECK1", check1);
+    forms::SetValue("Kvsetupo", "CHECK2", check2);
+    forms::SetValue("Kvsetupo", "CHECK3", check3);
+  }
+
+  std::vector<std::string> WarningList() const {
+    std::vector<std::string> items;
+    for (int i = 0; i < forms::ListCount("Kvsetupw", "WarningList"); ++i) {
+      items.push_back(forms::ReadItem("Kvsetupw", "WarningList", i));
+    }
+    return items;
+  }
+
+  // The numbers of the warning blocks in the list, in order, read from their "(#n)".
+  std::vector<int> WarningBlocks() const {
+    std::vector<int> numbers;
+    for (const std::string& item : WarningList()) {
+      if (item.size() > 3 && item.compare(0, 2, "(#") == 0 && item.back() == ')') {
+        numbers.push_back(std::stoi(item.substr(2, item.size() - 3)));
+      }
+    }
+    return numbers;
+  }
+
+  std::string ScreenText() const { return ScreenWords(services_.ScreenRows()); }
+
+  bool HostExists(char letter, const std::string& relative) const {
+    return std::filesystem::exists(services_.DriveDir(letter) / relative);
+  }
+
+  // Host names directly below a folder of a drive, sorted.
+  std::vector<std::string> HostNames(char letter, const std::string& relative) const {
+    std::vector<std::string> names;
+    const std::filesystem::path dir = services_.DriveDir(letter) / relative;
+    if (!std::filesystem::exists(dir)) return names;
+    for (const auto& item : std::filesystem::directory_iterator(dir)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TestServices services_;
+};
+
+// Every host file and folder below a drive, by path relative to it, sorted.
+inline std::vector<std::string> AllHostFiles(const TestServices& services, char letter) {
+  std::vector<std::string> names;
+  const std::filesystem::path root = services.DriveDir(letter);
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    names.push_back(std::filesystem::relative(item.path(), root).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Swaps the DOS file services for `files` for the lifetime of the guard.
+class UsingFiles {
+ public:
+  explicit UsingFiles(DosFiles& files) : saved_(Sys()) {
+    Services services = saved_;
+    services.files = &files;
+    InstallServices(services);
+  }
+  ~UsingFiles() { InstallServices(saved_); }
+  UsingFiles(const UsingFiles&) = delete;
+  UsingFiles& operator=(const UsingFiles&) = delete;
+
+ private:
+  Services saved_;
+};
+
+}  // namespace kv::test

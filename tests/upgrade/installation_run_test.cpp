@@ -1,0 +1,245 @@
+// The installation run as its three callers enter it: the order of its steps, the
+// normalisation of TargetDir, the stop at the warnings page, the hand-off to the
+// migration tool, and a target directory that cannot be made.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installation_fixture.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+#include "support/drives/recording_files.h"
+#include "support/screen_words.h"
+#include "upgrade/installation_run.h"
+
+namespace kv {
+namespace {
+
+using test::Outcome;
+using test::ParameterFile;
+using test::RunToEnd;
+
+constexpr const char* kWarningsPageWords = "The Setup Wizard has found potential problems";
+
+class Run : public test::InstallationTest {
+ protected:
+  void SetUp() override {
+    WriteReleasePackage();
+    SetComponents(1, 1, 1);
+    forms::SetValue("kvsetupu", "CheckShowIssues", 1);
+    services_.WriteHostFile('X', "kvsetup.ins", "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n");
+  }
+
+  // The finish deletes the package: a test of several runs lays it out again.
+  void WriteReleasePackage() {
+    WritePackage(test::PackageWith({{"1KV.EXE", "MZ new mailer"}, {"1KV01.299", "overlay"}, {"3SAMPHTML.ZIP", "PK"}}));
+  }
+
+  // An installation of the 2.x series with one finding (a semaphore file).
+  void ExistingInstallation(const std::string& dir = "KV") {
+    const std::string prefix = dir.empty() ? "" : dir + "/";
+    services_.WriteHostFile('C', prefix + "KV.EXE", "MZ old mailer");
+    services_.WriteHostFile('C', prefix + "KORVANE.PRM", ParameterFile("Korvane 2.99"));
+    services_.WriteHostFile('C', prefix + "RURIDE.BSY", "");
+  }
+
+  void FillWarningList() {
+    for (const char* item : {"left from", "an earlier run"}) forms::AddItem("Kvsetupw", "WarningList", item);
+  }
+
+  bool StartedMigrationTool(const Outcome& outcome) const {
+    return outcome.started && outcome.started->program == "X:\\KVUPD.EXE";
+  }
+};
+
+TEST_F(Run, FindingsStopAtTheWarningsPageWhenTheUserAskedForThem) {
+  ExistingInstallation();
+  FillWarningList();
+  forms::ShowPage("Kvsetup4");
+  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  ASSERT_TRUE(outcome.returned);
+  EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
+  EXPECT_NE(ScreenText().find(kWarningsPageWords), std::string::npos) << ScreenText();
+  EXPECT_EQ(ScreenText().find("Installing Korvane"), std::string::npos) << ScreenText();
+  EXPECT_EQ(ScreenText().find("Ready to Copy Files"), std::string::npos) << ScreenText();
+  // The installing page was set up before the checks, and C3 waits for the next run.
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), "\xFB ");
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C3"), "");
+  EXPECT_TRUE(HostExists('C', "KV/RURIDE.BSY"));
+  EXPECT_EQ(HostNames('X', ""), (std::vector<std::string>{"kvsetup.ins", "tobrek.pak"}));
+}
+
+TEST_F(Run, FindingsNotAskedForAreKeptAndTheRunGoesOn) {
+  ExistingInstallation();
+  forms::SetValue("kvsetupu", "CheckShowIssues", 0);
+  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  EXPECT_TRUE(StartedMigrationTool(outcome));
+  EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C3"), "\xFB ");
+}
+
+TEST_F(Run, NoFindingsGoOnThoughTheUserAskedForThem) {
+  ExistingInstallation();
+  std::filesystem::remove(services_.DriveDir('C') / "KV" / "RURIDE.BSY");
+  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  EXPECT_TRUE(StartedMigrationTool(outcome));
+  EXPECT_TRUE(WarningList().empty());
+}
+
+TEST_F(Run, ContinuedAndResumedRunsEmptyTheListAndSkipTheChecks) {
+  struct Case {
+    std::int16_t mode;
+    bool handOff;
+  };
+  for (const Case c : {Case{1, true}, Case{2, false}}) {
+    SCOPED_TRACE(c.mode);
+    ExistingInstallation();
+    FillWarningList();
+    std::filesystem::remove(services_.DriveDir('X') / "KVUPD.EXE");
+    const Outcome outcome = RunToEnd([&] { RunInstallation(c.mode); });
+    EXPECT_TRUE(WarningList().empty());
+    if (c.handOff) {
+      EXPECT_TRUE(StartedMigrationTool(outcome));
+      EXPECT_TRUE(HostExists('C', "KV/RURIDE.BSY"));
+    } else {
+      // No tool: the stale files go, the copy runs and the new mailer starts.
+      ASSERT_TRUE(outcome.started);
+      EXPECT_EQ(outcome.started->program, "KV");
+      EXPECT_EQ(outcome.started->currentDirectory, "C:\\KV");
+      EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), "MZ new mailer");
+      EXPECT_FALSE(HostExists('X', "KVUPD.EXE"));
+    }
+    forms::EnterFormsDisplay();
+  }
+}
+
+TEST_F(Run, HandOffStartsTheToolOnTheWorkDriveWithTheDriveAsArgument) {
+  for (const std::int16_t mode : {std::int16_t{0}, std::int16_t{1}}) {
+    SCOPED_TRACE(mode);
+    test::TestServices services(test::InstallationDrives("CD"));
+    PackagePath = "D:\\tobrek.pak";
+    TargetDir = "C:\\KV\\";
+    services.WriteHostFile('D', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
+    services.WriteHostFile('D', "kvsetup.ins", "C:\\KV\\\r\n");
+    // A parameter file without KV.EXE: no checks, but the settings are there to migrate.
+    services.WriteHostFile('C', "KV/KORVANE.PRM", ParameterFile("Korvane 2.50"));
+    const Outcome outcome = RunToEnd([&] { RunInstallation(mode); });
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.started->program, "D:\\KVUPD.EXE");
+    EXPECT_EQ(outcome.started->tail, "D:");
+    EXPECT_EQ(services.ReadHostFile('D', "KVUPD.EXE"), test::kMigrationToolBytes);
+    EXPECT_TRUE(WarningList().empty());
+    // The resumed run needs both; nothing of the installation has changed yet.
+    EXPECT_TRUE(std::filesystem::exists(services.DriveDir('D') / "kvsetup.ins"));
+    EXPECT_TRUE(std::filesystem::exists(services.DriveDir('D') / "tobrek.pak"));
+    EXPECT_FALSE(std::filesystem::exists(services.DriveDir('C') / "KV" / "KV.EXE"));
+    EXPECT_FALSE(std::filesystem::exists(services.DriveDir('C') / "KV" / "INBOUND"));
+  }
+}
+
+TEST_F(Run, TargetDirIsNormalisedBeforeTheChecks) {
+  struct Case {
+    const char* targetDir;
+    const char* dir;  // below drive C, the existing installation
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"C:\\KV\\", "KV", "C:\\KV\\"},
+      {"C:\\KV\\   ", "KV", "C:\\KV\\"},
+      {"C:\\KV  ", "KV", "C:\\KV\\"},
+      {"C:\\", "", "C:\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.targetDir);
+    ExistingInstallation(c.dir);
+    TargetDir = c.targetDir;
+    const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+    ASSERT_TRUE(outcome.returned);
+    EXPECT_EQ(TargetDir, c.normalised);
+    EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
+  }
+}
+
+TEST_F(Run, NewDirectoryIsMadeThenPreparedAndFilled) {
+  CreateDirFlag = 1;
+  TargetDir = "C:\\NEW ";
+  test::RecordingFiles recording(services_.files());
+  test::UsingFiles using_(recording);
+  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  ASSERT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.started->program, "KV");
+  EXPECT_EQ(outcome.started->currentDirectory, "C:\\NEW");
+  ASSERT_FALSE(recording.madeDirectories.empty());
+  EXPECT_EQ(recording.madeDirectories.front(), "C:\\NEW");
+  EXPECT_EQ(recording.madeDirectories.size(), 9u);
+  EXPECT_EQ(HostNames('C', "NEW"), (std::vector<std::string>{"BADECHO", "DATA", "INBOUND", "KV.EXE", "KV01.299",
+                                                             "MESSAGES", "QUEUE", "SAMPHTML.ZIP", "kv06.dat"}));
+}
+
+TEST_F(Run, DirectoryMadeSinceTheDirectoryPageLookedIsUsed) {
+  CreateDirFlag = 1;
+  TargetDir = "C:\\NEW\\";
+  std::filesystem::create_directories(services_.DriveDir('C') / "NEW");
+  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  ASSERT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.started->currentDirectory, "C:\\NEW");
+  EXPECT_EQ(services_.ReadHostFile('C', "NEW/KV.EXE"), "MZ new mailer");
+}
+
+// A directory the user agreed to create but that cannot be made: said in an "Error"
+// box before anything is copied, then the directory page again to choose another.
+TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
+  struct Case {
+    const char* what;
+    const char* targetDir;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"its parent is missing", "C:\\NOPE\\KV\\", "The directory C:\\NOPE\\KV cannot be created (path not found)"},
+      {"the drive is write-protected", "R:\\KV\\", "The directory R:\\KV cannot be created"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestServices services(test::InstallationDrives("CXR", "R"));
+    forms::EnterFormsDisplay();
+    services.WriteHostFile('X', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
+    services.AddKeys("snap Enter");
+    CreateDirFlag = 1;
+    TargetDir = c.targetDir;
+    const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+    ASSERT_TRUE(outcome.returned);
+    EXPECT_TRUE(test::AnySnapshotShows(services.snapshots(), c.said)) << test::ScreenWords(services.snapshots().at(0));
+    EXPECT_TRUE(test::AnySnapshotShows(services.snapshots(), "Error"));
+    EXPECT_EQ(forms::Appearance(4), 7);
+    const std::string screen = test::ScreenWords(services.ScreenRows());
+    EXPECT_NE(screen.find("Preparing the Directory"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Installing Korvane"), std::string::npos) << screen;
+    EXPECT_EQ(test::AllHostFiles(services, 'C'), std::vector<std::string>{});
+    EXPECT_EQ(test::AllHostFiles(services, 'R'), std::vector<std::string>{});
+    EXPECT_EQ(test::AllHostFiles(services, 'X'), std::vector<std::string>{"tobrek.pak"});
+  }
+}
+
+TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
+  for (const int check1 : {1, 0}) {
+    SCOPED_TRACE(check1);
+    WriteReleasePackage();
+    ExistingInstallation();
+    services_.WriteHostFile('C', "KV/KV05.250", "old overlay");
+    SetComponents(check1, 1, 1);
+    test::RecordingFiles recording(services_.files());
+    test::UsingFiles using_(recording);
+    const Outcome outcome = RunToEnd([] { RunInstallation(2); });
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(HostExists('C', "KV/KV05.250"), check1 == 0);
+    EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), check1 ? "MZ new mailer" : "MZ old mailer");
+    // A resumed run never prepares the directory.
+    EXPECT_TRUE(recording.madeDirectories.empty());
+    forms::EnterFormsDisplay();
+    TargetDir = "C:\\KV\\";
+  }
+}
+
+}  // namespace
+}  // namespace kv
