@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kvpack/host_process.h"
+#include "support/host_files.h"
+#include "support/host_process.h"
 #include "kvpack/packer.h"
 #include "package/package_format.h"
 

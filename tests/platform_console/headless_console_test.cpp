@@ -5,13 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/console/graphics_screen.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
 #include "platform/console/text_screen.h"
+#include "support/host_files.h"
 
 namespace kv {
 namespace {
@@ -35,12 +36,7 @@ class HeadlessConsoleTest : public ::testing::Test {
     options.plainToStdout = false;
     return HeadlessConsole(options, clock);
   }
-  std::string Log() const {
-    std::ifstream in(dir / "screens.log", std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Log() const { return test::ReadFile(dir / "screens.log"); }
 
   std::filesystem::path dir;
   VirtualClock clock{36000.0};
@@ -212,15 +208,12 @@ TEST_F(HeadlessConsoleTest, GraphicsSnapshotWritesPaletteAndPixelsAsPng) {
 }
 
 TEST_F(HeadlessConsoleTest, PngNamesNeverOverwriteEarlierOnes) {
-  std::ofstream(dir / "screens-0001.png") << "an earlier run";
+  test::WriteFile(dir / "screens-0001.png", "an earlier run");
   auto console = Make("");
   graphics.Enter();
   console.Snapshot(text, graphics);
   EXPECT_EQ(Log(), "graphics screens-0002.png\n----\n");
-  std::ifstream earlier(dir / "screens-0001.png");
-  std::string content;
-  std::getline(earlier, content);
-  EXPECT_EQ(content, "an earlier run");
+  EXPECT_EQ(test::ReadFile(dir / "screens-0001.png"), "an earlier run");
 }
 
 TEST_F(HeadlessConsoleTest, InheritedSettingsCarryTheRestOfTheScript) {

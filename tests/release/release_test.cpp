@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "kvpack/host_process.h"
+#include "support/host_files.h"
+#include "support/host_process.h"
 #include "support/release_entries.h"
 
 namespace {

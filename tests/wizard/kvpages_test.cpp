@@ -1,11 +1,12 @@
 // kvpages as a user runs it, headless: each name shows its page or box, the keys and
 // clicks of the script reach it, and the tool says what ended it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "support/host_files.h"
+#include "support/host_process.h"
 
 namespace {
 
@@ -16,23 +17,13 @@ struct Outcome {
   std::string output;  // standard output and error together
 };
 
-Outcome RunKvpages(const std::string& name, const std::string& keys) {
-  setenv("KV_CONSOLE", "headless", 1);
-  setenv("KV_KEYS", keys.c_str(), 1);
-  unsetenv("KV_SCREEN_LOG");
-  Outcome run;
-  FILE* pipe = popen((kKvpages + " " + name + " 2>&1").c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "cannot start " << kKvpages;
-    return run;
-  }
-  char buffer[512];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int raw = pclose(pipe);
-  unsetenv("KV_KEYS");
-  unsetenv("KV_CONSOLE");
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+Outcome RunKvpages(const std::vector<std::string>& args, const std::string& keys) {
+  const kv::test::TempDir home;
+  std::vector<std::string> argv = {kKvpages};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const kv::test::ProcessResult run =
+      kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}, {"KV_KEYS", keys}});
+  return {run.status, run.out + run.err};
 }
 
 struct Case {
@@ -48,7 +39,7 @@ class Kvpages : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Kvpages, ShowsTheNameAndReportsWhatEndedIt) {
   const Case& c = GetParam();
-  const Outcome run = RunKvpages(c.name, c.keys);
+  const Outcome run = RunKvpages({c.name}, c.keys);
   EXPECT_EQ(run.status, c.status) << run.output;
   EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
 }
@@ -72,11 +63,39 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Names, Kvpages, ::testing::ValuesIn(kCases));
 
 TEST(KvpagesUsage, WithoutANameListsEveryPageAndBox) {
-  const Outcome run = RunKvpages("", "");
+  const Outcome run = RunKvpages({}, "");
   EXPECT_EQ(run.status, 2);
   for (const char* name : {"Kvsetup1", "Kvsetup3", "Kvsetupi", "Kvsetupo", "kvsetupe", "kvsetupu", "Kvsetup4",
                            "Kvsetupw", "Kvsetup5", "msgbox", "inputbox"}) {
     EXPECT_NE(run.output.find(name), std::string::npos) << name << " missing from\n" << run.output;
+  }
+}
+
+TEST(KvpagesUsage, HelpGoesToStandardOutputAndAMistakeIsNamed) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // on standard error before the usage
+  } cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"Kvsetup9"}, 2, "kvpages: no page or box named \"Kvsetup9\"\n"},
+      {{"--version"}, 2, "kvpages: no page or box named \"--version\"\n"},
+      {{"Kvsetup1", "Kvsetup3"}, 2, "kvpages: one NAME only\n"},
+  };
+  const kv::test::TempDir home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<std::string> argv = {kKvpages};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const kv::test::ProcessResult run = kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}});
+    EXPECT_EQ(run.status, c.status);
+    const std::string& usage = c.status == 0 ? run.out : run.err;
+    const std::string& other = c.status == 0 ? run.err : run.out;
+    EXPECT_EQ(usage.rfind(std::string(c.message) + "usage: kvpages NAME", 0), 0u) << usage;
+    EXPECT_NE(usage.find("Kvsetupw"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("msgbox inputbox"), std::string::npos) << usage;
+    EXPECT_EQ(other, "");
   }
 }
 

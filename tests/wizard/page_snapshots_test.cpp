@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
@@ -77,13 +78,13 @@ TEST_P(PageSnapshot, MatchesTheReviewedScreen) {
 
   const char* update = std::getenv("KV_UPDATE_SNAPSHOTS");
   if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
+    test::WriteFile(path, actual);
     GTEST_SKIP() << "wrote " << path << ": review it before committing";
   }
 
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no snapshot " << path << "; make it with KV_UPDATE_SNAPSHOTS=1";
-  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << "no snapshot " << path
+                                                      << "; make it with KV_UPDATE_SNAPSHOTS=1";
+  const std::string expected = test::ReadFile(path);
   if (actual == expected) return;
   const auto want = Lines(expected);
   const auto got = Lines(actual);

@@ -32,12 +32,12 @@ const forms::PageDef* FindPage(std::string_view name) {
   return nullptr;
 }
 
-int Usage(const char* unknown = nullptr) {
-  if (unknown) std::fprintf(stderr, "kvpages: no page or box named \"%s\"\n", unknown);
-  std::fputs("usage: kvpages NAME\n  NAME is a page:", stderr);
-  for (const forms::PageDef* page : kv::WizardPageData()) std::fprintf(stderr, " %s", page->name);
-  std::fputs("\n  or a box of the forms layer: msgbox inputbox\n", stderr);
-  return 2;
+// On standard output when asked for, on standard error after a mistake.
+int Usage(std::FILE* out = stderr) {
+  std::fputs("usage: kvpages NAME\n  NAME is a page:", out);
+  for (const forms::PageDef* page : kv::WizardPageData()) std::fprintf(out, " %s", page->name);
+  std::fputs("\n  or a box of the forms layer: msgbox inputbox\n", out);
+  return out == stderr ? 2 : 0;
 }
 
 // What ended the tool, printed once the terminal is back.
@@ -142,8 +142,13 @@ void ShowInputBox() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Usage();
+  if (argc < 2) return Usage();
   const std::string name = argv[1];
+  if (name == "--help" || name == "-h") return Usage(stdout);
+  if (argc > 2) {
+    std::fputs("kvpages: one NAME only\n", stderr);
+    return Usage();
+  }
   int status = 0;
   if (const forms::PageDef* page = FindPage(name)) {
     status = kv::RunWithHostServices(argc, argv, [page] { ShowPageAndWait(*page); });
@@ -152,7 +157,8 @@ int main(int argc, char** argv) {
   } else if (SameName(name, "inputbox")) {
     status = kv::RunWithHostServices(argc, argv, ShowInputBox);
   } else {
-    return Usage(argv[1]);
+    std::fprintf(stderr, "kvpages: no page or box named \"%s\"\n", name.c_str());
+    return Usage();
   }
   if (!g_outcome.empty()) std::printf("%s\n", g_outcome.c_str());
   return status;

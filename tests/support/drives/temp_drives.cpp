@@ -2,10 +2,10 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "support/host_files.h"
 
 namespace kv::test {
 
@@ -64,18 +64,13 @@ fs::path TempDrives::HostPath(char letter, const std::string& relativePath) cons
 }
 
 void TempDrives::WriteHostFile(char letter, const std::string& relativePath, std::string_view bytes) const {
-  const fs::path path = HostPath(letter, relativePath);
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  WriteFile(HostPath(letter, relativePath), bytes);
 }
 
 std::string TempDrives::ReadHostFile(char letter, const std::string& relativePath) const {
-  std::ifstream in(HostPath(letter, relativePath), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  const fs::path path = HostPath(letter, relativePath);
+  std::error_code error;
+  return fs::exists(path, error) ? ReadFile(path) : std::string();
 }
 
 bool TempDrives::HostExists(char letter, const std::string& relativePath) const {

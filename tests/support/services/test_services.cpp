@@ -1,13 +1,12 @@
 #include "support/services/test_services.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/console/headless_console.h"
 #include "platform/console/plain_output.h"
 #include "platform/dos/dos_host.h"
+#include "support/host_files.h"
 
 namespace kv::test {
 
@@ -101,20 +100,11 @@ std::filesystem::path TestServices::DriveDir(char letter) const {
 }
 
 void TestServices::WriteHostFile(char letter, const std::string& relativePath, std::string_view bytes) {
-  const std::filesystem::path path = DriveDir(letter) / relativePath;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  WriteFile(DriveDir(letter) / relativePath, bytes);
 }
 
 std::string TestServices::ReadHostFile(char letter, const std::string& relativePath) const {
-  const std::filesystem::path path = DriveDir(letter) / relativePath;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return ReadFile(DriveDir(letter) / relativePath);
 }
 
 TextScreen& TestServices::text() { return impl_->text; }
