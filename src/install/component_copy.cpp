@@ -46,6 +46,13 @@ std::int16_t BarStepFor(int entryCount) {
   return static_cast<std::int16_t>(step);
 }
 
+void AdvanceBar(std::string& BarFill, std::int16_t BarStep) {
+  if (BarStep > 0) BarFill.append(static_cast<std::size_t>(BarStep), kDarkShade);
+  if (BarFill.size() <= static_cast<std::size_t>(kBarWidth)) {
+    forms::SetCaption(kInstallingPage, "CFPER2", BarRow(BarFill));
+  }
+}
+
 void CopyComponents() {
   // The header afresh, checked, so that no name or place in it is trusted unseen.
   const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
@@ -60,11 +67,7 @@ void CopyComponents() {
     ShowStatus("Extracting/verifying " + name.substr(1));
     ExtractPackageEntry(name, TargetDir);
     PauseOneSecond();
-    BarFill.append(static_cast<std::size_t>(BarStep), kDarkShade);
-    // A fill past the end of the frame is not drawn: the frame keeps its last bar.
-    if (BarFill.size() <= static_cast<std::size_t>(kBarWidth)) {
-      forms::SetCaption(kInstallingPage, "CFPER2", BarRow(BarFill));
-    }
+    AdvanceBar(BarFill, BarStep);
   }
   forms::SetCaption(kInstallingPage, "CFPER2", BarRow(std::string(kBarWidth, kLightShade)));
   SetTaskMark("C5");

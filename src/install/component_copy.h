@@ -2,6 +2,7 @@
 // The copy of the chosen components into TargetDir, with the progress bar of the
 // installing page, and then the finish.
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -9,6 +10,10 @@ namespace kv {
 // (chosen or not), rounded to the nearest whole number and a half to the even one.
 // A package of one entry (or none) has no entry to copy: its step is 0.
 std::int16_t BarStepFor(int entryCount);
+
+// One file's step of the bar: BarStep dark shades onto BarFill, and the bar redrawn
+// with them while they fit its 60 characters; past that the frame keeps its last bar.
+void AdvanceBar(std::string& BarFill, std::int16_t BarStep);
 
 // Extracts every entry after the first whose component digit is that of a ticked
 // component (CHECK1 to CHECK3 at 1), one second's pause and one bar step each, fills

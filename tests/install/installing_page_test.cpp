@@ -1,0 +1,137 @@
+// The installing page as the run sets it up, the subdirectories of a new
+// installation, and the removal of the files an old one leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "install/directory_preparation.h"
+#include "install/installing_page.h"
+#include "installation_fixture.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+#include "support/drives/recording_files.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMark = "\xFB ";
+
+using InstallingPage = test::InstallationTest;
+
+TEST_F(InstallingPage, FirstTwoMarksAndTheEmptyFrame) {
+  forms::SetCaption("Kvsetup5", "CFNAME", "left as it was");
+  SetUpInstallingPage();
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C1"), kMark);
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), kMark);
+  for (const char* field : {"C3", "C4", "C5", "C6"}) EXPECT_EQ(forms::GetCaption("Kvsetup5", field), "") << field;
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER1"), "\xDA" + std::string(60, '\xC4') + "\xBF");
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), "\xB3" + std::string(60, ' ') + "\xB3");
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER3"), "\xC0" + std::string(60, '\xC4') + "\xD9");
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFNAME"), "left as it was");
+}
+
+class Preparation : public test::InstallationTest {
+ protected:
+  void SetUp() override { fs::create_directories(services_.DriveDir('C') / "KV"); }
+};
+
+TEST_F(Preparation, EightSubdirectoriesEachParentFirst) {
+  test::RecordingFiles recording(services_.files());
+  test::UsingFiles using_(recording);
+  PrepareDirectory();
+  EXPECT_EQ(recording.madeDirectories,
+            (std::vector<std::string>{"C:\\KV\\INBOUND", "C:\\KV\\MESSAGES", "C:\\KV\\QUEUE", "C:\\KV\\QUEUE\\AFIXCTRL",
+                                      "C:\\KV\\QUEUE\\PACKETS", "C:\\KV\\DATA", "C:\\KV\\DATA\\FIDONET",
+                                      "C:\\KV\\BADECHO"}));
+  EXPECT_TRUE(fs::is_directory(services_.DriveDir('C') / "KV" / "DATA" / "FIDONET"));
+  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFNAME"), "Preparing the directory...");
+  EXPECT_TRUE(recording.deleted.empty());
+  EXPECT_TRUE(recording.created.empty());
+}
+
+// An empty key script would end the test at any message box: none may come.
+TEST_F(Preparation, EachFailingCreationIsPassedOverSilently) {
+  fs::create_directories(services_.DriveDir('C') / "KV" / "INBOUND");
+  fs::create_directories(services_.DriveDir('C') / "KV" / "QUEUE");
+  services_.WriteHostFile('C', "KV/DATA", "a file where a directory belongs");
+  test::RecordingFiles recording(services_.files());
+  test::UsingFiles using_(recording);
+  PrepareDirectory();
+  EXPECT_EQ(recording.madeDirectories,
+            (std::vector<std::string>{"C:\\KV\\MESSAGES", "C:\\KV\\QUEUE\\AFIXCTRL", "C:\\KV\\QUEUE\\PACKETS",
+                                      "C:\\KV\\BADECHO"}));
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/DATA"), "a file where a directory belongs");
+}
+
+class StaleFiles : public test::InstallationTest {
+ protected:
+  void Lay(const std::vector<std::string>& names) {
+    fs::remove_all(services_.DriveDir('C') / "KV");
+    for (const std::string& name : names) services_.WriteHostFile('C', "KV/" + name, "old " + name);
+  }
+  void MakeReadOnly(const std::string& name) {
+    fs::permissions(services_.DriveDir('C') / "KV" / name, fs::perms::owner_write, fs::perm_options::remove);
+  }
+};
+
+TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
+  Lay({"KV05.299", "KV05.310", "KV05.199", "KV01.199", "KV0199.250", "KV10.299", "KV.EXE", "KVHELP.TXT",
+       "KORVANE.MSG", "KORVANE.PRM", "COMM.CFG", "COMM.1", "RURIDE.DAT", "RURIDE.EXE", "WSLOADER.EXE", "KV01.299"});
+  test::RecordingFiles recording(services_.files());
+  test::UsingFiles using_(recording);
+  RemoveStaleFiles();
+  EXPECT_EQ(recording.deleted,
+            (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV01.299",
+                                      "C:\\KV\\KV0199.250", "C:\\KV\\KV05.299", "C:\\KV\\KV05.310", "C:\\KV\\KV.EXE",
+                                      "C:\\KV\\KORVANE.MSG", "C:\\KV\\COMM.CFG", "C:\\KV\\RURIDE.DAT"}));
+  EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"COMM.1", "KORVANE.PRM", "KV05.199", "KV10.299",
+                                                            "KVHELP.TXT", "RURIDE.EXE"}));
+}
+
+TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
+  Lay({"KV05.199", "KORVANE.PRM"});
+  test::RecordingFiles recording(services_.files());
+  test::UsingFiles using_(recording);
+  RemoveStaleFiles();
+  EXPECT_TRUE(recording.deleted.empty());
+}
+
+// The Part leaves a stale file that cannot be deleted open: the user is told which
+// ones stay, and every other stale file still goes.
+TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
+  struct Case {
+    std::vector<std::string> readOnly;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"KV02.250"}, "The old file C:\\KV\\KV02.250 could not be removed (the file is read-only)"},
+      {{"KV02.250", "RURIDE.NRN"}, "2 old files could not be removed from C:\\KV\\: KV02.250, RURIDE.NRN (the file is read-only)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Lay({"KV02.250", "KV03.250", "RURIDE.NRN", "KORVANE.PRM"});
+    for (const std::string& name : c.readOnly) MakeReadOnly(name);
+    services_.AddKeys("snap Enter");
+    const auto shotsBefore = services_.snapshots().size();
+    RemoveStaleFiles();
+    ASSERT_EQ(services_.snapshots().size(), shotsBefore + 1) << "no box came up";
+    const std::string box = test::ScreenWords(services_.snapshots().back());
+    EXPECT_NE(box.find(c.said), std::string::npos) << box;
+    EXPECT_NE(box.find("Error"), std::string::npos) << box;
+    EXPECT_EQ(forms::Appearance(4), 7);
+    std::vector<std::string> left = c.readOnly;
+    left.push_back("KORVANE.PRM");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(HostNames('C', "KV"), left);
+    for (const std::string& name : c.readOnly) {
+      fs::permissions(services_.DriveDir('C') / "KV" / name, fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv
