@@ -30,6 +30,8 @@ bool MustKeepExisting(std::string_view storedName) {
                      [&lower](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
+// One fixed name, so that a copy cut off by a power cut leaves at most one such file,
+// and the next copy into that directory clears it.
 constexpr std::string_view kTemporaryName = "KVNEW.$$$";
 constexpr std::string_view kOtherTemporaryName = "KVNEW2.$$$";
 
