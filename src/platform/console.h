@@ -18,7 +18,9 @@ struct InputEvent {
   enum class Kind { kNone, kKey, kClick, kRelease, kWheelUp, kWheelDown };
   Kind kind = Kind::kNone;
   std::string key;  // kKey: as INKEY$ gives it (see key_codes.h)
-  int row = 0;      // kClick, kRelease and the wheel: screen cell, both from 0
+  // kClick, kRelease and the wheel: the screen cell, both from 0. A release may lie
+  // beside the screen (the button let go off it), where there is no control.
+  int row = 0;
   int col = 0;
 };
 
@@ -28,6 +30,10 @@ class Console {
 
   // A plain line of console output before any screen mode is set (UTF-8, no line end).
   virtual void WritePlainLine(std::string_view utf8) = 0;
+  // CLS before any screen mode is set: what the shell printed before goes, so plain
+  // lines after it start on a cleared screen. A console with nothing of its own to
+  // clear leaves it at this; a console that wraps another passes it on.
+  virtual void ClearPlainScreen() {}
   // Shows the text screen (or the graphics screen while it is active) as it is now.
   virtual void Present(const TextScreen& text, const GraphicsScreen& graphics) = 0;
   // False when the 320 x 200 graphics mode cannot be entered on this console.

@@ -21,7 +21,7 @@ TestServicesOptions WithKeys(const char* keys, bool graphics = true) {
 
 TEST(ServicesTest, PrintBeforeAnyModeGoesOutAsPlainLines) {
   TestServices services;
-  ClearScreen();  // only the screen model: nothing to see
+  ClearScreen();  // before any line: the lines after it go out as they are
   PrintText("", true);
   PrintText("Usage: ", false);
   PrintText("KV299.EXE", false);

@@ -1,10 +1,15 @@
-// The terminal console in a real terminal: kvdos in a tmux pane, keys sent to it and
-// the screen read back.
+// The terminal console in a real terminal: kvdos (and the setup program) in a tmux
+// pane, keys sent to it and the screen read back.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,13 +35,35 @@ class TmuxTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!tmux.empty()) Shell(tmux + "kill-server");
+    if (!work.empty()) std::filesystem::remove_all(work);
   }
 
   // Starts `program` in a pane (100 x 30 unless told) that stays after the program ends.
-  void Start(const std::string& program, int width = 100, int height = 30) {
+  void Start(const std::string& program, int width = 100, int height = 30,
+             const std::string& term = "tmux-256color") {
     Shell(tmux + "new-session -d -s kv -x " + std::to_string(width) + " -y " + std::to_string(height));
     Shell(tmux + "set-option -t kv remain-on-exit on");
-    Shell(tmux + "respawn-pane -k -t kv -c /tmp 'env -u KV_CONSOLE -u KV_KEYS TERM=tmux-256color " + program + "'");
+    Shell(tmux + "respawn-pane -k -t kv -c /tmp 'env -u KV_CONSOLE -u KV_KEYS TERM=" + term + " " + program + "'");
+  }
+  // As Start, with every byte the program writes to the terminal also appended to
+  // `log`: the program waits until the pane's output is piped there.
+  void StartRecorded(const std::string& program, const std::string& log, const std::string& term) {
+    const std::string gate = log + ".go";
+    Start("sh -c \"while [ ! -e " + gate + " ]; do sleep 0.02; done; exec " + program + "\"", 100, 30, term);
+    Shell(tmux + "pipe-pane -O -t kv 'cat >> " + log + "'");
+    Shell("touch " + gate);
+  }
+  // A folder of the test's own, removed afterwards.
+  const std::filesystem::path& Work() {
+    if (work.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "kvtmux-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) != nullptr) work = pattern;
+    }
+    return work;
+  }
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::string Screen() { return Shell(tmux + "capture-pane -p -t kv"); }
   std::string Format(const std::string& format) {
@@ -59,8 +86,16 @@ class TmuxTest : public ::testing::Test {
   }
 
   std::string tmux;
+  std::filesystem::path work;
   const std::string kvdos = std::string(KV_BINARY_DIR) + "/tools/kvdos";
+  const std::string kvsetup = std::string(KV_BINARY_DIR) + "/kvsetup";
 };
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 TEST_F(TmuxTest, CharacterTableShowsBoxAndShadeCharactersAndCtrlCRestoresTheTerminal) {
   Start(kvdos + " screen");
@@ -121,11 +156,14 @@ TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
     const std::string screen = Screen();
     for (const auto& [key, line] : batch) EXPECT_NE(screen.find(line), std::string::npos) << key << "\n" << screen;
   }
-  // A left press on row 4, column 9 and a wheel step, as the terminal reports them.
+  // A left press on row 4, column 9, its release and a wheel step, as the terminal
+  // reports them. The release is no second click (kvdos keys shows no releases).
   Keys("-H 1b 5b 4d 20 2a 25");
   ASSERT_TRUE(AwaitText("click row 4 column 9")) << Screen();
+  Keys("-H 1b 5b 4d 23 2a 25");
   Keys("-H 1b 5b 4d 60 2a 25");
   ASSERT_TRUE(AwaitText("wheel up")) << Screen();
+  EXPECT_EQ(Count(Screen(), "click row"), 1u) << Screen();
   Keys("Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   Keys("Escape");
@@ -141,6 +179,82 @@ TEST_F(TmuxTest, ATerminalSmallerThanTheScreenIsToldToGrow) {
   Shell(tmux + "resize-window -t kv -x 80 -y 25");
   ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
   EXPECT_EQ(Screen().find("It is"), std::string::npos) << Screen();
+}
+
+// The user cannot see the screen while the terminal is too small, so nothing may act
+// on it: keys wait until it is large enough, and a click (aimed at the request to
+// grow, not at any control) is dropped.
+TEST_F(TmuxTest, KeysTypedIntoATerminalTooSmallWaitUntilItHasGrown) {
+  Start("sh -c \"" + kvdos + " keys; echo exit status \\$?\"");
+  ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
+  Shell(tmux + "resize-window -t kv -x 60 -y 20");
+  ASSERT_TRUE(AwaitText("It is 60 x 20 now.")) << Screen();
+  Keys("-H 1b 5b 4d 20 2a 25");
+  Keys("F4");
+  Keys("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Keys("Escape");
+  // Real time: the other process must have had every chance to act on the keys.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(Screen().find("exit status"), std::string::npos) << "Esc twice acted unseen\n" << Screen();
+  EXPECT_NE(Screen().find("It is 60 x 20 now."), std::string::npos) << Screen();
+
+  Shell(tmux + "resize-window -t kv -x 100 -y 30");
+  ASSERT_TRUE(AwaitText("exit status 0")) << Screen();
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("key 0 62  F4"), std::string::npos) << screen;
+  EXPECT_LT(screen.find("key 0 62  F4"), screen.find("key 27    Esc")) << screen;
+  EXPECT_EQ(Count(screen, "key 27    Esc"), 2u) << screen;
+  EXPECT_EQ(screen.find("click row"), std::string::npos) << screen;
+}
+
+// With every drive write-protected the setup program says so on a cleared terminal,
+// not below what the shell printed before it.
+TEST_F(TmuxTest, ThePrivilegeTextComesOnAClearedScreen) {
+  const std::string drive = Work().string();
+  ASSERT_FALSE(drive.empty());
+  Start("sh -c \"echo the shell printed this; cd " + drive + " && KV_DRIVES=C=" + drive + ":ro " + kvsetup +
+        "; echo run ended; exec sleep 60\"");  // a dead pane's notice would scroll the screen
+  ASSERT_TRUE(AwaitText("run ended")) << Screen();
+  const std::string screen = Screen();
+  EXPECT_EQ(screen.find("the shell printed this"), std::string::npos) << screen;
+  // Its first line is empty, the second the first words.
+  EXPECT_EQ(screen.find("Korvane has encountered a problem and cannot continue."), 1u) << screen;
+  EXPECT_NE(screen.find("does not have sufficient read/write privileges"), std::string::npos) << screen;
+  EXPECT_EQ(Format("#{alternate_on}"), "0");
+}
+
+// A terminal whose description can shape the cursor (Ss, Se) shows the DOS underline;
+// its own shape is put back whichever way the program ends. tmux 3.3 cannot report a
+// pane's cursor shape, so the sequences the program writes are read instead.
+TEST_F(TmuxTest, TheCursorShapeIsSetOnTheScreenAndTheTerminalsOwnPutBackOnEveryWayOut) {
+  ASSERT_FALSE(Work().empty());
+  for (const std::string way : {"Space", "C-c"}) {
+    SCOPED_TRACE(way);
+    const std::string log = (Work() / ("way-" + way + ".log")).string();
+    StartRecorded(kvdos + " screen", log, "tmux-256color");
+    ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
+    Keys(way);
+    ASSERT_TRUE(Await([&] { return Format("#{pane_dead}") == "1"; })) << "the program did not end";
+    // Se of tmux-256color is "\e[2 q"; it must follow the last underline.
+    ASSERT_TRUE(Await([&] {
+      const std::string out = ReadFile(log);
+      const std::size_t underline = out.rfind("\x1b[4 q");
+      return underline != std::string::npos && out.find("\x1b[2 q", underline) != std::string::npos;
+    })) << ReadFile(log).size() << " bytes written";
+    Shell(tmux + "kill-server");
+  }
+}
+
+TEST_F(TmuxTest, ATerminalThatCannotShapeTheCursorIsNotToldTo) {
+  ASSERT_FALSE(Work().empty());
+  const std::string log = (Work() / "screen.log").string();
+  StartRecorded(kvdos + " screen", log, "screen-256color");  // no Ss, no Se
+  ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
+  Keys("Space");
+  ASSERT_TRUE(Await([&] { return Format("#{pane_dead}") == "1"; })) << "the program did not end";
+  ASSERT_TRUE(Await([&] { return ReadFile(log).find("Press any key to end.") != std::string::npos; }));
+  EXPECT_FALSE(std::regex_search(ReadFile(log), std::regex("\x1b\\[[0-9]* q")));
 }
 
 // Ended by Ctrl-C before it could ever show the screen, the text is still left

@@ -25,6 +25,19 @@ TEST(DriveMapTest, ParsesLettersFoldersAndWriteProtection) {
   EXPECT_TRUE(drives[1].readOnly);
 }
 
+// The blanks between a folder and its ":ro" are no part of the folder's name.
+TEST(DriveMapTest, BlanksBeforeTheWriteProtectionMarkAreTrimmed) {
+  test::TempDrives folders("C");
+  const std::string c = folders.DriveDir('C').string();
+  for (const std::string& setting : {"C=" + c + " :ro", "C=" + c + "\t:ro", "C = " + c + "  :ro ;"}) {
+    SCOPED_TRACE(setting);
+    const auto drives = ParseDriveMap(setting, "/");
+    ASSERT_EQ(drives.size(), 1u);
+    EXPECT_EQ(drives[0].hostDir, fs::canonical(c).string());
+    EXPECT_TRUE(drives[0].readOnly);
+  }
+}
+
 TEST(DriveMapTest, RelativeFoldersAndAnEmptySettingUseTheCurrentFolder) {
   test::TempDrives folders("C");
   const std::string root = folders.DriveDir('C').parent_path().string();

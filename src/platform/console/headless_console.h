@@ -1,6 +1,7 @@
 #pragma once
 // The console of scripts and tests: keys from a KV_KEYS script, nothing drawn, and
 // snapshots of the screen kept in memory and appended to a log file when one is set.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -31,6 +32,9 @@ class HeadlessConsole final : public Console {
   HeadlessConsole(const HeadlessOptions& options, Clock& clock);
 
   void WritePlainLine(std::string_view utf8) override;
+  // Nothing is drawn headless, so standard output gets the plain lines alone; the
+  // clear is kept in PlainClears for tests to see where it came.
+  void ClearPlainScreen() override { plainClears_.push_back(plainLines_.size()); }
   void Present(const TextScreen& text, const GraphicsScreen& graphics) override;
   bool GraphicsAvailable() override { return graphicsAvailable_; }
   InputEvent Poll() override;
@@ -48,6 +52,8 @@ class HeadlessConsole final : public Console {
   }
   void AddKeys(std::string_view tokens);
   const std::vector<std::string>& PlainLines() const { return plainLines_; }
+  // One entry a clear of the plain screen: how many plain lines had come before it.
+  const std::vector<std::size_t>& PlainClears() const { return plainClears_; }
   const std::vector<HeadlessSnapshot>& Snapshots() const { return snapshots_; }
 
  private:
@@ -68,6 +74,7 @@ class HeadlessConsole final : public Console {
   const TextScreen* lastText_ = nullptr;
   const GraphicsScreen* lastGraphics_ = nullptr;
   std::vector<std::string> plainLines_;
+  std::vector<std::size_t> plainClears_;
   std::vector<HeadlessSnapshot> snapshots_;
   bool endSnapshotTaken_ = false;
   bool shutDown_ = false;

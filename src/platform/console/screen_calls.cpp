@@ -45,7 +45,16 @@ void SetTextMode() {
 
 void SetColor(int foreground, int background) { Sys().text->SetColor(foreground, background); }
 
-void ClearScreen() { Sys().text->Clear(); }
+void ClearScreen() {
+  Services& s = Sys();
+  if (!s.text->ModeSet()) {
+    // As DOS clears whatever the screen showed: the shell's text goes, and a line
+    // still waiting for its end goes out first, so that nothing is lost headless.
+    FlushPlainOutput();
+    s.console->ClearPlainScreen();
+  }
+  s.text->Clear();
+}
 
 void Locate(int row, int col) { Sys().text->Locate(row, col); }
 

@@ -13,7 +13,7 @@ namespace kv {
 // --- Text screen ---------------------------------------------------------------
 void SetTextMode();                       // SCREEN 0: WIDTH 80, 25 rows, colour
 void SetColor(int foreground, int background = -1);  // COLOR; -1 keeps
-void ClearScreen();                       // CLS
+void ClearScreen();                       // CLS; before any mode, the terminal's too
 void Locate(int row, int col);            // LOCATE, 1-based
 // PRINT. Before any screen mode is set, text goes out as plain console lines.
 void PrintText(std::string_view cp437, bool endLine);

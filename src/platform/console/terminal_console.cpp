@@ -11,18 +11,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/console/graphics_screen.h"
-#include "platform/console/key_codes.h"
+#include "platform/console/terminal_cursor.h"
+#include "platform/console/terminal_keys.h"
 #include "platform/console/text_screen.h"
 
 // curses.h defines these as macros, which clash with our own names.
@@ -39,6 +41,10 @@ namespace {
 termios savedTermios{};
 char restoreSequence[512];
 std::size_t restoreLength = 0;
+// The terminal's own cursor shape, sent only once ours has been shown.
+char shapeRestoreSequence[64];
+std::size_t shapeRestoreLength = 0;
+volatile sig_atomic_t shapeChanged = 0;
 char lastScreenText[TextScreen::kRows * (TextScreen::kCols * 3 + 2) + 1];
 volatile sig_atomic_t lastScreenLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
@@ -56,6 +62,7 @@ void WriteAll(const char* data, std::size_t size) {
 void RestoreOnSignal(int signalNumber) {
   if (terminalTaken) {
     WriteAll(restoreSequence, restoreLength);
+    if (shapeChanged) WriteAll(shapeRestoreSequence, shapeRestoreLength);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios);
     WriteAll(lastScreenText, static_cast<std::size_t>(lastScreenLength));
     terminalTaken = 0;
@@ -64,9 +71,16 @@ void RestoreOnSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-void AddRestoreCapability(const char* name) {
+// A string capability of the terminal, or nothing when it has none.
+const char* Capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
+  return value;
+}
+
+void AddRestoreCapability(const char* name) {
+  const char* value = Capability(name);
+  if (value == nullptr) return;
   const std::size_t size = std::strlen(value);
   if (restoreLength + size >= sizeof restoreSequence) return;
   std::memcpy(restoreSequence + restoreLength, value, size);
@@ -80,6 +94,44 @@ void PrepareSignalRestore() {
   restoreLength = sizeof kMouseOff - 1;
   // The cursor last: leaving the alternate screen may bring back its old mode.
   for (const char* name : {"sgr0", "rmkx", "rmcup", "cnorm"}) AddRestoreCapability(name);
+}
+
+// Se puts the terminal's own cursor shape back; a terminal that has Ss alone gets
+// style 0, which DECSCUSR takes for its default.
+void PrepareShapeRestore(const char* setShape) {
+  shapeRestoreLength = 0;
+  shapeChanged = 0;
+  if (setShape == nullptr) return;
+  const char* reset = Capability("Se");
+  if (reset == nullptr) reset = tiparm(setShape, terminal::kTerminalsOwnCursor);
+  if (reset == nullptr) return;
+  const std::size_t size = std::strlen(reset);
+  if (size >= sizeof shapeRestoreSequence) return;
+  std::memcpy(shapeRestoreSequence, reset, size);
+  shapeRestoreLength = size;
+}
+
+void WriteOut(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// CLS on a terminal that shows plain lines: the terminfo clear, with its padding.
+// `haveTerminal` when curses has already read the terminal's description; otherwise
+// it is read for this one sequence. A terminal without one is left as it is.
+void ClearPlainTerminal(bool haveTerminal) {
+  std::fflush(stdout);
+  if (haveTerminal) {
+    if (const char* clear = Capability("clear")) putp(clear);
+    std::fflush(stdout);
+    return;
+  }
+  TERMINAL* const previous = cur_term;
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return;
+  if (const char* clear = Capability("clear")) putp(clear);
+  std::fflush(stdout);
+  del_curterm(set_curterm(previous));
 }
 
 // The screen's rows without trailing blanks, and without blank rows at the bottom.
@@ -101,71 +153,22 @@ std::string ReadableText(const TextScreen& text) {
 constexpr short kAnsiOfDos[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// --- Keys ------------------------------------------------------------------------
-InputEvent Key(std::string key) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::kKey;
-  event.key = std::move(key);
-  return event;
-}
-
-InputEvent ExtendedKey(int scanCode) { return Key(key::Extended(scanCode)); }
-
-// Function keys as terminals number them: F13.. with Shift, F25.. with Ctrl, F49..
-// with Alt; DOS gives these the scan codes 84.., 94.. and 104...
-InputEvent FunctionKey(int n) {
-  if (n >= 1 && n <= 10) return ExtendedKey(key::kF1 + n - 1);
-  if (n == 11) return ExtendedKey(key::kF11);
-  if (n == 12) return ExtendedKey(key::kF12);
-  if (n >= 13 && n <= 22) return ExtendedKey(84 + n - 13);
-  if (n >= 25 && n <= 34) return ExtendedKey(94 + n - 25);
-  if (n >= 49 && n <= 58) return ExtendedKey(104 + n - 49);
-  return {};
-}
-
-InputEvent CursesKey(wint_t code) {
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(63))) {
-    return FunctionKey(static_cast<int>(code) - KEY_F0);
-  }
-  switch (code) {
-    case KEY_BTAB: return ExtendedKey(key::kShiftTab);
-    case KEY_DC: return ExtendedKey(key::kDel);
-    case KEY_IC: return ExtendedKey(key::kIns);
-    case KEY_HOME: case KEY_A1: return ExtendedKey(key::kHome);
-    case KEY_END: case KEY_C1: return ExtendedKey(key::kEnd);
-    case KEY_PPAGE: case KEY_A3: return ExtendedKey(key::kPgUp);
-    case KEY_NPAGE: case KEY_C3: return ExtendedKey(key::kPgDn);
-    case KEY_UP: return ExtendedKey(key::kUp);
-    case KEY_DOWN: return ExtendedKey(key::kDown);
-    case KEY_LEFT: return ExtendedKey(key::kLeft);
-    case KEY_RIGHT: return ExtendedKey(key::kRight);
-    case KEY_BACKSPACE: return Key(std::string(1, key::kBackspace));
-    case KEY_ENTER: return Key(std::string(1, key::kEnter));
-    default: return {};
-  }
-}
-
-InputEvent CharacterKey(wint_t ch) {
-  if (ch == '\n' || ch == '\r') return Key(std::string(1, key::kEnter));
-  if (ch == 127 || ch == 8) return Key(std::string(1, key::kBackspace));
-  if (ch < 32) return Key(std::string(1, static_cast<char>(ch)));  // Tab, Esc, Ctrl and a letter
-  const auto code = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (!code) return {};  // nothing a DOS keyboard could type
-  return Key(std::string(1, static_cast<char>(*code)));
-}
-
 long long MillisecondsNow() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 constexpr long long kGraphicsFrameMs = 100;  // a picture drawn pixel by pixel must not crawl
+// Keys typed while the terminal is too small are held for the screen, as many as the
+// BIOS keyboard buffer holds; past that they are refused with a beep, as on DOS.
+constexpr std::size_t kHeldKeyLimit = 15;
 
 class TerminalConsoleImpl final : public TerminalConsole {
  public:
   ~TerminalConsoleImpl() override {
     if (started_ && !shutDown_) {
       endwin();
+      RestoreCursorShape();
       terminalTaken = 0;
     }
     if (termInfo_) chafa_term_info_unref(termInfo_);
@@ -184,6 +187,17 @@ class TerminalConsoleImpl final : public TerminalConsole {
     std::fflush(stdout);
   }
 
+  void ClearPlainScreen() override {
+    if (started_ && !shutDown_) {
+      // The held lines would be gone from a DOS screen; the clear itself waits, like
+      // the lines after it, until the terminal is handed back.
+      heldLines_.clear();
+      clearBeforeHeldLines_ = true;
+      return;
+    }
+    ClearPlainTerminal(started_);
+  }
+
   void Present(const TextScreen& text, const GraphicsScreen& graphics) override {
     text_ = &text;
     graphics_ = &graphics;
@@ -198,11 +212,16 @@ class TerminalConsoleImpl final : public TerminalConsole {
     Start();
     if (text_) Redraw(false);
     while (true) {
-      wint_t ch = 0;
-      const int result = get_wch(&ch);
-      if (result == ERR) return {};
-      InputEvent event = result == KEY_CODE_YES ? SpecialKey(ch) : Character(ch);
-      if (event.kind != InputEvent::Kind::kNone) return event;
+      if (!ScreenHidden() && !heldKeys_.empty()) {
+        InputEvent held = std::move(heldKeys_.front());
+        heldKeys_.pop_front();
+        return held;
+      }
+      std::optional<InputEvent> read = ReadInput();
+      if (!read) return {};
+      if (read->kind == InputEvent::Kind::kNone) continue;
+      if (!ScreenHidden()) return std::move(*read);
+      Hold(std::move(*read));
     }
   }
 
@@ -222,8 +241,10 @@ class TerminalConsoleImpl final : public TerminalConsole {
     if (!started_) return;
     mousemask(0, nullptr);
     endwin();
+    RestoreCursorShape();
     terminalTaken = 0;
     std::fflush(stdout);
+    if (clearBeforeHeldLines_) ClearPlainTerminal(true);
     const std::string screen = text.ModeSet() ? ReadableText(text) : std::string();
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     for (const std::string& line : heldLines_) std::fprintf(stdout, "%s\n", line.c_str());
@@ -260,10 +281,15 @@ class TerminalConsoleImpl final : public TerminalConsole {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
-    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    // Press and release apart (no clicks made up of them), so that a control can act
+    // on the release over it.
+    mousemask(terminal::MouseEventsWanted(), nullptr);
     mouseinterval(0);
     SetUpColours();
     PrepareSignalRestore();
+    setShape_ = Capability("Ss");
+    cursorShape_ = terminal::CursorShapeTracker(setShape_ != nullptr);
+    PrepareShapeRestore(setShape_);
     terminalTaken = 1;
     DetectGraphics();
   }
@@ -334,7 +360,17 @@ class TerminalConsoleImpl final : public TerminalConsole {
     }
   }
 
-  InputEvent SpecialKey(wint_t code) {
+  // The next input waiting at the terminal, decoded: nothing when none waits, kNone
+  // for input that is no key or click (a resize, a key DOS lacks).
+  std::optional<InputEvent> ReadInput() {
+    wint_t ch = 0;
+    const int result = get_wch(&ch);
+    if (result == ERR) return std::nullopt;
+    if (result == KEY_CODE_YES) return SpecialKey(static_cast<int>(ch));
+    return Character(static_cast<char32_t>(ch));
+  }
+
+  InputEvent SpecialKey(int code) {
     if (code == KEY_RESIZE) {
       forceRedraw_ = true;
       if (text_) Redraw(false);
@@ -343,38 +379,55 @@ class TerminalConsoleImpl final : public TerminalConsole {
     if (code == KEY_MOUSE) {
       MEVENT mouse{};
       if (getmouse(&mouse) != OK) return {};
-      InputEvent event;
-      event.row = mouse.y;
-      event.col = mouse.x;
-      if (mouse.bstate & BUTTON1_PRESSED) {
-        if (mouse.y >= TextScreen::kRows || mouse.x >= TextScreen::kCols) return {};
-        event.kind = InputEvent::Kind::kClick;
-      } else if (mouse.bstate & BUTTON4_PRESSED) {
-        event.kind = InputEvent::Kind::kWheelUp;
-      } else if (mouse.bstate & BUTTON5_PRESSED) {
-        event.kind = InputEvent::Kind::kWheelDown;
-      }
-      return event;
+      return terminal::FromMouse(static_cast<std::uint32_t>(mouse.bstate), mouse.y, mouse.x);
     }
-    return CursesKey(code);
+    return terminal::FromCursesKey(code);
   }
 
-  InputEvent Character(wint_t ch) {
-    if (ch != 27) return CharacterKey(ch);
+  InputEvent Character(char32_t ch) {
+    if (ch != 27) return terminal::FromCharacter(ch);
     // Alt and a key arrive as Esc and the key; Esc alone has nothing right behind it.
     timeout(30);
     wint_t next = 0;
     const int result = get_wch(&next);
     nodelay(stdscr, TRUE);
-    if (result == OK && next < 128 && std::isalpha(static_cast<int>(next))) {
-      if (const int scanCode = key::AltLetterScanCode(static_cast<char>(next))) return ExtendedKey(scanCode);
-    }
     if (result == OK) {
+      InputEvent alt = terminal::FromEscapeAnd(static_cast<char32_t>(next));
+      if (alt.kind != InputEvent::Kind::kNone) return alt;
       unget_wch(static_cast<wchar_t>(next));
     } else if (result == KEY_CODE_YES) {
       ungetch(static_cast<int>(next));
     }
-    return Key(std::string(1, key::kEsc));
+    return terminal::FromCharacter(ch);
+  }
+
+  // While the terminal is too small the user sees a request to grow it, not the
+  // screen: input must not act on what cannot be seen.
+  bool ScreenHidden() const { return showingSmallNotice_; }
+
+  // Keys wait for the screen. A click or a wheel step was aimed at the request to
+  // grow, not at any control, so it is dropped.
+  void Hold(InputEvent event) {
+    if (event.kind != InputEvent::Kind::kKey) return;
+    if (heldKeys_.size() >= kHeldKeyLimit) {
+      beep();
+      return;
+    }
+    heldKeys_.push_back(std::move(event));
+  }
+
+  void ShowCursorShape(TextScreen::CursorShape shape) {
+    const std::optional<int> style = cursorShape_.Show(shape);
+    if (!style) return;
+    if (const char* sequence = tiparm(setShape_, *style)) WriteOut(sequence);
+    shapeChanged = 1;
+  }
+
+  void RestoreCursorShape() {
+    if (!cursorShape_.MustRestore()) return;
+    WriteOut(std::string_view(shapeRestoreSequence, shapeRestoreLength));
+    cursorShape_.Restored();
+    shapeChanged = 0;
   }
 
   void Redraw(bool force) {
@@ -393,6 +446,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
       const long long now = MillisecondsNow();
       if (!force && showingGraphics_ && now - lastGraphicsMs_ < kGraphicsFrameMs) return;
       DrawGraphics(!showingGraphics_ || force);
+      showingSmallNotice_ = false;  // the picture is scaled to any size
       lastGraphicsMs_ = now;
       graphicsRevision_ = graphics_->Revision();
       showingGraphics_ = true;
@@ -447,6 +501,8 @@ class TerminalConsoleImpl final : public TerminalConsole {
     curs_set(text.CursorVisible() ? 1 : 0);
     move(text.CursorRow() - 1, text.CursorCol() - 1);
     refresh();
+    // Behind curses' back, once curses has written all it holds.
+    ShowCursorShape(text.Shape());
   }
 
   static void RememberForSignal(const TextScreen& text) {
@@ -530,6 +586,10 @@ class TerminalConsoleImpl final : public TerminalConsole {
   const TextScreen* text_ = nullptr;
   const GraphicsScreen* graphics_ = nullptr;
   std::vector<std::string> heldLines_;
+  bool clearBeforeHeldLines_ = false;
+  std::deque<InputEvent> heldKeys_;
+  const char* setShape_ = nullptr;  // terminfo Ss, owned by curses
+  terminal::CursorShapeTracker cursorShape_{false};
   ChafaTermInfo* termInfo_ = nullptr;
   ChafaPixelMode pixelMode_ = CHAFA_PIXEL_MODE_SYMBOLS;
   ChafaCanvasMode canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_16;

@@ -69,7 +69,8 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view setting, const std::str
     constexpr std::string_view kReadOnly = ":ro";
     if (dir.size() >= kReadOnly.size() && dir.compare(dir.size() - kReadOnly.size(), kReadOnly.size(), kReadOnly) == 0) {
       drive.readOnly = true;
-      dir.resize(dir.size() - kReadOnly.size());
+      // "C=/srv/c :ro": the blank before the mark is no part of the folder's name.
+      dir = std::string(Trim(std::string_view(dir).substr(0, dir.size() - kReadOnly.size())));
     }
     if (dir.empty()) BadEntry(entry, "no folder given");
     drive.hostDir = CanonicalFolder(entry, dir, hostCwd);

@@ -25,30 +25,20 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dos_paths.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kDriveCount = 26;
-
-bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
-
-std::string DriveName(int drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+using dos::DosPath;
+using dos::DriveName;
+using dos::kDriveCount;
 
 // A host entry DOS can see.
 struct VisibleEntry {
   std::string hostName;  // UTF-8, as on the host
   dos::NameFields fields;
-};
-
-// A DOS path made absolute: the drive and the components from its root, with "."
-// and ".." already applied (DOS applies them to the text of the path).
-struct DosPath {
-  int drive = 0;
-  std::vector<std::string> parts;  // CP437
-  std::string text;                // "C:\KV\FILE.TXT", for messages
-  bool namesFolder = false;        // empty, ends in a separator, "." or ".."
 };
 
 // Where a DOS path lands on the host.
@@ -167,13 +157,11 @@ std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::Na
   return std::nullopt;
 }
 
-std::string JoinDos(int drive, const std::vector<std::string>& parts) {
-  std::string text = DriveName(drive) + "\\";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) text += '\\';
-    text += parts[i];
-  }
-  return text;
+// A drive's current directory as DOS names it, from the host names kept for it.
+std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
+  std::vector<std::string> names;
+  for (const std::string& name : hostNames) names.push_back(dos::UpperCp437(*Utf8ToCp437(name)));
+  return names;
 }
 
 class HostDosFiles final : public DosFiles {
@@ -265,46 +253,12 @@ HostDosFiles::~HostDosFiles() {
 }
 
 DosPath HostDosFiles::Parse(std::string_view path) const {
-  const std::string given(path);
-  DosPath result;
-  result.drive = current_;
-  std::string_view rest = path;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    const auto letter = static_cast<unsigned char>(dos::UpperCp437(static_cast<std::uint8_t>(rest[0])));
-    if (letter < 'A' || letter > 'Z') Fail(DosErrorCode::kInvalidDrive, given, "invalid drive");
-    result.drive = letter - 'A';
-    rest.remove_prefix(2);
+  const dos::DriveAndRest split = dos::SplitDrive(path, current_);
+  const Drive& drive = drives_[split.drive];
+  if (!drive.mapped) {
+    Fail(DosErrorCode::kDriveNotReady, std::string(path), "drive " + DriveName(split.drive) + " is not ready");
   }
-  const Drive& drive = drives_[result.drive];
-  if (!drive.mapped) Fail(DosErrorCode::kDriveNotReady, given, "drive " + DriveName(result.drive) + " is not ready");
-
-  const bool absolute = !rest.empty() && IsSeparator(rest.front());
-  if (!absolute) {
-    for (const std::string& name : drive.cwd) result.parts.push_back(dos::UpperCp437(*Utf8ToCp437(name)));
-  }
-  result.namesFolder = rest.empty() || IsSeparator(rest.back());
-  std::size_t start = absolute ? 1 : 0;
-  while (start <= rest.size()) {
-    std::size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view part = rest.substr(start, end - start);
-    const bool last = end >= rest.size();
-    start = end + 1;
-    if (part.empty()) {
-      if (last) break;  // a trailing separator: "C:\KV\" is the folder
-      Fail(DosErrorCode::kPathNotFound, given, "path not found");
-    }
-    if (last) result.namesFolder = result.namesFolder || part == "." || part == "..";
-    if (part == ".") continue;
-    if (part == "..") {
-      if (result.parts.empty()) Fail(DosErrorCode::kPathNotFound, given, "path leads above the root of the drive");
-      result.parts.pop_back();
-      continue;
-    }
-    result.parts.emplace_back(part);
-  }
-  result.text = JoinDos(result.drive, result.parts);
-  return result;
+  return dos::ResolvePath(path, split.drive, split.rest, DosNamesOf(drive.cwd));
 }
 
 // A symbolic link is followed only while it stays on its drive.
@@ -322,20 +276,11 @@ HostEntry HostDosFiles::Walk(const DosPath& path) const {
   std::string folder = drive.root;
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     const bool last = i + 1 == path.parts.size();
-    const std::optional<dos::NameFields> fields = dos::ParseName(path.parts[i]);
-    if (!fields) {
-      if (!last) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
-      Fail(DosErrorCode::kBadFileName, path.text,
-           "not a valid DOS name (at most 8 characters, a dot and 3 more, none of \"*+,/:;<=>?[\\]|)");
-    }
-    const std::optional<VisibleEntry> found = FindVisible(folder, *fields);
+    const std::optional<VisibleEntry> found = FindVisible(folder, dos::ComponentFields(path, i));
     const std::string hostPath = folder + (folder == "/" ? "" : "/");
     if (!found) {
       if (!last) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
-      // A new entry: created in the case given, without DOS's optional trailing dot.
-      std::string name = path.parts[i];
-      if (name.back() == '.') name.pop_back();
-      entry.hostPath = hostPath + Cp437ToUtf8(name);
+      entry.hostPath = hostPath + Cp437ToUtf8(dos::NewEntryName(path.parts[i]));
       return entry;
     }
     const std::string child = hostPath + found->hostName;
@@ -656,21 +601,13 @@ std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
 }
 
 std::string HostDosFiles::CurrentDirectory() {
-  std::vector<std::string> parts;
-  for (const std::string& name : drives_[current_].cwd) parts.push_back(dos::UpperCp437(*Utf8ToCp437(name)));
-  return JoinDos(current_, parts);
+  return dos::JoinPath(current_, DosNamesOf(drives_[current_].cwd));
 }
 
 void HostDosFiles::ChangeDrive(std::string_view drive) {
-  const std::string given(drive);
-  if (drive.empty() || drive.size() > 2 || (drive.size() == 2 && drive[1] != ':')) {
-    Fail(DosErrorCode::kInvalidDrive, given, "invalid drive");
-  }
-  const auto letter = dos::UpperCp437(static_cast<std::uint8_t>(drive[0]));
-  if (letter < 'A' || letter > 'Z' || !drives_[letter - 'A'].mapped) {
-    Fail(DosErrorCode::kInvalidDrive, given, "invalid drive");
-  }
-  current_ = letter - 'A';
+  const int index = dos::ParseDriveSpec(drive);
+  if (!drives_[index].mapped) Fail(DosErrorCode::kInvalidDrive, std::string(drive), "invalid drive");
+  current_ = index;
 }
 
 void HostDosFiles::ChangeDirectory(std::string_view path) {
