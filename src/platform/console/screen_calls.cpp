@@ -1,6 +1,8 @@
 // The DOS-BASIC-like calls, over the installed services.
 #include "platform/console/screen_calls.h"
 
+#include <cstdio>
+
 #include "platform/console/clock.h"
 #include "platform/console.h"
 #include "platform/console/plain_output.h"
@@ -85,6 +87,13 @@ std::string Inkey() {
 double TimeOfDay() {
   PresentScreens();
   return Sys().clock->Now();
+}
+
+std::string DateText() {
+  const CalendarDate today = Sys().clock->Today();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", today.month, today.day, today.year);
+  return text;
 }
 
 void IdleMoment() { Sys().clock->IdlePoll(); }

@@ -25,6 +25,8 @@ void PrintText(std::string_view cp437, bool endLine);
 std::string Inkey();
 // TIMER: seconds since midnight.
 double TimeOfDay();
+// DATE$: today's date as "MM-DD-YYYY".
+std::string DateText();
 // A moment's rest inside a busy wait over TimeOfDay, so that a pause of a second
 // does not spin the processor (the virtual clock moves on one tick instead).
 void IdleMoment();
