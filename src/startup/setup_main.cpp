@@ -10,6 +10,8 @@
 #include "platform/forms/forms.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
+#include "platform/console/text_screen.h"
+#include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "package/package_reader.h"
 #include "shared/run_end.h"
@@ -33,35 +35,36 @@ std::string Upper(std::string_view text) {
 
 bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 
-[[noreturn]] void PrintLinesAndEnd(std::initializer_list<std::string_view> lines) {
+[[noreturn]] void PrintLinesAndEnd(int exitStatus, std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) PrintText(line, true);
-  EndProgram(0);
+  EndProgram(exitStatus);
 }
 
 [[noreturn]] void ShowUsage() {
   const std::string usage =
       std::string("Usage: ") + kSetupExecutable + " [/NOLOGO]     Starts the Korvane Setup Wizard";
-  PrintLinesAndEnd({"", "Installs Korvane", "", usage, "",
-                    "The /NOLOGO parameter should be specified if you are installing Korvane",
-                    "in a Terminal Server environment, such as a remote desktop connection.", ""});
+  // The user asked for it: no failure.
+  PrintLinesAndEnd(0, {"", "Installs Korvane", "", usage, "",
+                       "The /NOLOGO parameter should be specified if you are installing Korvane",
+                       "in a Terminal Server environment, such as a remote desktop connection.", ""});
 }
 
 [[noreturn]] void ShowSetupExecutableMissing() {
-  PrintLinesAndEnd({"", "The Korvane Setup Wizard has encountered a problem and cannot continue.", "", "",
-                    "contact technical support.", ""});
+  PrintLinesAndEnd(1, {"", "The Korvane Setup Wizard has encountered a problem and cannot continue.", "", "",
+                       "contact technical support.", ""});
 }
 
 [[noreturn]] void ShowNoWritableDrive() {
   ClearScreen();
-  PrintLinesAndEnd({"", "Korvane has encountered a problem and cannot continue.", "",
-                    "The Setup Wizard has determined that this computer (or DOS",
-                    "session) does not have sufficient read/write privileges. The",
-                    "software requires both to install and function correctly.", "",
-                    "Please verify that you have sufficient read/write privileges",
-                    "to install applications on your computer. If you are using",
-                    "a Terminal Server or emulated DOS session, make sure that the",
-                    "session is granted read/write access to a partition where you",
-                    "plan to install or upgrade Korvane.", ""});
+  PrintLinesAndEnd(1, {"", "Korvane has encountered a problem and cannot continue.", "",
+                       "The Setup Wizard has determined that this computer (or DOS",
+                       "session) does not have sufficient read/write privileges. The",
+                       "software requires both to install and function correctly.", "",
+                       "Please verify that you have sufficient read/write privileges",
+                       "to install applications on your computer. If you are using",
+                       "a Terminal Server or emulated DOS session, make sure that the",
+                       "session is granted read/write access to a partition where you",
+                       "plan to install or upgrade Korvane.", ""});
 }
 
 // True when a file can be created in the root of `letter`; the test file is deleted
@@ -143,11 +146,28 @@ void RunF4Countdown() {
 
 namespace {
 
+// Once the screen has been taken over, the error goes into a box like every other
+// error of the wizard, and stays on the console as a plain line when the box has gone;
+// before that, the plain line is all.
+[[noreturn]] void UntrappedDosError(const DosError& error) {
+  if (Sys().text->ModeSet()) {
+    forms::EnterFormsDisplay();
+    forms::SetAppearance(4, 0);
+    forms::MessageBox(error.what(), forms::kMsgOk, "Error");
+    forms::SetAppearance(4, 7);
+    forms::LeaveFormsDisplay();
+    SetColor(7, 0);
+  }
+  PrintText(error.what(), true);
+  EndProgram(1);
+}
+
 [[noreturn]] void RunStartup() {
   InitializeSetup();
 
-  // The resume check goes here: a StateFile (WorkDrive() + "\kvsetup.ins") takes the
-  // resume path before the command line is looked at. Not built yet.
+  // A pending resume wins over any argument and needs no KV299.EXE: the package file
+  // of the first run is still on the work drive.
+  if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
 
   CommandLine = Upper(Sys().program->CommandTail());
   if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();
@@ -162,11 +182,15 @@ namespace {
 
 void SetupMain() {
   // A package the program cannot use is found wherever a file is taken out of it, in
-  // start-up or in a page's handler; it ends every run the same way.
+  // start-up or in a page's handler; it ends every run the same way. So does a DOS
+  // error nothing traps (a full drive, a file that cannot be replaced), in the
+  // program's own words rather than the host's.
   try {
     RunStartup();
   } catch (const PackageFault& fault) {
     ReleaseFileError(fault.what());
+  } catch (const DosError& error) {
+    UntrappedDosError(error);
   }
 }
 

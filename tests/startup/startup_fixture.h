@@ -59,10 +59,27 @@ inline std::vector<std::string> HostFiles(const TestServices& services, char let
 
 inline void ResetProgramState() {
   forms::ResetForms();
-  PackagePath.clear();
-  CommandLine.clear();
-  StatusLine.clear();
-  StatusPhase = 0;
+  ResetRunState();
 }
+
+// Installs `files` in place of the test drives' own, for the rest of the test.
+inline void UseFiles(DosFiles& files) {
+  Services services = Sys();
+  services.files = &files;
+  InstallServices(services);
+}
+
+// `files` in place of the test drives' own for as long as it lives, however the code
+// under test ends.
+class FilesInPlace {
+ public:
+  explicit FilesInPlace(DosFiles& files) : own_(*Sys().files) { UseFiles(files); }
+  ~FilesInPlace() { UseFiles(own_); }
+  FilesInPlace(const FilesInPlace&) = delete;
+  FilesInPlace& operator=(const FilesInPlace&) = delete;
+
+ private:
+  DosFiles& own_;
+};
 
 }  // namespace kv::test

@@ -90,9 +90,41 @@ TEST(CommandLine, MissingSetupExecutableIsReported) {
     test::ResetProgramState();
     TestServices services(WithTail(tail));
     services.WriteHostFile('C', "SUB/KV299.EXE", "not in the current directory");
-    EXPECT_EQ(ExitStatusOf(SetupMain), 0);
+    EXPECT_EQ(ExitStatusOf(SetupMain), 1);
     EXPECT_EQ(services.plainLines(), kMissingLines);
     EXPECT_FALSE(services.text().ModeSet()) << "the console was drawn";
+  }
+}
+
+// Every end before the wizard, through the program's entry: a failure the program
+// reports in its own words is status 1, the usage the user asked for is 0.
+TEST(ExitStatus, OfEveryEndOfTheStartup) {
+  struct Case {
+    const char* name;
+    const char* readOnly;
+    const char* tail;
+    const char* setupExecutable;  // nullptr: none
+    const char* stateFile;        // nullptr: none
+    int status;
+  };
+  const std::string exe = test::SetupExecutable(test::Pattern(4000));
+  const Case cases[] = {
+      {"usage", "", "/?", exe.c_str(), nullptr, 0},
+      {"no writable drive", "C", "", exe.c_str(), nullptr, 1},
+      {"setup executable missing", "", "", nullptr, nullptr, 1},
+      {"copy out of a setup executable too short", "", "/NOLOGO", "MZ", nullptr, 1},
+      {"broken StateFile", "", "", nullptr, "C:\\KV\\\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ResetProgramState();
+    TestServicesOptions options = WithTail(c.tail);
+    options.readOnlyDrives = c.readOnly;
+    options.keys = "Enter";  // closes a box
+    TestServices services(options);
+    if (c.setupExecutable) services.WriteHostFile('C', "KV299.EXE", c.setupExecutable);
+    if (c.stateFile) services.WriteHostFile('C', "kvsetup.ins", c.stateFile);
+    EXPECT_EQ(ExitStatusOf(SetupMain), c.status);
   }
 }
 
@@ -148,7 +180,7 @@ TEST(WorkDriveProbe, NoWritableDriveFromCPrintsThePrivilegeText) {
     options.drives = c.drives;
     options.readOnlyDrives = c.readOnly;
     TestServices services(options);
-    EXPECT_EQ(ExitStatusOf(InitializeSetup), 0);
+    EXPECT_EQ(ExitStatusOf(InitializeSetup), 1);
     EXPECT_EQ(services.plainLines(), kPrivilegeLines);
     for (const char letter : std::string(c.drives)) EXPECT_TRUE(test::HostFiles(services, letter).empty());
   }

@@ -1,0 +1,70 @@
+#include "startup/resume.h"
+
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/forms/forms.h"
+#include "platform/console/screen_calls.h"
+#include "shared/run_state.h"
+#include "shared/state_file.h"
+#include "upgrade/installation_run.h"
+
+namespace kv {
+
+namespace {
+
+// No console is drawn on this path, so these are plain console lines.
+[[noreturn]] void CannotResume(const std::string& what) {
+  DosFiles& files = *Sys().files;
+  PrintText(what, true);
+  try {
+    if (files.Exists(StateFilePath())) files.Delete(StateFilePath());
+    PrintText("The interrupted installation cannot be resumed; the file has been deleted,", true);
+    PrintText("so the next start of the Setup Wizard begins afresh.", true);
+  } catch (const DosError& error) {
+    PrintText("The interrupted installation cannot be resumed, and the file cannot be deleted:", true);
+    PrintText(std::string(error.what()) + ". Delete it, then start the Setup Wizard again.", true);
+  }
+  EndProgram(1);
+}
+
+}  // namespace
+
+void ResumeFromStateFile() {
+  DosFiles& files = *Sys().files;
+
+  // The whole file is checked before any value is taken, so a broken one never
+  // resumes with half its answers.
+  SetupState state;
+  try {
+    state = ReadStateFile();
+  } catch (const StateFileFault& fault) {
+    CannotResume(fault.what());
+  }
+  TargetDir = state.targetDir;
+  CurrentDrive = state.currentDrive;
+  for (std::size_t i = 0; i < kStateCheckBoxes.size(); ++i) {
+    forms::SetValue(kStateCheckBoxes[i].page, kStateCheckBoxes[i].control, state.checks[i]);
+  }
+
+  // A StateFile that stays would resume every later start again, and the finish
+  // could not delete it after the copy: stop before anything is installed.
+  try {
+    files.Delete(StateFilePath());
+  } catch (const DosError& error) {
+    PrintText("The interrupted installation is not resumed: its resume file cannot be deleted.", true);
+    PrintText(std::string(error.what()) + ".", true);
+    PrintText("Make the file writable, then start the Setup Wizard again.", true);
+    EndProgram(1);
+  }
+  const std::string toolCopy = WorkDrive() + "\\KVUPD.EXE";
+  if (files.Exists(toolCopy)) files.Delete(toolCopy);
+
+  // The installing page is the first thing this run shows, and a page shows only
+  // inside the forms display; no start-up console comes before it.
+  forms::EnterFormsDisplay();
+  RunInstallation(2);
+  forms::RunEventLoop();
+}
+
+}  // namespace kv

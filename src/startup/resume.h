@@ -1,0 +1,14 @@
+#pragma once
+// The second run of a two-run upgrade: the wizard's answers taken back from the
+// StateFile and the installation resumed without any page before it.
+
+namespace kv {
+
+// Restores TargetDir, CurrentDrive and the six check boxes from the StateFile,
+// deletes it and the work-drive copy of KVUPD.EXE, and runs the installation in
+// mode 2; should that return, the forms event loop runs. A StateFile that cannot be
+// used is said on the console, naming it, and deleted, so that the next start runs
+// the wizard; the program ends with status 1 and nothing resumed. Never returns.
+[[noreturn]] void ResumeFromStateFile();
+
+}  // namespace kv

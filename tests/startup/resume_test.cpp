@@ -1,0 +1,338 @@
+// A start that finds a StateFile: it takes the resume path whatever the command line
+// says, and a StateFile it cannot use is said, deleted and ends the run with status 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "failing_text_files.h"
+#include "package_builder.h"
+#include "platform/forwarding_dos_files.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+#include "startup/setup_main.h"
+#include "startup_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::ExitStatusOf;
+using test::TestServices;
+using test::TestServicesOptions;
+
+const std::string kGoodStateFile = "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n";
+
+const std::vector<std::string> kDeletedLines = {
+    "The interrupted installation cannot be resumed; the file has been deleted,",
+    "so the next start of the Setup Wizard begins afresh."};
+
+// Starts with what a StateFile start finds: the package file of the first run on the
+// work drive, and no KV299.EXE in the current directory unless asked for.
+class ResumeStart : public ::testing::Test {
+ protected:
+  void Start(const std::string& tail, const std::string& stateFile) {
+    test::ResetProgramState();
+    TestServicesOptions options;
+    options.commandTail = tail;
+    services_ = std::make_unique<TestServices>(options);
+    services_->WriteHostFile('C', "tobrek.pak", "the first run's package");
+    services_->WriteHostFile('C', "kvsetup.ins", stateFile);
+  }
+
+  bool StateFileExists() const { return std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"); }
+
+  void MakeStateFileReadOnly() const {
+    std::filesystem::permissions(services_->DriveDir('C') / "kvsetup.ins", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+  }
+
+  // Nothing of the start-up console, the copy or the wizard happened.
+  void ExpectNoStartup() const {
+    EXPECT_FALSE(services_->text().ModeSet()) << "a console was drawn";
+    EXPECT_TRUE(services_->snapshots().empty());
+    EXPECT_EQ(services_->ReadHostFile('C', "tobrek.pak"), "the first run's package");
+  }
+
+  std::unique_ptr<TestServices> services_;
+};
+
+TEST_F(ResumeStart, BrokenStateFileIsSaidDeletedAndEndsWithStatusOne) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"short", "C:\\KV\\\r\nD:\r\n 1 \r\n", "the file has 3 lines, not the 8 of a resume file."},
+      {"empty", "", "the file has 0 lines, not the 8 of a resume file."},
+      {"too long", kGoodStateFile + "C:\\KV\\\r\n", "the file has more than the 8 lines of a resume file."},
+      {"a line too long", std::string(300, 'C') + "\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n",
+       "line 1 is longer than 260 characters."},
+      {"a bad number", "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\nX\r\n",
+       "line 8 is not a check-box value: \"X\"."},
+  };
+  for (const char* tail : {"", "/?", "/NOLOGO"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", tail " + tail);
+      Start(tail, c.bytes);
+      EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+      std::vector<std::string> expected = {std::string("C:\\kvsetup.ins: ") + c.fault};
+      expected.insert(expected.end(), kDeletedLines.begin(), kDeletedLines.end());
+      EXPECT_EQ(services_->plainLines(), expected);
+      EXPECT_FALSE(StateFileExists());
+      ExpectNoStartup();
+    }
+  }
+}
+
+TEST_F(ResumeStart, UnreadableStateFileIsSaidAndDeleted) {
+  Start("", kGoodStateFile);
+  test::FailingTextFiles failing(services_->files(), "C:\\kvsetup.ins", test::FailingTextFiles::Fail::kReads, 2);
+  test::FilesInPlace inPlace(failing);
+  EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+  std::vector<std::string> expected = {"C:\\kvsetup.ins: the file cannot be read: read fault."};
+  expected.insert(expected.end(), kDeletedLines.begin(), kDeletedLines.end());
+  EXPECT_EQ(services_->plainLines(), expected);
+  EXPECT_FALSE(StateFileExists());
+  ExpectNoStartup();
+}
+
+// A StateFile that cannot be deleted would resume every later start again, and the
+// finish could not remove it after the copy: nothing is resumed.
+TEST_F(ResumeStart, ReadOnlyStateFileResumesNothing) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"good content", kGoodStateFile,
+       {"The interrupted installation is not resumed: its resume file cannot be deleted.",
+        "C:\\kvsetup.ins: the file is read-only.", "Make the file writable, then start the Setup Wizard again."}},
+      {"broken content", "C:\\KV\\\r\n",
+       {"C:\\kvsetup.ins: the file has 1 line, not the 8 of a resume file.",
+        "The interrupted installation cannot be resumed, and the file cannot be deleted:",
+        "C:\\kvsetup.ins: the file is read-only. Delete it, then start the Setup Wizard again."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("", c.bytes);
+    MakeStateFileReadOnly();
+    EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+    EXPECT_EQ(services_->plainLines(), c.lines);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.ins"), c.bytes);
+    ExpectNoStartup();
+  }
+}
+
+// DOS finds normal files only: a directory of that name is no interrupted
+// installation, and the start goes on as without one.
+TEST_F(ResumeStart, DirectoryNamedLikeTheStateFileIsNoStateFile) {
+  test::ResetProgramState();
+  TestServicesOptions options;
+  options.commandTail = "/?";
+  services_ = std::make_unique<TestServices>(options);
+  std::filesystem::create_directories(services_->DriveDir('C') / "KVSETUP.INS");
+  EXPECT_EQ(ExitStatusOf(SetupMain), 0);
+  ASSERT_FALSE(services_->plainLines().empty());
+  EXPECT_EQ(services_->plainLines()[1], "Installs Korvane");
+  EXPECT_TRUE(std::filesystem::is_directory(services_->DriveDir('C') / "KVSETUP.INS"));
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// A target directory on a full drive: every write into a file below C:\KV fails.
+class FullTargetDrive final : public ForwardingDosFiles {
+ public:
+  explicit FullTargetDrive(DosFiles& inner) : ForwardingDosFiles(inner) {}
+
+  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
+    const FileHandle file = inner().Open(path, mode, recordLength);
+    if (Upper(path).starts_with("C:\\KV\\")) inTarget_[file] = std::string(path);
+    return file;
+  }
+  void Close(FileHandle file) override {
+    inTarget_.erase(file);
+    inner().Close(file);
+  }
+  void WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) override {
+    if (const auto open = inTarget_.find(file); open != inTarget_.end()) {
+      throw DosError(DosErrorCode::kDiskFull, open->second, "disk full");
+    }
+    inner().WriteAt(file, position, data, size);
+  }
+
+ private:
+  std::map<FileHandle, std::string> inTarget_;
+};
+
+// Keeps the screen as it was when the first file was written into the target
+// directory: what the user saw before anything was installed.
+class FirstWriteScreen final : public ForwardingDosFiles {
+ public:
+  FirstWriteScreen(DosFiles& inner, const TestServices& services) : ForwardingDosFiles(inner), services_(services) {}
+
+  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
+    if (mode != OpenMode::kInput && Upper(path).starts_with("C:\\KV\\") && words.empty()) {
+      words = test::ScreenWords(services_.ScreenRows());
+      snapshotsBefore = services_.snapshots().size();
+    }
+    return inner().Open(path, mode, recordLength);
+  }
+
+  std::string words;
+  std::size_t snapshotsBefore = 0;
+
+ private:
+  const TestServices& services_;
+};
+
+// The second run of an upgrade: the migration tool has run, the installed mailer's
+// settings file is in C:\KV, the first run's package file and StateFile on drive C.
+class ResumedRun : public ::testing::Test {
+ protected:
+  void Start(const std::string& tail, const std::string& stateFile, bool toolCopy) {
+    test::ResetProgramState();
+    TestServicesOptions options;
+    options.commandTail = tail;
+    services_ = std::make_unique<TestServices>(options);
+    services_->WriteHostFile('C', "tobrek.pak",
+                             test::LayOutPackage({{"0TOBREK.GIF", "GIF89a"},
+                                                  {"1KV.EXE", "the new mailer"},
+                                                  {"1KV01.299", "help"},
+                                                  {"2SOUPGATE.EXE", "gate"},
+                                                  {"3SAMPHTML.ZIP", "html"}}));
+    services_->WriteHostFile('C', "kvsetup.ins", stateFile);
+    if (toolCopy) services_->WriteHostFile('C', "KVUPD.EXE", "migration tool");
+    services_->WriteHostFile('C', "KV/KORVANE.PRM", "migrated settings");
+  }
+
+  // SetupMain to the start of the mailer; what the recording program host saw.
+  test::StartedProgram RunToTheMailer() {
+    try {
+      SetupMain();
+    } catch (const test::ProgramStartedInPlace& start) {
+      return start.started;
+    } catch (const ProgramExit& exit) {
+      std::string lines;
+      for (const std::string& line : services_->plainLines()) lines += line + "\n";
+      ADD_FAILURE() << "ended with status " << exit.status << " instead of starting the mailer:\n" << lines;
+    }
+    return {};
+  }
+
+  std::vector<std::string> TargetFiles() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(services_->DriveDir('C') / "KV")) {
+      names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::unique_ptr<TestServices> services_;
+};
+
+TEST_F(ResumedRun, RestoresTheAnswersAndInstallsWithoutAnyOtherPage) {
+  struct Case {
+    const char* name;
+    std::string stateFile;
+    std::array<int, 6> checks;  // CHECK1, CHECK2, CHECK3, CheckShowIssues, OS1, OS2
+    std::vector<std::string> installed;
+  };
+  const Case cases[] = {
+      {"components 1 and 3", "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n", {1, 0, 1, 0, 1, 0},
+       {"KORVANE.PRM", "KV.EXE", "KV01.299", "SAMPHTML.ZIP", "kv06.dat"}},
+      {"components 1 and 2", "C:\\KV\\\r\nE:\r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n", {1, 1, 0, 1, 0, 1},
+       {"KORVANE.PRM", "KV.EXE", "KV01.299", "SOUPGATE.EXE", "kv06.dat"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* tail : {"", "/?", "-h extra", "/NOLOGO"}) {
+      for (const bool toolCopy : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + ", tail \"" + tail + "\"" + (toolCopy ? ", with KVUPD.EXE" : ""));
+        Start(tail, c.stateFile, toolCopy);
+        FirstWriteScreen watching(services_->files(), *services_);
+        test::FilesInPlace inPlace(watching);
+
+        const test::StartedProgram started = RunToTheMailer();
+        EXPECT_EQ(started.program, "KV");
+        EXPECT_EQ(started.currentDirectory, "C:\\KV");
+
+        // The eight values, as the installation found them.
+        EXPECT_EQ(TargetDir, "C:\\KV");  // its backslash dropped by the finish
+        EXPECT_EQ(CurrentDrive, c.stateFile.substr(8, 2));
+        EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK1"), c.checks[0]);
+        EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK2"), c.checks[1]);
+        EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK3"), c.checks[2]);
+        EXPECT_EQ(forms::GetValue("kvsetupu", "CheckShowIssues"), c.checks[3]);
+        EXPECT_EQ(forms::GetValue("kvsetupe", "OS1"), c.checks[4]);
+        EXPECT_EQ(forms::GetValue("kvsetupe", "OS2"), c.checks[5]);
+        EXPECT_EQ(TargetFiles(), c.installed);
+        EXPECT_EQ(services_->ReadHostFile('C', "KV/KORVANE.PRM"), "migrated settings");
+
+        // The work files are gone, and nothing else was left on the work drive.
+        EXPECT_EQ(test::HostFiles(*services_, 'C').size(), c.installed.size() + 1) << "a work file stayed";
+
+        // The installing page came first, with nothing of the start-up before it.
+        EXPECT_NE(watching.words.find("Installing Korvane"), std::string::npos) << watching.words;
+        EXPECT_NE(watching.words.find("Copy new files"), std::string::npos) << watching.words;
+        EXPECT_EQ(watching.words.find("Loading; please wait"), std::string::npos) << watching.words;
+        EXPECT_EQ(watching.words.find("Welcome"), std::string::npos) << watching.words;
+        EXPECT_EQ(watching.snapshotsBefore, 0u);
+        EXPECT_TRUE(services_->plainLines().empty());
+      }
+    }
+  }
+}
+
+// A full target drive during the copy: the DOS error in a box, then on the console,
+// and status 1, where the host entry would have ended with its own words and status 2.
+TEST_F(ResumedRun, UntrappedDosErrorIsShownAndEndsWithStatusOne) {
+  Start("", kGoodStateFile, false);
+  services_->AddKeys("snap Enter");
+  FullTargetDrive full(services_->files());
+  test::FilesInPlace inPlace(full);
+  EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+  EXPECT_TRUE(services_->started().empty()) << "the mailer was started";
+
+  const auto& shots = services_->snapshots();
+  ASSERT_FALSE(shots.empty());
+  const std::string box = test::ScreenWords(shots.front());
+  EXPECT_NE(box.find("Error"), std::string::npos) << box;
+  EXPECT_NE(box.find("C:\\KV\\KV.EXE"), std::string::npos) << box;
+  EXPECT_NE(box.find("disk full"), std::string::npos) << box;
+
+  // Once the box has gone the same words stay on a cleared screen.
+  const auto rows = services_->ScreenRows();
+  EXPECT_NE(rows[0].find("C:\\KV\\KV.EXE"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("disk full"), std::string::npos) << rows[0];
+  for (int row = 1; row < 25; ++row) EXPECT_EQ(rows[row], std::string(80, ' ')) << "row " << row + 1;
+}
+
+// The resumed run relies on the first run's package file; without it the first
+// extraction finds no package, which is the release-file error.
+TEST_F(ResumedRun, MissingPackageFileIsTheReleaseFileError) {
+  Start("", kGoodStateFile, true);
+  std::filesystem::remove(services_->DriveDir('C') / "tobrek.pak");
+  services_->AddKeys("snap Enter");
+  EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+  EXPECT_TRUE(services_->started().empty());
+  // The box stands over the installing page's text, which the words of a row mix in.
+  EXPECT_TRUE(test::AnySnapshotShows(*services_, "Release file error. Contact technical support for"));
+  EXPECT_NE(test::ScreenWords(services_->ScreenRows()).find("tobrek.pak"), std::string::npos)
+      << "the console does not name the package file";
+  EXPECT_EQ(TargetFiles(), std::vector<std::string>{"KORVANE.PRM"});
+  EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,214 @@
+// The StateFile as the first run of an upgrade writes it and the second reads it back:
+// its exact lines, a rewrite, a write that fails, and every file the reader refuses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "failing_text_files.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+#include "shared/state_file.h"
+#include "startup_fixture.h"
+#include "wizard/pages.h"
+
+namespace kv {
+namespace {
+
+using test::TestServices;
+using Checks = std::array<int, 6>;  // CHECK1, CHECK2, CHECK3, CheckShowIssues, OS1, OS2
+
+void SetChecks(const Checks& values) {
+  forms::SetValue("Kvsetupo", "CHECK1", values[0]);
+  forms::SetValue("Kvsetupo", "CHECK2", values[1]);
+  forms::SetValue("Kvsetupo", "CHECK3", values[2]);
+  forms::SetValue("kvsetupu", "CheckShowIssues", values[3]);
+  forms::SetValue("kvsetupe", "OS1", values[4]);
+  forms::SetValue("kvsetupe", "OS2", values[5]);
+}
+
+// The wizard's pages on drive C as work drive, the directory page confirmed.
+class StateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(test::TestServicesOptions{}); }
+
+  void Start(const test::TestServicesOptions& options) {
+    test::ResetProgramState();
+    services_ = std::make_unique<TestServices>(options);
+    CreateWizardPages();
+    PackagePath = "C:\\tobrek.pak";
+    TargetDir = "C:\\KV\\";
+    CurrentDrive = "D:";
+  }
+
+  std::string StateFileBytes() const { return services_->ReadHostFile('C', "kvsetup.ins"); }
+  bool StateFileExists() const { return std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"); }
+
+  std::unique_ptr<TestServices> services_;
+};
+
+TEST_F(StateFileTest, EightLinesWithCheckBoxValuesAsSignDigitBlank) {
+  struct Case {
+    const char* name;
+    Checks checks;
+    const char* numberLines;
+  };
+  const Case cases[] = {
+      {"components 1 and 2 clear, 3 and the issues ticked", {0, 0, 1, 1, 0, 0},
+       " 0 \r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n 0 \r\n"},
+      {"after Typical", {1, 1, 1, 0, 1, 1}, " 1 \r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"},
+      {"all clear", {0, 0, 0, 0, 0, 0}, " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"},
+      {"only the last", {0, 0, 0, 0, 0, 1}, " 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetChecks(c.checks);
+    SaveSetupState();
+    EXPECT_EQ(StateFileBytes(), std::string("C:\\KV\\\r\nD:\r\n") + c.numberLines);
+  }
+}
+
+TEST_F(StateFileTest, ARewriteReplacesTheEarlierFile) {
+  TargetDir = "C:\\A\\LONGER\\DIRECTORY\\";
+  SetChecks({1, 1, 1, 1, 1, 1});
+  SaveSetupState();
+  TargetDir = "C:\\KV\\";
+  SetChecks({1, 0, 0, 1, 0, 1});
+  SaveSetupState();
+  EXPECT_EQ(StateFileBytes(), "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n");
+}
+
+TEST_F(StateFileTest, WrittenToTheWorkDriveRootWhateverTheCurrentDirectory) {
+  test::TestServicesOptions options;
+  options.drives = "CD";
+  Start(options);
+  PackagePath = "D:\\tobrek.pak";
+  services_->WriteHostFile('C', "SETUP/KV299.EXE", "x");
+  services_->files().ChangeDirectory("C:\\SETUP");
+  SetChecks({1, 0, 1, 0, 1, 0});
+  SaveSetupState();
+  EXPECT_EQ(services_->ReadHostFile('D', "kvsetup.ins"), "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n");
+  EXPECT_EQ(test::HostFiles(*services_, 'C'), (std::vector<std::string>{"SETUP", "SETUP/KV299.EXE"}));
+}
+
+TEST_F(StateFileTest, WhatIsWrittenIsReadBack) {
+  TargetDir = std::string("C:\\") + std::string(200, 'D') + "\\";
+  CurrentDrive = "E:";
+  SetChecks({0, 1, 1, 0, 0, 1});
+  SaveSetupState();
+  const SetupState state = ReadStateFile();
+  EXPECT_EQ(state.targetDir, TargetDir);
+  EXPECT_EQ(state.currentDrive, "E:");
+  EXPECT_EQ(state.checks, (std::array<std::int16_t, 6>{0, 1, 1, 0, 0, 1}));
+}
+
+TEST_F(StateFileTest, AWriteThatFailsHalfWayLeavesNoStateFile) {
+  services_->WriteHostFile('C', "kvsetup.ins", "C:\\OLD\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n");
+  test::FailingTextFiles failing(services_->files(), "C:\\kvsetup.ins", test::FailingTextFiles::Fail::kWrites, 4);
+  test::FilesInPlace inPlace(failing);
+  try {
+    SaveSetupState();
+    ADD_FAILURE() << "the failed write was not reported";
+  } catch (const DosError& error) {
+    EXPECT_NE(std::string(error.what()).find("KVSETUP.INS"), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(StateFileExists()) << "a StateFile cut short stayed: " << StateFileBytes();
+}
+
+TEST_F(StateFileTest, ARefusedOpenKeepsTheEarlierFile) {
+  const std::string earlier = "C:\\OLD\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n";
+  services_->WriteHostFile('C', "kvsetup.ins", earlier);
+  std::filesystem::permissions(services_->DriveDir('C') / "kvsetup.ins", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_THROW(SaveSetupState(), DosError);
+  EXPECT_EQ(StateFileBytes(), earlier);
+}
+
+TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::array<std::int16_t, 6> checks;
+  };
+  const std::string head = "C:\\KV\\\r\nD:\r\n";
+  const Case cases[] = {
+      {"CR LF lines", head + " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n", {1, 0, 1, 0, 1, 0}},
+      {"lone LF lines", "C:\\KV\\\nD:\n 0 \n 1 \n 0 \n 1 \n 0 \n 1 \n", {0, 1, 0, 1, 0, 1}},
+      {"no line end after the last", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 ", {1, 1, 1, 1, 1, 1}},
+      {"negative and wider numbers", head + "-1 \r\n 32767 \r\n-32768 \r\n 0 \r\n-0 \r\n 10 \r\n",
+       {-1, 32767, -32768, 0, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
+    const SetupState state = ReadStateFile();
+    EXPECT_EQ(state.targetDir, "C:\\KV\\");
+    EXPECT_EQ(state.currentDrive, "D:");
+    EXPECT_EQ(state.checks, c.checks);
+  }
+}
+
+TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  };
+  const std::string head = "C:\\KV\\\r\nD:\r\n";
+  const std::string numbers = " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n";
+  const Case cases[] = {
+      {"empty", "", "the file has 0 lines, not the 8 of a resume file."},
+      {"seven lines", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "the file has 7 lines, not the 8 of a resume file."},
+      {"nine lines", head + numbers + "C:\\\r\n", "the file has more than the 8 lines of a resume file."},
+      {"an empty ninth line", head + numbers + "\r\n", "the file has more than the 8 lines of a resume file."},
+      {"a path too long", "C:\\" + std::string(258, 'X') + "\r\nD:\r\n" + numbers,
+       "line 1 is longer than 260 characters."},
+      {"far too big", std::string(9000, 'x'), "the file is 9000 bytes long, too long for a resume file."},
+      {"no blanks", head + " 1 \r\n1\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 4 is not a check-box value: \"1\"."},
+      {"no trailing blank", head + " 1 \r\n 1 \r\n 1\r\n 1 \r\n 1 \r\n 1 \r\n", "line 5 is not a check-box value: \" 1\"."},
+      {"two leading blanks", head + " 1 \r\n 1 \r\n 1 \r\n  1 \r\n 1 \r\n 1 \r\n",
+       "line 6 is not a check-box value: \"  1 \"."},
+      {"a plus sign", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n+1 \r\n 1 \r\n", "line 7 is not a check-box value: \"+1 \"."},
+      {"a word", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n yes \r\n", "line 8 is not a check-box value: \" yes \"."},
+      {"no digits", head + "  \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 3 is not a check-box value: \"  \"."},
+      {"beyond 16 bits", head + " 32768 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
+       "line 3 is not a check-box value: \" 32768 \"."},
+      {"two numbers", head + " 1 0 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
+       "line 3 is not a check-box value: \" 1 0 \"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
+    try {
+      ReadStateFile();
+      ADD_FAILURE() << "the file was taken";
+    } catch (const StateFileFault& fault) {
+      EXPECT_EQ(std::string(fault.what()), std::string("C:\\kvsetup.ins: ") + c.fault);
+    }
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.ins"), c.bytes) << "the reader changed the file";
+  }
+}
+
+TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
+  services_->WriteHostFile('C', "kvsetup.ins", "C:\\KV\\\r\nD:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n");
+  for (const int linesBefore : {0, 3}) {
+    SCOPED_TRACE(linesBefore);
+    test::FailingTextFiles failing(services_->files(), "C:\\kvsetup.ins", test::FailingTextFiles::Fail::kReads,
+                                   linesBefore);
+    test::FilesInPlace inPlace(failing);
+    EXPECT_THROW(
+        {
+          try {
+            ReadStateFile();
+          } catch (const StateFileFault& fault) {
+            EXPECT_STREQ(fault.what(), "C:\\kvsetup.ins: the file cannot be read: read fault.");
+            throw;
+          }
+        },
+        StateFileFault);
+  }
+}
+
+}  // namespace
+}  // namespace kv
