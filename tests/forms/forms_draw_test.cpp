@@ -3,6 +3,7 @@
 #include <string>
 
 #include "forms_fixture.h"
+#include "platform/console/key_codes.h"
 
 namespace kv::forms::test {
 namespace {
@@ -172,6 +173,61 @@ TEST_F(FormsTest, ButtonTextTakesAppearanceFourOnTheButtonBackground) {
   EXPECT_EQ(services_.text().At(3 + 6, 3 + 11).attr, 0x48);
 }
 
+// A caption in its button's own colour is hidden (the page's buttons behind a message
+// box, setting 4 black on a black page); its access key must hide with it rather than
+// float as a lone letter.
+TEST_F(FormsTest, AccessKeyHidesWithACaptionInItsButtonsColour) {
+  constexpr ControlDef controls[] = {
+      {"Go", ControlKind::kButton, 0, 0, 3, 12, kPageColor, kPageColor, 0, ButtonRole::kDefault, "&Go on"},
+  };
+  struct Case {
+    int setting4, pageBackground;
+    bool accented;
+  };
+  const Case cases[] = {
+      {0, 0, false},  // black on black
+      {4, 4, false},  // red on the warnings page's red
+      {7, 0, true},   // the pages' light grey on black
+      {0, 4, true},   // a message box's black on red
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("setting 4 = " + std::to_string(c.setting4) + " on " + std::to_string(c.pageBackground));
+    CreatePage(PageDef{"Buttons", "Buttons", 2, 2, 8, 30, 14, c.pageBackground, FrameKind::kFixed, true, controls});
+    ShowPage("Buttons");
+    SetAppearance(4, c.setting4);
+    const auto at = FindOnScreen(services_.text(), "Go on");
+    ASSERT_TRUE(at.has_value());
+    const Cell letter = services_.text().At(at->first, at->second);
+    const Cell next = services_.text().At(at->first, at->second + 1);
+    EXPECT_EQ(next.attr, c.pageBackground << 4 | c.setting4);
+    if (c.accented) {
+      EXPECT_NE(letter.attr, next.attr);
+      EXPECT_EQ(letter.attr >> 4, c.pageBackground);
+    } else {
+      EXPECT_EQ(letter.attr, next.attr);
+    }
+  }
+}
+
+TEST_F(FormsTest, PageButtonsBehindAMessageBoxShowNoStrayLetters) {
+  CreateSamplePage();
+  SetAppearance(4, 7);
+  ShowPage("Sample");
+  SetAppearance(4, 0);  // as around every message box
+  InjectingConsole console;
+  std::optional<std::pair<Cell, Cell>> behind;
+  console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+    if (const auto at = FindOnScreen(screen, "Next ->")) {
+      behind = {screen.At(at->first, at->second), screen.At(at->first, at->second + 1)};
+    }
+    return InputEvent{InputEvent::Kind::kKey, "\r"};
+  });
+  EXPECT_EQ(MessageBox("Stop here?", kMsgOk, "Question"), kResultOk);
+  ASSERT_TRUE(behind.has_value()) << "Next is not covered by the box";
+  EXPECT_EQ(behind->first, (Cell{'N', 0x00}));
+  EXPECT_EQ(behind->second, (Cell{'e', 0x00}));
+}
+
 // Setting 15 raises buttons and check boxes: white on the top-left edges, dark grey on
 // the bottom-right ones; off, the edges take the control's own text colour.
 TEST_F(FormsTest, ThreeDimensionalLookFollowsSettingFifteen) {
@@ -224,6 +280,55 @@ TEST_F(FormsTest, FocusedControlIsPlainlyMarked) {
   EXPECT_EQ(Inner(6, 1).attr, 0xF4);
   EXPECT_EQ(Inner(6, 20).attr, 0xF4);
   EXPECT_EQ(Inner(7, 1).attr, 0x4F);
+}
+
+// Ins shows by the cursor's shape: a block while the focused text box overwrites, the
+// underline of typing otherwise.
+TEST_F(FormsTest, CursorIsABlockWhileTheFocusedTextBoxOverwrites) {
+  using Shape = TextScreen::CursorShape;
+  CreateSamplePage();
+  ShowPage("Sample");
+  struct Step {
+    const char* keys;
+    Shape shape;
+    bool visible;
+  };
+  const Step steps[] = {
+      {"Tab", Shape::kUnderline, true},
+      {"Ins", Shape::kBlock, true},
+      {"\"ab\" Left", Shape::kBlock, true},
+      {"Tab", Shape::kUnderline, false},  // the check box: no cursor, and no block left over
+      {"S-Tab", Shape::kBlock, true},     // the box still overwrites
+      {"Ins", Shape::kUnderline, true},
+      {"Ins", Shape::kBlock, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    Keys(step.keys);
+    EXPECT_EQ(services_.text().Shape(), step.shape);
+    EXPECT_EQ(services_.text().CursorVisible(), step.visible);
+  }
+  // A message box has a cursor of its own; the page's comes back after it.
+  services_.AddKeys("Enter");
+  EXPECT_EQ(MessageBox("Note", kMsgOk, "Note"), kResultOk);
+  EXPECT_EQ(services_.text().Shape(), Shape::kBlock);
+  LeaveFormsDisplay();
+  EXPECT_EQ(services_.text().Shape(), Shape::kUnderline) << "plain console output types with the underline";
+}
+
+TEST_F(FormsTest, InputBoxOutsideTheFormsDisplayLeavesTheCursorAsItFoundIt) {
+  LeaveFormsDisplay();
+  InjectingConsole console;
+  console.Push({InputEvent::Kind::kKey, key::Extended(key::kIns)});
+  std::optional<TextScreen::CursorShape> inBox;
+  console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+    inBox = screen.Shape();
+    return InputEvent{InputEvent::Kind::kKey, "\r"};
+  });
+  EXPECT_EQ(InputBox("Name:", "Export", "ab"), "ab");
+  EXPECT_EQ(inBox, TextScreen::CursorShape::kBlock) << "the box's field overwrites";
+  EXPECT_EQ(services_.text().Shape(), TextScreen::CursorShape::kUnderline);
+  EXPECT_TRUE(services_.text().CursorVisible());
 }
 
 TEST_F(FormsTest, ValuesSetOnAHiddenPageShowWhenItIsShownAgain) {

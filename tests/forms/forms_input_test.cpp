@@ -91,6 +91,56 @@ TEST_F(SamplePageTest, MouseClicksReachTheControlUnderThePointer) {
   EXPECT_EQ(GetValue("Sample", "Tick"), 1);
 }
 
+std::string PressAt(int row, int col) { return "press:" + std::to_string(row) + "," + std::to_string(col); }
+std::string ReleaseAt(int row, int col) { return "release:" + std::to_string(row) + "," + std::to_string(col); }
+
+// The mouse acts when its button comes up over the control it went down on, so a
+// press can be taken back by sliding off before letting go.
+TEST_F(SamplePageTest, ControlsActOnReleaseOverTheControlPressed) {
+  const int cancelRow = kInnerRow + 13, cancelCol = kInnerCol + 5;
+  const int nextRow = kInnerRow + 13, nextCol = kInnerCol + 45;
+  const int tickRow = kInnerRow + 4, tickCol = kInnerCol + 1;
+  const int closeCol = kPageCol + 3;
+  struct Case {
+    const char* what;
+    std::string events;
+    Strings calls;
+    int tick;  // the check box afterwards (1 at the start)
+  };
+  const Case cases[] = {
+      {"press and release on Cancel", PressAt(cancelRow, cancelCol) + " " + ReleaseAt(cancelRow, cancelCol),
+       {"cancel"}, 1},
+      {"released on another cell of Cancel",
+       PressAt(cancelRow, cancelCol) + " " + ReleaseAt(cancelRow - 1, cancelCol + 6), {"cancel"}, 1},
+      {"a press alone", PressAt(cancelRow, cancelCol), {}, 1},
+      {"a release alone", ReleaseAt(nextRow, nextCol), {}, 1},
+      {"slid off onto the page", PressAt(cancelRow, cancelCol) + " " + ReleaseAt(cancelRow, cancelCol + 20), {}, 1},
+      {"slid onto Next", PressAt(cancelRow, cancelCol) + " " + ReleaseAt(nextRow, nextCol), {}, 1},
+      {"slid off the page", PressAt(cancelRow, cancelCol) + " " + ReleaseAt(0, 0), {}, 1},
+      // A press taken back leaves nothing behind: not the focus, not a pending press.
+      {"slid off, then Enter", PressAt(cancelRow, cancelCol) + " " + ReleaseAt(0, 0) + " Enter", {"next"}, 1},
+      {"slid off, then released on Cancel",
+       PressAt(cancelRow, cancelCol) + " " + ReleaseAt(0, 0) + " " + ReleaseAt(cancelRow, cancelCol), {}, 1},
+      {"a second release after the click", Click(nextRow, nextCol) + " " + ReleaseAt(nextRow, nextCol), {"next"}, 1},
+      {"the check box", PressAt(tickRow, tickCol) + " " + ReleaseAt(tickRow, tickCol + 8), {}, 0},
+      {"the check box slid off", PressAt(tickRow, tickCol) + " " + ReleaseAt(tickRow + 1, tickCol), {}, 1},
+      {"the close box", PressAt(kPageRow, closeCol) + " " + ReleaseAt(kPageRow, closeCol + 1), {"close"}, 1},
+      {"the close box slid along the title",
+       PressAt(kPageRow, closeCol) + " " + ReleaseAt(kPageRow, closeCol + 10), {}, 1},
+      {"pressed on the title, released on the close box",
+       PressAt(kPageRow, closeCol + 10) + " " + ReleaseAt(kPageRow, closeCol), {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateSamplePage();
+    ShowPage("Sample");
+    Calls().clear();
+    Keys(c.events);
+    EXPECT_EQ(Calls(), c.calls);
+    EXPECT_EQ(GetValue("Sample", "Tick"), c.tick);
+  }
+}
+
 TEST_F(SamplePageTest, CloseBoxAndCtrlF4RunTheCloseHandler) {
   Keys(Click(kPageRow, kPageCol + 3));
   EXPECT_EQ(Calls(), Strings{"close"});
@@ -216,16 +266,85 @@ TEST_F(ListBoxTest, ScrollBarShowsWhenItemsDoNotFitAndTheMouseUsesIt) {
   EXPECT_EQ(Shown()[0], "item 5");
   Keys(Click(kInnerRow + 9, kInnerCol + 20));  // the down arrow
   EXPECT_EQ(Shown()[0], "item 6");
-  Keys(Click(kInnerRow + 7, kInnerCol + 20));  // the track above the thumb: a page up
-  EXPECT_EQ(Shown()[0], "item 2");
+  Keys(Click(kInnerRow + 7, kInnerCol + 20));  // the track above the thumb: a page up, as PgUp
+  EXPECT_EQ(Shown()[0], "item 3");
   Keys(Click(kInnerRow + 8, kInnerCol + 5));  // an item: selected
   EXPECT_EQ(SelectedRow(), 2);
-  EXPECT_EQ(Shown()[0], "item 2");
+  EXPECT_EQ(Shown()[0], "item 3");
 
   // Few enough items to fit: no bar, the text uses the full width.
   while (ListCount("Sample", "List") > 4) RemoveItem("Sample", "List", 0);
   EXPECT_EQ(BarAt(0), ' ');
   EXPECT_EQ(Shown()[0], "item 6");
+}
+
+// A list of 30 items in 8 rows: the track has 6 cells, PgUp and PgDn move by 7 rows.
+class TallListTest : public FormsTest {
+ protected:
+  TallListTest() {
+    static constexpr ControlDef controls[] = {
+        {"Tall", ControlKind::kListBox, 0, 0, 8, 20, 15, 1, 0},
+    };
+    CreatePage(PageDef{"Tall", "Tall", 0, 0, 12, 30, 15, 0, FrameKind::kFixed, true, controls});
+    for (int i = 0; i < 30; ++i) AddItem("Tall", "Tall", "item " + std::to_string(i));
+    ShowPage("Tall");
+  }
+  // The first item shown, by its number.
+  int Top() { return std::stoi(ScreenText(1, 1 + 5, 2)); }
+  // The row of the scroll bar (0 the up arrow, 7 the down arrow) that shows the thumb.
+  int ThumbRow() {
+    for (int r = 1; r < 7; ++r)
+      if (services_.text().At(1 + r, 1 + 19).ch == 0xDB) return r;
+    return -1;
+  }
+  static std::string OnBar(int barRow) { return Click(1 + barRow, 1 + 19); }
+};
+
+TEST_F(TallListTest, TrackPagesAsPgUpAndPgDnAndTheThumbStaysPut) {
+  struct Step {
+    int barRow;  // clicked
+    int top;     // first item shown afterwards
+    int thumb;   // and the bar row of the thumb
+  };
+  const Step steps[] = {
+      {1, 0, 1},    // the thumb itself: the list stays
+      {4, 7, 3},    // below the thumb: a page down
+      {3, 7, 3},    // the thumb, where it has gone
+      {6, 14, 4},   // below it
+      {2, 7, 3},    // above it: a page up
+      {6, 14, 4},
+      {6, 21, 6},
+      {7, 22, 6},   // the down arrow: a row, to the last page
+      {6, 22, 6},   // the thumb at the bottom
+      {1, 15, 4},   // above it
+      {0, 14, 4},   // the up arrow
+  };
+  ASSERT_EQ(ThumbRow(), 1);
+  for (const Step& step : steps) {
+    SCOPED_TRACE("bar row " + std::to_string(step.barRow));
+    Keys(OnBar(step.barRow));
+    EXPECT_EQ(Top(), step.top);
+    EXPECT_EQ(ThumbRow(), step.thumb);
+  }
+  // The keys page by the same seven rows.
+  Keys("Home PgDn PgDn");
+  EXPECT_EQ(Top(), 7);
+  EXPECT_EQ(services_.text().At(1 + 7, 1).attr, 0xF1) << "item 14, selected, on the last row";
+}
+
+TEST_F(TallListTest, ScrollBarActsOnThePressAndItemsOnTheRelease) {
+  Keys(PressAt(1 + 5, 1 + 19));  // the track below the thumb: at once
+  EXPECT_EQ(Top(), 7);
+  Keys(ReleaseAt(1 + 5, 1 + 19));  // and its release does nothing more
+  EXPECT_EQ(Top(), 7);
+  Keys(PressAt(1 + 2, 1 + 3));
+  EXPECT_EQ(ReadItem("Tall", "Tall", 0), "item 0");
+  EXPECT_EQ(services_.text().At(1 + 2, 1).attr, 0x1F) << "not selected on the press";
+  Keys(ReleaseAt(1 + 4, 1 + 3));  // released two rows further down the list
+  EXPECT_EQ(services_.text().At(1 + 4, 1).attr, 0xF1) << "the item under the release";
+  Keys(PressAt(1 + 1, 1 + 3) + " " + ReleaseAt(1 + 1, 1 + 19));  // slid onto the scroll bar
+  EXPECT_EQ(services_.text().At(1 + 4, 1).attr, 0xF1) << "the selection stays";
+  EXPECT_EQ(Top(), 7);
 }
 
 TEST_F(ListBoxTest, ClickOnAnItemFocusesTheListAndEmptyRowsDoNothing) {

@@ -1,4 +1,5 @@
 // The modal message and input boxes, several pages at once, and the event loop.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,19 +11,25 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Clicks the middle of the first place on screen where `caption` shows, once.
+// Clicks (presses and releases) the first place on screen where `caption` shows, once.
 InjectingConsole::Hook ClickOn(std::string caption) {
-  return [caption, done = false](const TextScreen& screen) mutable -> std::optional<InputEvent> {
-    if (done) return std::nullopt;
-    done = true;
-    const auto at = FindOnScreen(screen, caption);
-    if (!at) {
-      ADD_FAILURE() << "\"" << caption << "\" is not on the screen";
-      return InputEvent{InputEvent::Kind::kKey, "\x1b"};
+  return [caption, events = 0, at = std::pair{0, 0}](const TextScreen& screen) mutable -> std::optional<InputEvent> {
+    switch (events++) {
+      case 0:
+        if (const auto found = FindOnScreen(screen, caption)) {
+          at = *found;
+          return InputEvent{InputEvent::Kind::kClick, "", at.first, at.second};
+        }
+        ADD_FAILURE() << "\"" << caption << "\" is not on the screen";
+        return InputEvent{InputEvent::Kind::kKey, "\x1b"};
+      case 1: return InputEvent{InputEvent::Kind::kRelease, "", at.first, at.second};
+      default: return std::nullopt;
     }
-    return InputEvent{InputEvent::Kind::kClick, "", at->first, at->second};
   };
 }
+
+InputEvent Press(int row, int col) { return {InputEvent::Kind::kClick, "", row, col}; }
+InputEvent Release(int row, int col) { return {InputEvent::Kind::kRelease, "", row, col}; }
 
 TEST_F(FormsTest, MessageBoxResultsFromKeys) {
   struct Case {
@@ -60,10 +67,102 @@ TEST_F(FormsTest, MessageBoxResultsFromClicks) {
   }
   // A click beside the buttons answers nothing; the box waits for the next event.
   console.SetHook(nullptr);
-  console.Push({InputEvent::Kind::kClick, "", 12, 40});
-  console.Push({InputEvent::Kind::kClick, "", 0, 0});
+  for (const auto& [row, col] : {std::pair{12, 40}, std::pair{0, 0}}) {
+    console.Push(Press(row, col));
+    console.Push(Release(row, col));
+  }
   services_.AddKeys("Esc");
   EXPECT_EQ(MessageBox("Overwrite it?", kMsgYesNo, "Question"), kResultNo);
+}
+
+TEST_F(FormsTest, APressOnABoxButtonIsTakenBackBySlidingOff) {
+  InjectingConsole console;
+  std::vector<InputEvent> script;
+  console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+    if (script.empty()) {
+      const auto yes = FindOnScreen(screen, "Yes");
+      if (!yes) return InputEvent{InputEvent::Kind::kKey, "\x1b"};
+      // Down on Yes, up beside the box, then Escape.
+      script = {Press(yes->first, yes->second), Release(yes->first, 0), {InputEvent::Kind::kKey, "\x1b"}};
+      std::reverse(script.begin(), script.end());
+    }
+    const InputEvent next = script.back();
+    script.pop_back();
+    return next;
+  });
+  EXPECT_EQ(MessageBox("Delete everything?", kMsgYesNo, "Question"), kResultNo);
+  EXPECT_TRUE(script.empty()) << "the box waited for the Escape";
+}
+
+// A message longer than the box's text lines: the box grows to the screen's height,
+// and what still does not fit is cut with "..." at the end of the last line shown.
+TEST_F(FormsTest, LongMessagesGrowTheBoxAndShowWhereTheyAreCut) {
+  auto numbered = [](int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) {
+      text += (i > 1 ? "\n" : "") + std::string("line ") + (i < 10 ? "0" : "") + std::to_string(i);
+    }
+    return text;
+  };
+  std::string words;  // wraps into full lines of the box's 60 columns
+  for (int i = 0; i < 300; ++i) words += "word ";
+  struct Case {
+    const char* what;
+    bool input;
+    std::string text;
+    int shown;            // lines of the text on the screen
+    const char* lastEnd;  // how the last of them ends
+  };
+  const Case cases[] = {
+      {"16 lines: more than the old limit", false, numbered(16), 16, "line 16"},
+      {"18 lines: all a full-height box holds", false, numbered(18), 18, "line 18"},
+      {"19 lines", false, numbered(19), 18, "line 18..."},
+      {"40 lines", false, numbered(40), 18, "line 18..."},
+      {"full lines of words", false, words, 18, "word wo..."},
+      {"an input box's prompt of 16 lines", true, numbered(16), 16, "line 16"},
+      {"an input box's prompt of 17 lines", true, numbered(17), 16, "line 16..."},
+  };
+  InjectingConsole console;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> rows;
+    console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+      rows.clear();
+      for (int row = 0; row < TextScreen::kRows; ++row) {
+        std::string line;
+        for (int col = 0; col < TextScreen::kCols; ++col) line += static_cast<char>(screen.At(row, col).ch);
+        rows.push_back(line);
+      }
+      return InputEvent{InputEvent::Kind::kKey, "\r"};
+    });
+    if (c.input) {
+      EXPECT_EQ(InputBox(c.text, "Long", "x"), "x");
+    } else {
+      EXPECT_EQ(MessageBox(c.text, kMsgOk, "Long"), kResultOk);
+    }
+    ASSERT_EQ(rows.size(), 25u);
+    std::vector<std::string> textRows;
+    for (const std::string& row : rows) {
+      if (row.find("line ") != std::string::npos || row.find("word") != std::string::npos) textRows.push_back(row);
+    }
+    ASSERT_EQ(static_cast<int>(textRows.size()), c.shown);
+    // The last line shown, between the box's sides.
+    const std::string& last = textRows.back();
+    const std::size_t left = last.find('\xB3'), right = last.rfind('\xB3');
+    ASSERT_LT(left, right) << last;
+    std::string inside = last.substr(left + 1, right - left - 1);
+    inside.erase(inside.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(inside.ends_with(c.lastEnd)) << inside;
+    // The whole box is on the screen: its title line, its bottom line and the OK button.
+    auto holds = [](const char* text) { return [text](const std::string& row) { return row.find(text) != row.npos; }; };
+    const auto title = std::find_if(rows.begin(), rows.end(), holds(" Long "));
+    ASSERT_NE(title, rows.end());
+    const std::size_t corner = title->find('\xDA');
+    ASSERT_NE(corner, std::string::npos);
+    const auto bottomCorner = [&](const std::string& row) { return static_cast<std::uint8_t>(row[corner]) == 0xC0; };
+    EXPECT_TRUE(std::any_of(title + 1, rows.end(), bottomCorner)) << "the box's bottom line";
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), holds("OK")));
+  }
 }
 
 // The row of buttons stands in the middle of the box: as much room on the left as on

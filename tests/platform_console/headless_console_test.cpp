@@ -53,6 +53,10 @@ TEST_F(HeadlessConsoleTest, PollGivesScriptedKeysThenNothing) {
   EXPECT_EQ(click.kind, InputEvent::Kind::kClick);
   EXPECT_EQ(click.row, 2);
   EXPECT_EQ(click.col, 3);
+  const InputEvent release = console.Poll();  // a click lets the button go at once
+  EXPECT_EQ(release.kind, InputEvent::Kind::kRelease);
+  EXPECT_EQ(release.row, 2);
+  EXPECT_EQ(release.col, 3);
   EXPECT_EQ(console.Poll().kind, InputEvent::Kind::kNone);
   EXPECT_EQ(console.Poll().kind, InputEvent::Kind::kNone);  // busy polls never end the program
 }
@@ -66,6 +70,40 @@ TEST_F(HeadlessConsoleTest, WaitTokenHoldsKeysBackForClockTime) {
   }
   // Two seconds are 36.4 ticks; the key comes on the first poll after them.
   EXPECT_EQ(polls, 37);
+}
+
+TEST_F(HeadlessConsoleTest, PressAndReleaseTokensAreOneEventEachAndAClickHalfDoneIsInherited) {
+  auto console = Make("press:4,5 release:6,7 click:8,9 Enter", false);
+  struct Expected {
+    InputEvent::Kind kind;
+    int row, col;
+  };
+  for (const Expected& e : {Expected{InputEvent::Kind::kClick, 4, 5}, Expected{InputEvent::Kind::kRelease, 6, 7},
+                            Expected{InputEvent::Kind::kClick, 8, 9}}) {
+    const InputEvent event = console.Poll();
+    EXPECT_EQ(event.kind, e.kind);
+    EXPECT_EQ(event.row, e.row);
+    EXPECT_EQ(event.col, e.col);
+  }
+  // A program started between the press and the release gets the release.
+  const auto settings = console.InheritedSettings();
+  ASSERT_FALSE(settings.empty());
+  EXPECT_EQ(settings[0], (std::pair<std::string, std::string>{"KV_KEYS", "release:8,9 Enter"}));
+}
+
+// A wait is summed tick by tick, so one of a whole day ends too: the time of day
+// alone would show no time passed at all.
+TEST_F(HeadlessConsoleTest, WaitOfAWholeDayEndsAfterADay) {
+  auto console = Make("wait:86400 Tab", false);
+  long polls = 0;
+  while (console.Poll().kind == InputEvent::Kind::kNone) {
+    clock.IdlePoll();
+    ASSERT_LT(++polls, 2'000'000);
+  }
+  const double waited = static_cast<double>(polls) * kBiosTick;
+  // Summing a million and a half ticks may leave the wait a hair short of the day.
+  EXPECT_GE(waited, 86400.0 - 1e-6);
+  EXPECT_LE(waited, 86400.0 + 2 * kBiosTick);
 }
 
 TEST_F(HeadlessConsoleTest, WaitTokenAcrossMidnight) {

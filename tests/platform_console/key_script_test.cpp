@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/console/key_codes.h"
@@ -61,6 +65,7 @@ TEST(KeyScriptTest, ClickWaitAndSnap) {
   const auto steps = ParseKeyScript("click:24,79 wait:2.5 snap click:0,0");
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].input.kind, InputEvent::Kind::kClick);
+  EXPECT_TRUE(steps[0].releaseAfter) << "a click is a press and its release";
   EXPECT_EQ(steps[0].input.row, 24);
   EXPECT_EQ(steps[0].input.col, 79);
   EXPECT_EQ(steps[1].kind, ScriptStep::Kind::kWait);
@@ -69,9 +74,48 @@ TEST(KeyScriptTest, ClickWaitAndSnap) {
   EXPECT_EQ(steps[3].input.row, 0);
 }
 
+TEST(KeyScriptTest, PressAndReleaseAreOneEventEach) {
+  const auto steps = ParseKeyScript("press:3,4 RELEASE:5,6 Click:7,8");
+  ASSERT_EQ(steps.size(), 3u);
+  struct Expected {
+    InputEvent::Kind kind;
+    bool releaseAfter;
+    int row, col;
+  };
+  const Expected expected[] = {
+      {InputEvent::Kind::kClick, false, 3, 4},
+      {InputEvent::Kind::kRelease, false, 5, 6},
+      {InputEvent::Kind::kClick, true, 7, 8},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(steps[i].kind, ScriptStep::Kind::kInput);
+    EXPECT_EQ(steps[i].input.kind, expected[i].kind);
+    EXPECT_EQ(steps[i].releaseAfter, expected[i].releaseAfter);
+    EXPECT_EQ(steps[i].input.row, expected[i].row);
+    EXPECT_EQ(steps[i].input.col, expected[i].col);
+  }
+}
+
+TEST(KeyScriptTest, WaitsReachADayAndNoFurther) {
+  const auto steps = ParseKeyScript("wait:86400");
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_DOUBLE_EQ(steps[0].seconds, 86400.0);
+  for (const char* token : {"wait:86400.5", "wait:90000"}) {
+    try {
+      ParseKeyScript(token);
+      ADD_FAILURE() << "accepted " << token;
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("KV_KEYS: bad token \"") + token +
+                                               "\": the wait must be a number of seconds from 0 to 86400");
+    }
+  }
+}
+
 TEST(KeyScriptTest, BadTokensAreNamedInTheError) {
   const char* const bad[] = {"Entr", "F13", "x", "A-1", "click:25,0", "click:3", "click:a,b", "click:1,80",
-                             "wait:", "wait:-1", "wait:abc", "wait:1e400", "\"open", "\"a\"b", "@", "@/no/such/file"};
+                             "press:25,0", "press:", "release:1", "release:-1,0", "wait:", "wait:-1",
+                             "wait:abc", "wait:1e400", "\"open", "\"a\"b", "@", "@/no/such/file"};
   for (const char* token : bad) {
     try {
       ParseKeyScript(std::string("Enter ") + token);
@@ -103,9 +147,81 @@ TEST(KeyScriptTest, ScriptFileWithComments) {
   EXPECT_EQ(steps[6].input.key, "\t");
 }
 
+// `@FILE` reads regular files of at most a mebibyte; anything else is refused with the
+// file and the reason named, without reading (a pipe would wait for a writer, a
+// device never end).
+class ScriptFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("kv_key_files_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Write(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    ASSERT_TRUE(out.flush()) << path;
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(ScriptFileTest, OnlyRegularFilesOfASaneSizeAreRead) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // the file's path
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a directory", [&] { return dir.string(); }, "is a directory"},
+      {"a named pipe",
+       [&] {
+         const auto fifo = dir / "keys.fifo";
+         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         return fifo.string();
+       },
+       "is not a regular file"},
+      {"a device that never ends", [] { return std::string("/dev/zero"); }, "is not a regular file"},
+      {"a file larger than a mebibyte",
+       [&] {
+         const auto big = dir / "big.keys";
+         Write(big, std::string(kMaxScriptFileBytes + 1, ' '));
+         return big.string();
+       },
+       "is larger than 1 MiB"},
+      {"a file that is not there", [&] { return (dir / "none.keys").string(); }, "cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.make();
+    try {
+      ParseKeyScript("Enter @" + path);
+      ADD_FAILURE() << "accepted " << path;
+    } catch (const std::invalid_argument& error) {
+      const std::string message = error.what(), token = "KV_KEYS: bad token \"@" + path + "\": ";
+      EXPECT_TRUE(message.starts_with(token)) << message;
+      EXPECT_NE(message.find(path, token.size()), message.npos) << "the reason names the file: " << message;
+      EXPECT_NE(message.find(c.why, token.size()), message.npos) << message;
+    }
+  }
+}
+
+TEST_F(ScriptFileTest, AFileOfExactlyAMebibyteIsRead) {
+  const auto path = dir / "full.keys";
+  std::string text(kMaxScriptFileBytes, ' ');
+  text.replace(text.size() - 4, 3, "Tab");
+  Write(path, text);
+  const auto steps = ParseKeyScript("@" + path.string());
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].input.key, "\t");
+}
+
 TEST(KeyScriptTest, FormattedScriptParsesToTheSameSteps) {
   const char* const scripts[] = {
       "Enter \"C:\\KV2\" S-Tab A-n click:3,4 wait:0.25 snap F12 C-F4 Space Bksp",
+      "press:1,2 release:3,4 click:5,6 PRESS:0,0 release:0,0 wait:86400",
       "'say \"hi\"' \"it's\"",
       "\"a b\" Tab \"\u2591\"",
   };
@@ -119,6 +235,7 @@ TEST(KeyScriptTest, FormattedScriptParsesToTheSameSteps) {
       EXPECT_EQ(again[i].input.key, steps[i].input.key);
       EXPECT_EQ(again[i].input.row, steps[i].input.row);
       EXPECT_EQ(again[i].input.col, steps[i].input.col);
+      EXPECT_EQ(again[i].releaseAfter, steps[i].releaseAfter);
       EXPECT_DOUBLE_EQ(again[i].seconds, steps[i].seconds);
     }
   }

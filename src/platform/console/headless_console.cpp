@@ -1,5 +1,6 @@
 #include "platform/console/headless_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,9 +60,11 @@ bool HeadlessConsole::ReachInput() {
     }
     if (step.kind == ScriptStep::Kind::kWait) {
       const double now = ClockTime();
-      if (!waitStart_) waitStart_ = now;
-      if (SecondsBetween(*waitStart_, now) < step.seconds) return false;
-      waitStart_.reset();
+      if (waitSeen_) waited_ += SecondsBetween(*waitSeen_, now);
+      waitSeen_ = now;
+      if (waited_ < step.seconds) return false;
+      waitSeen_.reset();
+      waited_ = 0;
       steps_.pop_front();
       continue;
     }
@@ -72,8 +75,14 @@ bool HeadlessConsole::ReachInput() {
 
 InputEvent HeadlessConsole::Poll() {
   if (!ReachInput()) return {};
-  InputEvent event = std::move(steps_.front().input);
-  steps_.pop_front();
+  ScriptStep& step = steps_.front();
+  InputEvent event = step.input;
+  if (step.releaseAfter) {  // the press of a click: its release comes next
+    step.input.kind = InputEvent::Kind::kRelease;
+    step.releaseAfter = false;
+  } else {
+    steps_.pop_front();
+  }
   return event;
 }
 
@@ -149,9 +158,10 @@ void HeadlessConsole::Shutdown(const TextScreen& text) {
 std::vector<std::pair<std::string, std::string>> HeadlessConsole::InheritedSettings() {
   std::vector<std::pair<std::string, std::string>> settings;
   std::vector<ScriptStep> rest(steps_.begin(), steps_.end());
-  if (!rest.empty() && rest.front().kind == ScriptStep::Kind::kWait && waitStart_) {
+  if (!rest.empty() && rest.front().kind == ScriptStep::Kind::kWait && waitSeen_) {
     // A wait already under way goes on for what is left of it.
-    rest.front().seconds -= std::min(rest.front().seconds, SecondsBetween(*waitStart_, ClockTime()));
+    const double waited = waited_ + SecondsBetween(*waitSeen_, ClockTime());
+    rest.front().seconds -= std::min(rest.front().seconds, waited);
   }
   settings.emplace_back("KV_KEYS", FormatKeyScript(rest));
   if (auto* virtualClock = dynamic_cast<VirtualClock*>(&clock_)) {

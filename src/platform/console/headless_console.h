@@ -67,7 +67,11 @@ class HeadlessConsole final : public Console {
 
   Clock& clock_;
   std::deque<ScriptStep> steps_;
-  std::optional<double> waitStart_;
+  // The wait at the head of the script: when the clock was last looked at, and how
+  // long it has run. Elapsed time is summed poll by poll, since a time-of-day
+  // difference never reaches a whole day.
+  std::optional<double> waitSeen_;
+  double waited_ = 0;
   std::string screenLog_;
   bool plainToStdout_;
   bool graphicsAvailable_ = true;

@@ -4,9 +4,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/console/key_codes.h"
@@ -56,6 +60,12 @@ bool SameName(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
+}
+
+std::string Lower(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 [[noreturn]] void Bad(std::string_view token, std::string_view why) {
@@ -138,9 +148,13 @@ class Parser {
       const std::string_view word = token.substr(0, colon);
       const std::string_view value = token.substr(colon + 1);
       if (SameName(word, "wait")) return Wait(token, value);
-      if (SameName(word, "click")) return Click(token, value);
+      if (SameName(word, "click")) return Mouse(token, word, value, InputEvent::Kind::kClick, true);
+      if (SameName(word, "press")) return Mouse(token, word, value, InputEvent::Kind::kClick, false);
+      if (SameName(word, "release")) return Mouse(token, word, value, InputEvent::Kind::kRelease, false);
     }
-    Bad(token, "not a key name, click:ROW,COL, wait:SECONDS, snap, @FILE or a quoted string");
+    Bad(token,
+        "not a key name, click:ROW,COL, press:ROW,COL, release:ROW,COL, wait:SECONDS, snap, @FILE or a quoted "
+        "string");
   }
 
   void Wait(std::string_view token, std::string_view value) {
@@ -149,7 +163,7 @@ class Parser {
     errno = 0;
     const double seconds = text.empty() ? -1 : std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 ||
-        seconds > 86400) {
+        seconds > kMaxWaitSeconds) {
       Bad(token, "the wait must be a number of seconds from 0 to 86400");
     }
     ScriptStep step;
@@ -158,17 +172,19 @@ class Parser {
     steps.push_back(step);
   }
 
-  void Click(std::string_view token, std::string_view value) {
+  void Mouse(std::string_view token, std::string_view word, std::string_view value, InputEvent::Kind kind,
+             bool releaseAfter) {
     const std::size_t comma = value.find(',');
     int row = 0, col = 0;
     if (comma == std::string_view::npos || !ParseInt(value.substr(0, comma), &row) ||
         !ParseInt(value.substr(comma + 1), &col) || row > 24 || col > 79) {
-      Bad(token, "a click needs a row 0 to 24 and a column 0 to 79, as click:ROW,COL");
+      Bad(token, "a " + Lower(word) + " needs a row 0 to 24 and a column 0 to 79, as " + Lower(word) + ":ROW,COL");
     }
     ScriptStep step;
-    step.input.kind = InputEvent::Kind::kClick;
+    step.input.kind = kind;
     step.input.row = row;
     step.input.col = col;
+    step.releaseAfter = releaseAfter;
     steps.push_back(step);
   }
 
@@ -176,11 +192,49 @@ class Parser {
     const std::string path(token.substr(1));
     if (path.empty()) Bad(token, "a file name must follow @");
     if (depth >= 8) Bad(token, "script files include each other too deeply");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Bad(token, "cannot read the file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    Script(text.str(), true, depth + 1);
+    Script(ReadScriptFile(token, path), true, depth + 1);
+  }
+
+  // The whole of a regular file of a sane size. The type is looked at before the
+  // file is opened, since opening a named pipe waits for a writer; the open itself
+  // never waits either, and what it opened is looked at again.
+  static std::string ReadScriptFile(std::string_view token, const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
+    CheckScriptFile(token, path, info);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
+    CheckScriptFile(token, path, info);
+    // One byte more than allowed tells a file that grew since it was looked at.
+    std::string text(static_cast<std::size_t>(kMaxScriptFileBytes) + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got > static_cast<std::size_t>(kMaxScriptFileBytes)) Bad(token, TooLarge(path));
+    text.resize(got);
+    return text;
+  }
+
+  static void CheckScriptFile(std::string_view token, const std::string& path, const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) Bad(token, path + " is a directory, not a script file");
+    if (!S_ISREG(info.st_mode)) {
+      Bad(token, path + " is not a regular file (a device or a pipe), so it cannot be a script");
+    }
+    if (info.st_size > kMaxScriptFileBytes) Bad(token, TooLarge(path));
+  }
+
+  static std::string TooLarge(const std::string& path) {
+    return path + " is larger than " + std::to_string(kMaxScriptFileBytes >> 20) + " MiB, too large for a script";
   }
 };
 
@@ -261,7 +315,10 @@ std::string FormatKeyScript(const std::vector<ScriptStep>& steps) {
       seconds << step.seconds;
       add("wait:" + seconds.str());
     } else {
-      add("click:" + std::to_string(step.input.row) + "," + std::to_string(step.input.col));
+      const char* word = step.input.kind == InputEvent::Kind::kRelease ? "release:"
+                         : step.releaseAfter                            ? "click:"
+                                                                        : "press:";
+      add(word + std::to_string(step.input.row) + "," + std::to_string(step.input.col));
     }
   }
   flushText();

@@ -11,14 +11,26 @@ namespace kv {
 struct ScriptStep {
   enum class Kind { kInput, kWait, kSnap };
   Kind kind = Kind::kInput;
-  InputEvent input;      // kInput: a key or a click
-  double seconds = 0;    // kWait
+  InputEvent input;      // kInput: a key, a press (kClick) or a release
+  // A press that the release at the same cell follows at once (click:ROW,COL); the
+  // console delivers the two as separate events.
+  bool releaseAfter = false;
+  double seconds = 0;    // kWait: of clock time, 0 to kMaxWaitSeconds
 };
 
+// A day: the most a wait may last, so that every wait ends after a bounded number
+// of clock ticks.
+inline constexpr double kMaxWaitSeconds = 86400.0;
+// The largest script file `@FILE` reads.
+inline constexpr long long kMaxScriptFileBytes = 1 << 20;
+
 // Parses a script. `@FILE` (as the whole script or as one token) reads tokens from
-// that file, where `#` starts a comment to the end of the line. A quoted string
-// ("C:\KV2" or 'say "hi"') becomes one key a character; text is UTF-8 and must
-// exist in CP437. Throws std::invalid_argument naming the bad token.
+// that file, where `#` starts a comment to the end of the line; the file must be a
+// regular file of at most kMaxScriptFileBytes. A quoted string ("C:\KV2" or
+// 'say "hi"') becomes one key a character; text is UTF-8 and must exist in CP437.
+// `click:ROW,COL` is a press and a release; `press:ROW,COL` and `release:ROW,COL`
+// are one each, so that a script can slide off a control before letting go.
+// Throws std::invalid_argument naming the bad token.
 std::vector<ScriptStep> ParseKeyScript(std::string_view script);
 
 // The steps written back as a script that parses to the same steps.

@@ -203,7 +203,7 @@ void DrawListBox(const Painter& painter, int row, int col, const Page& page, con
   const std::uint8_t attr = Attr(fg, bg);
   painter.Fill(row, col, list.height, list.width, ' ', attr);
   const int count = static_cast<int>(list.items.size());
-  const bool bar = count > list.height;
+  const bool bar = HasScrollBar(list);
   const int textWidth = bar ? list.width - 1 : list.width;
   // An empty list has no selection to show the focus with: its first row does.
   if (focused && count == 0) painter.Fill(row, col, 1, textWidth, ' ', Attr(bg, fg));
@@ -221,9 +221,7 @@ void DrawListBox(const Painter& painter, int row, int col, const Page& page, con
   painter.Put(row, barCol, kArrowUp, attr);
   painter.Put(row + list.height - 1, barCol, kArrowDown, attr);
   const int track = list.height - 2;
-  if (track <= 0) return;
-  const int maxTop = count - list.height;
-  const int thumb = maxTop > 0 ? (list.top * (track - 1) + maxTop / 2) / maxTop : 0;
+  const int thumb = ThumbOffset(list);
   for (int i = 0; i < track; ++i) painter.Put(row + 1 + i, barCol, i == thumb ? kThumb : kTrack, attr);
 }
 
@@ -244,7 +242,8 @@ void DrawPage(const Page& page, bool active) {
   }
 }
 
-// The hardware cursor shows only in a focused text box, at the insertion point.
+// The hardware cursor shows only in a focused text box, at the insertion point, as a
+// block while that box overwrites.
 void PlaceCursor() {
   TextScreen& text = *Sys().text;
   const Page* page = ActivePage();
@@ -254,10 +253,12 @@ void PlaceCursor() {
       const int col = InnerCol(*page) + focused.col + (focused.cursor - focused.scroll);
       const int maxCol = page->col + page->width - 2;
       text.Locate(InnerRow(*page) + focused.row + 1, std::min(col, maxCol) + 1);
+      text.SetCursorShape(focused.overwrite ? TextScreen::CursorShape::kBlock : TextScreen::CursorShape::kUnderline);
       text.SetCursorVisible(true);
       return;
     }
   }
+  text.SetCursorShape(TextScreen::CursorShape::kUnderline);
   text.SetCursorVisible(false);
 }
 
@@ -280,6 +281,9 @@ std::uint8_t Attr(int foreground, int background) {
 bool IsLightColor(int color) { return color == 7 || color >= 9; }
 
 int AccessKeyColor(int foreground, int background) {
+  // A caption drawn in its background's colour is hidden on purpose (the buttons of a
+  // page behind a message box): its access key hides with it.
+  if (foreground == background) return foreground;
   const int dark[] = {ColorSetting(10), 14, 15, 11};
   const int light[] = {4, 1, 0};
   if (IsLightColor(background)) {

@@ -1,7 +1,8 @@
 // Focus and input: Tab order, the keys of the focused control, the page's default
 // and cancel buttons, access keys, and mouse clicks and the wheel. Only the active
 // page (the innermost modal box, else the last page shown) reacts; a click outside it
-// does nothing.
+// does nothing. A control acts when the button comes up over the control it went
+// down on; the scroll bar and the wheel act at once, as scroll bars do.
 #include <algorithm>
 #include <cctype>
 
@@ -191,7 +192,7 @@ bool ControlKey(Page& page, const Key& key) {
 
     case ControlKind::kListBox: {
       if (!key.extended) return false;
-      const int pageStep = std::max(1, control.height - 1);
+      const int pageStep = PageStep(control);
       const int count = static_cast<int>(control.items.size());
       switch (key.scan) {
         case key::kUp: MoveSelection(control, control.selected - 1); break;
@@ -251,33 +252,55 @@ int ControlAt(const Page& page, int row, int col) {
   return -1;
 }
 
-void ClickList(Page& page, int index, int row, int col) {
-  Control& list = page.controls[index];
-  const int dr = row - (InnerRow(page) + list.row), dc = col - (InnerCol(page) + list.col);
-  const int count = static_cast<int>(list.items.size());
-  if (count > list.height && dc == list.width - 1) {  // the scroll bar
-    if (dr == 0) {
-      ScrollList(list, -1);
-    } else if (dr == list.height - 1) {
-      ScrollList(list, 1);
-    } else {
-      const int track = list.height - 2, maxTop = count - list.height;
-      const int thumb = (list.top * (track - 1) + maxTop / 2) / maxTop;
-      ScrollList(list, dr - 1 < thumb ? -list.height : list.height);
-    }
-    return;
-  }
-  if (list.top + dr < count) list.selected = list.top + dr;
+bool OnCloseBox(const Page& page, int row, int col) {
+  return page.closeBox && Inside(row, col, page.row, page.col + kCloseBoxOffset, 1, kCloseBoxWidth);
 }
 
-void HandleClick(Page& page, int row, int col) {
-  if (!Inside(row, col, page.row, page.col, page.height, page.width)) return;
-  if (row == page.row && page.closeBox &&
-      Inside(row, col, page.row, page.col + kCloseBoxOffset, 1, kCloseBoxWidth)) {
-    return Close(page);
-  }
+// The row of the scroll bar under a cell of the list box, -1 off the bar.
+int ScrollBarRow(const Page& page, const Control& list, int row, int col) {
+  if (!HasScrollBar(list) || col != InnerCol(page) + list.col + list.width - 1) return -1;
+  return row - (InnerRow(page) + list.row);
+}
+
+// The arrows scroll by a row; the track pages as PgUp and PgDn do, towards the side
+// of the thumb that was hit; the thumb itself stays where it is.
+void ClickScrollBar(Control& list, int barRow) {
+  if (barRow == 0) return ScrollList(list, -1);
+  if (barRow == list.height - 1) return ScrollList(list, 1);
+  const int thumb = ThumbOffset(list), at = barRow - 1;
+  if (at < thumb) ScrollList(list, -PageStep(list));
+  if (at > thumb) ScrollList(list, PageStep(list));
+}
+
+// What a press at a cell would act on when released there: the close box, a control,
+// or nothing (-1).
+int PressTarget(const Page& page, int row, int col) {
+  if (!Inside(row, col, page.row, page.col, page.height, page.width)) return -1;
+  if (row == page.row) return OnCloseBox(page, row, col) ? kOnCloseBox : -1;
   const int index = ControlAt(page, row, col);
-  if (index < 0) return;
+  if (index >= 0 && page.controls[index].kind == ControlKind::kListBox &&
+      ScrollBarRow(page, page.controls[index], row, col) >= 0) {
+    return -1;  // the scroll bar has acted on the press already
+  }
+  return index;
+}
+
+void HandlePress(Page& page, int row, int col) {
+  State& state = Forms();
+  state.press.reset();
+  const int index = ControlAt(page, row, col);
+  if (index >= 0 && page.controls[index].kind == ControlKind::kListBox) {
+    Control& list = page.controls[index];
+    if (const int barRow = ScrollBarRow(page, list, row, col); barRow >= 0) {
+      SetFocus(page, index);
+      ClickScrollBar(list, barRow);
+      return Redraw();
+    }
+  }
+  if (const int target = PressTarget(page, row, col); target != -1) state.press = MousePress{&page, target};
+}
+
+void ReleaseOnControl(Page& page, int index, int row, int col) {
   Control& control = page.controls[index];
   if (control.kind == ControlKind::kLabel) {
     if (control.onClick) control.onClick();
@@ -293,10 +316,23 @@ void HandleClick(Page& page, int row, int col) {
       KeepCursorVisible(control);
       break;
     }
-    case ControlKind::kListBox: ClickList(page, index, row, col); break;
+    case ControlKind::kListBox: {
+      const int item = control.top + row - (InnerRow(page) + control.row);
+      if (item < static_cast<int>(control.items.size())) control.selected = item;
+      break;
+    }
     case ControlKind::kLabel: break;
   }
   Redraw();
+}
+
+void HandleRelease(Page& page, int row, int col) {
+  State& state = Forms();
+  const std::optional<MousePress> press = state.press;
+  state.press.reset();
+  if (!press || press->page != &page || PressTarget(page, row, col) != press->control) return;
+  if (press->control == kOnCloseBox) return Close(page);
+  ReleaseOnControl(page, press->control, row, col);
 }
 
 void HandleWheel(Page& page, int row, int col, int step) {
@@ -339,15 +375,31 @@ void KeepSelectionVisible(Control& list) {
   ScrollList(list, 0);
 }
 
+bool HasScrollBar(const Control& list) { return static_cast<int>(list.items.size()) > list.height; }
+
+int ThumbOffset(const Control& list) {
+  const int track = list.height - 2, maxTop = static_cast<int>(list.items.size()) - list.height;
+  if (track <= 0 || maxTop <= 0) return 0;
+  return (list.top * (track - 1) + maxTop / 2) / maxTop;
+}
+
+void ForgetPress(const Page& page) {
+  State& state = Forms();
+  if (state.press && state.press->page == &page) state.press.reset();
+}
+
 void Dispatch(const InputEvent& event) {
   Page* page = ActivePage();
-  if (!page) return;
+  if (!page) {
+    Forms().press.reset();
+    return;
+  }
   switch (event.kind) {
     case InputEvent::Kind::kKey: HandleKey(*page, event.key); break;
-    case InputEvent::Kind::kClick: HandleClick(*page, event.row, event.col); break;
+    case InputEvent::Kind::kClick: HandlePress(*page, event.row, event.col); break;
+    case InputEvent::Kind::kRelease: HandleRelease(*page, event.row, event.col); break;
     case InputEvent::Kind::kWheelUp: HandleWheel(*page, event.row, event.col, -kWheelStep); break;
     case InputEvent::Kind::kWheelDown: HandleWheel(*page, event.row, event.col, kWheelStep); break;
-    case InputEvent::Kind::kRelease:  // buttons act on the press until the forms layer tracks releases
     case InputEvent::Kind::kNone: break;
   }
 }

@@ -13,7 +13,8 @@ namespace {
 constexpr int kButtonWidth = 10;
 constexpr int kButtonGap = 2;
 constexpr int kMaxTextWidth = 60;
-constexpr int kMaxMessageLines = 15;
+constexpr int kButtonHeight = 3;
+constexpr std::string_view kCutMark = "...";
 
 int LongestLine(std::string_view text) {
   int longest = 0, run = 0;
@@ -22,6 +23,27 @@ int LongestLine(std::string_view text) {
     longest = std::max(longest, run);
   }
   return longest;
+}
+
+// The text as it shows in `width` columns and at most `maxLines` lines: as given when
+// it fits; otherwise the lines that fit, the last one ending in "..." so the cut shows.
+std::string FitText(std::string_view text, int width, int maxLines) {
+  const std::vector<Line> lines = WrapText(text, width, maxLines + 1);
+  if (static_cast<int>(lines.size()) <= maxLines) return std::string(text);
+  std::string shown;
+  for (int i = 0; i < maxLines; ++i) {
+    std::string_view line =
+        text.substr(static_cast<std::size_t>(lines[i].start), static_cast<std::size_t>(lines[i].length));
+    if (i + 1 == maxLines) {
+      const auto room = static_cast<std::size_t>(std::max(0, width - static_cast<int>(kCutMark.size())));
+      shown += std::string(line.substr(0, std::min(line.size(), room))) + std::string(kCutMark);
+      break;
+    }
+    // Each line fits the width, so an explicit line end between them wraps them
+    // exactly as before.
+    shown += std::string(line) + '\n';
+  }
+  return shown;
 }
 
 // A modal box: the layer's own colours, centred on the screen, its buttons in a row
@@ -40,7 +62,12 @@ std::unique_ptr<Page> BuildBox(const BoxLayout& layout) {
   textWidth = std::max({textWidth, buttonsWidth, static_cast<int>(layout.title.size()) + 12});
   if (layout.field) textWidth = std::max(textWidth, 40);
   textWidth = std::min(textWidth, TextScreen::kCols - 6);
-  const auto lines = static_cast<int>(WrapText(layout.text, textWidth, kMaxMessageLines).size());
+  // Inner rows: blank, text, blank, [field, blank,] buttons; the box may take the
+  // whole height of the screen.
+  const int otherRows = 2 + (layout.field ? 2 : 0) + kButtonHeight;
+  const int maxLines = TextScreen::kRows - 2 - otherRows;
+  const std::string shownText = FitText(layout.text, textWidth, maxLines);
+  const auto lines = static_cast<int>(WrapText(shownText, textWidth, maxLines).size());
   const int textLines = std::max(1, lines);
 
   auto box = std::make_unique<Page>();
@@ -50,9 +77,7 @@ std::unique_ptr<Page> BuildBox(const BoxLayout& layout) {
   box->foreground = ColorSetting(9);
   box->background = ColorSetting(8);
   box->width = textWidth + 4;
-  // Inner rows: blank, text, blank, [field, blank,] buttons (3).
-  const int innerHeight = 1 + textLines + 1 + (layout.field ? 2 : 0) + 3;
-  box->height = innerHeight + 2;
+  box->height = textLines + otherRows + 2;
   box->row = (TextScreen::kRows - box->height) / 2;
   box->col = (TextScreen::kCols - box->width) / 2;
 
@@ -64,7 +89,7 @@ std::unique_ptr<Page> BuildBox(const BoxLayout& layout) {
   text.height = textLines;
   text.width = textWidth;
   // Message texts are shown as written: an ampersand marks nothing there.
-  for (char c : layout.text) text.caption += c == '&' ? std::string("&&") : std::string(1, c);
+  for (char c : shownText) text.caption += c == '&' ? std::string("&&") : std::string(1, c);
   box->controls.push_back(text);
 
   int tab = 0;
@@ -93,7 +118,7 @@ std::unique_ptr<Page> BuildBox(const BoxLayout& layout) {
     button.kind = ControlKind::kButton;
     button.row = row;
     button.col = col;
-    button.height = 3;
+    button.height = kButtonHeight;
     button.width = kButtonWidth;
     button.tab = tab++;
     button.role = role;
@@ -111,6 +136,7 @@ int RunModal(Page& box) {
   TextScreen& screen = *Sys().text;
   const bool ownUnderlay = !state.display && state.modals.empty();
   const bool cursorWasVisible = screen.CursorVisible();
+  const TextScreen::CursorShape cursorShape = screen.Shape();
   const int cursorRow = screen.CursorRow(), cursorCol = screen.CursorCol();
   if (ownUnderlay) {
     state.underlay.emplace();
@@ -125,6 +151,7 @@ int RunModal(Page& box) {
     bool ownUnderlay;
     ~Closer() {
       std::erase(state.modals, &box);
+      ForgetPress(box);
       Redraw();
       if (ownUnderlay && state.underlay) {
         TextScreen& text = *Sys().text;
@@ -140,6 +167,7 @@ int RunModal(Page& box) {
   if (ownUnderlay) {
     screen.Locate(cursorRow, cursorCol);
     screen.SetCursorVisible(cursorWasVisible);
+    screen.SetCursorShape(cursorShape);
   }
   return box.pressed;
 }
@@ -166,6 +194,7 @@ void LeaveFormsDisplay() {
   TextScreen& text = *Sys().text;
   text.SetColor(7, 0);
   text.Clear();
+  text.SetCursorShape(TextScreen::CursorShape::kUnderline);
   text.SetCursorVisible(true);
   RefreshScreen();
 }

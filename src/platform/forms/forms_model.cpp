@@ -190,6 +190,7 @@ void CreatePage(const PageDef& def) {
 
   const std::string key = Lower(page->name);
   if (auto old = state.pages.find(key); old != state.pages.end()) {
+    ForgetPress(*old->second);
     std::erase(state.shown, old->second.get());
     state.pages.erase(old);
   }
@@ -209,6 +210,7 @@ void ResetForms() {
   state.modals.clear();
   state.pages.clear();
   state.display = false;
+  state.press.reset();
   state.underlay.reset();
   ResetAppearance();
 }

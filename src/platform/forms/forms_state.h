@@ -76,12 +76,21 @@ struct Page {
 
 inline constexpr int kAppearanceCount = 18;
 
+// Where the left button went down: a control acts only when the button comes up
+// again over the same control, so a press can be taken back by sliding off.
+inline constexpr int kOnCloseBox = -2;  // `control` of a press on the close box
+struct MousePress {
+  const Page* page = nullptr;
+  int control = -1;  // index into the page's controls, or kOnCloseBox
+};
+
 struct State {
   std::map<std::string, std::unique_ptr<Page>> pages;  // by lower-case name
   std::vector<Page*> shown;                             // bottom to top
   std::vector<Page*> modals;                            // open modal boxes, innermost last
   std::array<int, kAppearanceCount> appearance{};
   bool display = false;
+  std::optional<MousePress> press;  // the left button is down
   // What a modal box opened outside the forms display covers, put back when it closes.
   std::optional<std::array<Cell, TextScreen::kRows * TextScreen::kCols>> underlay;
 };
@@ -120,5 +129,15 @@ void FocusFirst(Page& page);
 void KeepCursorVisible(Control& box);
 void KeepSelectionVisible(Control& list);
 void Dispatch(const InputEvent& event);
+// A press on a page that goes away (a closed box, a page made anew) is no press.
+void ForgetPress(const Page& page);
+
+// The list box's scroll bar, in its last column while the items do not fit: an
+// arrow at either end and the track between them, with the thumb on it.
+bool HasScrollBar(const Control& list);
+int ThumbOffset(const Control& list);  // in the track, from 0
+// The rows PgUp and PgDn (and a click on the track) move by: one less than the view,
+// so the row at the edge stays in sight.
+inline int PageStep(const Control& list) { return list.height > 1 ? list.height - 1 : 1; }
 
 }  // namespace kv::forms::detail
