@@ -1,6 +1,7 @@
 #include "splash/gif_decoder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -124,9 +125,11 @@ struct DecodeState {
   int currentByte = 0;
   int bitCount = 0;  // high bits of currentByte not yet used
 
-  // Placement.
+  // Placement: into a frame, or through a plotter.
   std::uint8_t* frame = nullptr;
-  std::uint8_t* row = nullptr;  // y's row in the frame, or null off the screen
+  PixelPlotter* plotter = nullptr;
+  bool rowOnScreen = false;
+  std::uint8_t* row = nullptr;  // y's row in the frame, or null off the screen or without a frame
   int x = 0;
   int y = 0;
   int left = 0;
@@ -179,7 +182,8 @@ int ReadCode(DecodeState& s) {
 
 void PlaceRow(DecodeState& s) {
   s.x = s.left;
-  s.row = s.y >= 0 && s.y < kGifScreenHeight ? s.frame + s.y * kGifScreenWidth : nullptr;
+  s.rowOnScreen = s.y >= 0 && s.y < kGifScreenHeight;
+  s.row = s.rowOnScreen && s.frame != nullptr ? s.frame + s.y * kGifScreenWidth : nullptr;
 }
 
 void MoveToNextRow(DecodeState& s) {
@@ -198,8 +202,17 @@ void MoveToNextRow(DecodeState& s) {
   if (s.y >= kGifScreenHeight) s.pastBottom = true;
 }
 
+// kPlot: through the plotter, else straight into the frame. A template, so that the
+// frame's path costs no test per pixel.
+template <bool kPlot>
 inline void OutputPixel(DecodeState& s, int pixel) {
-  if (s.row != nullptr && s.x < kGifScreenWidth) s.row[s.x] = static_cast<std::uint8_t>(pixel);
+  if (s.rowOnScreen && s.x < kGifScreenWidth) {
+    if constexpr (kPlot) {
+      s.plotter->Plot(s.x, s.y, static_cast<std::uint8_t>(pixel));
+    } else {
+      s.row[s.x] = static_cast<std::uint8_t>(pixel);
+    }
+  }
   if (++s.x >= s.right) MoveToNextRow(s);
 }
 
@@ -210,6 +223,7 @@ void ResetTable(DecodeState& s) {
 }
 
 // The string of `code`, drawn; false when its prefixes never reach a single pixel.
+template <bool kPlot>
 bool OutputString(DecodeState& s, int code) {
   int depth = 0;
   int current = code;
@@ -225,8 +239,8 @@ bool OutputString(DecodeState& s, int code) {
     current = s.prefix[current];
   }
   s.firstPixel = current;
-  OutputPixel(s, current);
-  while (depth > 0) OutputPixel(s, s.stack[--depth]);
+  OutputPixel<kPlot>(s, current);
+  while (depth > 0) OutputPixel<kPlot>(s, s.stack[--depth]);
   return true;
 }
 
@@ -241,6 +255,7 @@ void AddString(DecodeState& s) {
   }
 }
 
+template <bool kPlot>
 GifDecodeStop DecodeCodes(DecodeState& s) {
   int code = ReadCode(s);
   for (;;) {
@@ -253,10 +268,10 @@ GifDecodeStop DecodeCodes(DecodeState& s) {
       if (code == s.endCode) return GifDecodeStop::kEndCode;
       s.previousCode = code;
       s.firstPixel = code;
-      OutputPixel(s, code);
+      OutputPixel<kPlot>(s, code);
     } else {
       if (code > s.nextCode) return GifDecodeStop::kCodeAboveNext;
-      if (!OutputString(s, code)) return GifDecodeStop::kStringLoop;
+      if (!OutputString<kPlot>(s, code)) return GifDecodeStop::kStringLoop;
       AddString(s);
       s.previousCode = code;
     }
@@ -279,7 +294,12 @@ GifLayout ReadGifLayout(std::span<const std::uint8_t> bytes) {
   return layout;
 }
 
-GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelSink& sink) {
+namespace {
+
+// The starting values of one decoding, whichever way it draws; a stop when there is
+// nothing to decode. The placement target must be set before.
+std::optional<GifDecodeStop> StartDecoding(std::span<const std::uint8_t> bytes, const GifLayout& layout,
+                                           DecodeState& state) {
   // Negative places come only from a layout made by hand; they would draw before the frame.
   if (layout.error != GifLayoutError::kNone || layout.left < 0 || layout.top < 0 || layout.width < 0 ||
       layout.height < 0)
@@ -287,7 +307,6 @@ GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayou
   const int s = layout.minCodeSize;
   if (s < 2 || s > 8) return GifDecodeStop::kCodeSizeUnusable;
 
-  DecodeState state;
   state.clearCode = 1 << s;
   state.endCode = state.clearCode + 1;
   state.firstFree = state.clearCode + 2;
@@ -297,7 +316,6 @@ GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayou
   state.bytes = bytes;
   state.position = std::min(layout.imageDataOffset, bytes.size());
 
-  state.frame = sink.Frame().data();
   state.left = layout.left;
   state.right = layout.left + layout.width;
   state.top = layout.top;
@@ -305,7 +323,23 @@ GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayou
   state.interlaced = layout.interlaced;
   state.y = layout.top;
   PlaceRow(state);
-  return DecodeCodes(state);
+  return std::nullopt;
+}
+
+}  // namespace
+
+GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelSink& sink) {
+  DecodeState state;
+  state.frame = sink.Frame().data();
+  if (const auto stop = StartDecoding(bytes, layout, state)) return *stop;
+  return DecodeCodes<false>(state);
+}
+
+GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelPlotter& plotter) {
+  DecodeState state;
+  state.plotter = &plotter;
+  if (const auto stop = StartDecoding(bytes, layout, state)) return *stop;
+  return DecodeCodes<true>(state);
 }
 
 void ApplyGifPalette(const GifLayout& layout, std::span<std::uint8_t, kGifColourTableBytes> table) {

@@ -48,15 +48,26 @@ struct GifLayout {
 // unpacked and gives kNoImage, like a file whose header is followed by the trailer.
 GifLayout ReadGifLayout(std::span<const std::uint8_t> bytes);
 
-// Where the decoder draws. It asks once for the frame (row-major, 320 bytes a row,
-// pixel x, y at 320 * y + x) and writes its bytes directly, only on-screen pixels,
-// so that drawing costs no call per pixel.
+// Where the decoder draws into memory. It asks once for the frame (row-major, 320
+// bytes a row, pixel x, y at 320 * y + x) and writes its bytes directly, only on-screen
+// pixels, so that drawing costs no call per pixel.
 class PixelSink {
  public:
   virtual std::span<std::uint8_t, kGifFrameBytes> Frame() = 0;
 
  protected:
   ~PixelSink() = default;
+};
+
+// Where the decoder draws onto a screen it cannot write directly: one call a pixel,
+// in decoding order, only for on-screen pixels (x 0..319, y 0..199), so that the
+// picture builds up on screen as it is decoded and needs no image buffer.
+class PixelPlotter {
+ public:
+  virtual void Plot(int x, int y, std::uint8_t index) = 0;
+
+ protected:
+  ~PixelPlotter() = default;
 };
 
 // How the decoding ended. None of these is a failure: what was drawn stays drawn.
@@ -71,8 +82,10 @@ enum class GifDecodeStop {
 };
 
 // Decodes the image `layout` describes (read by ReadGifLayout from the same `bytes`)
-// into the sink's frame. Pixels outside the screen are dropped.
+// into the sink's frame, or pixel by pixel to the plotter; both draw the same pixels.
+// Pixels outside the screen are dropped.
 GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelSink& sink);
+GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelPlotter& plotter);
 
 // The colour table the screen gets for the picture. `table` holds the graphics mode's
 // default colours on entry (256 entries of 6-bit red, green, blue); the entries the

@@ -12,6 +12,7 @@
 #include "platform/forms/forms.h"
 #include "platform/console/screen_calls.h"
 #include "shared/run_state.h"
+#include "splash/logo_display.h"
 #include "startup/startup_console.h"
 
 namespace kv {
@@ -122,7 +123,8 @@ void CopyReleasePackage() {
 void ExtractReleasePackage() {
   CopyReleasePackage();
 
-  // The logo comes here: ShowLogo() unless CommandLine holds "NOLOGO".
+  // F4 during the countdown has put "NOLOGO" here too.
+  if (CommandLine.find("NOLOGO") == std::string::npos) ShowLogo();
 
   forms::EnterFormsDisplay();
   forms::ShowPage("Kvsetup1");

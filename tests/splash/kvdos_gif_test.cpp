@@ -1,0 +1,176 @@
+// kvdos gif as a user runs it: --raw writes the frame buffer and the colour table a
+// VGA holds for the picture (giflib's reading of it, placed, entry 0 black, the
+// graphics mode's defaults where the file loads no colour); pictures the setup
+// program refuses print their start-up error code; without --raw the picture is on
+// the graphics screen until a key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "giflib_oracle.h"
+#include "logo_support.h"
+#include "support/host_files.h"
+#include "support/host_process.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kKvdos = KV_BINARY_DIR "/tools/kvdos";
+
+Picture Noise(int colours, int width, int height) {
+  Picture picture;
+  picture.colours = colours;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = NoisePixels(width * height, colours, static_cast<unsigned>(height));
+  return picture;
+}
+
+Bytes LogoCutInItsImageDescriptor() {
+  Bytes logo = ReadLogo();
+  logo.resize(ReadGifLayout(logo).imageDataOffset - 3);
+  return logo;
+}
+
+class KvdosGif : public ::testing::Test {
+ protected:
+  std::filesystem::path Write(const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path path = dir_.path() / name;
+    WriteFile(path, AsText(bytes));
+    return path;
+  }
+  ProcessResult Kvdos(const std::vector<std::string>& arguments, std::map<std::string, std::string> settings = {}) {
+    std::vector<std::string> argv = {kKvdos, "gif"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    settings.emplace("KV_CONSOLE", "headless");
+    return RunProcess(argv, dir_.path(), settings);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"the logo", ReadLogo()});
+  {
+    Picture p = Noise(4, 50, 20);
+    p.withGlobalPalette = false;
+    p.left = 7;
+    cases.push_back({"no global palette", EncodeWithGiflib(p)});
+  }
+  cases.push_back({"2 colours", EncodeWithGiflib(Noise(2, 33, 17))});
+  {
+    Picture p = Noise(16, 45, 37);
+    p.interlaced = true;
+    p.left = 3;
+    p.top = 5;
+    cases.push_back({"interlaced, odd height", EncodeWithGiflib(p)});
+  }
+  {
+    Picture p = Noise(64, 300, 230);
+    p.left = 100;
+    p.top = 10;
+    cases.push_back({"cut at the right and bottom edges", EncodeWithGiflib(p)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto oracle = DecodeWithGiflib(c.bytes);
+    ASSERT_TRUE(oracle);
+    const std::filesystem::path out = dir_.path() / "screen.raw";
+
+    const ProcessResult run = Kvdos({Write("picture.gif", c.bytes).string(), "--raw", out.string()});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const std::string raw = ReadFile(out);
+    ASSERT_EQ(raw.size(), 64000u + 768u);
+    const Frame expectedFrame = PlaceOnScreen(*oracle, 0);
+    EXPECT_TRUE(raw.compare(0, 64000, std::string(expectedFrame.begin(), expectedFrame.end())) == 0)
+        << "the frame differs";
+    const auto colours = ExpectedColours(*oracle);
+    for (std::size_t entry = 0; entry < 256; ++entry) {
+      for (std::size_t c3 = 0; c3 < 3; ++c3) {
+        ASSERT_EQ(static_cast<std::uint8_t>(raw[64000 + entry * 3 + c3]), colours[entry][c3])
+            << "entry " << entry << ", component " << c3;
+      }
+    }
+  }
+}
+
+TEST_F(KvdosGif, APictureTheSetupProgramRefusesPrintsItsCodeWithStatusOne) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* code;
+  } cases[] = {
+      {"aspect-ratio byte not 0", LogoWithAspectByte(1), "402\n"},
+      {"the header and the trailer", LogoHeaderAndTrailer(), "403\n"},
+      {"a file that ends before its image", LogoCutInItsImageDescriptor(), "403\n"},
+      {"a local palette", LogoWithLocalPaletteFlag(), "404\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = Write("bad.gif", c.bytes).string();
+    const std::filesystem::path out = dir_.path() / "screen.raw";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{picture, "--raw", out.string()}, std::vector<std::string>{picture}}) {
+      SCOPED_TRACE(arguments.size() == 1 ? "shown" : "raw");
+      const ProcessResult run = Kvdos(arguments, {{"KV_KEYS", "Enter"}});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, c.code);
+      EXPECT_EQ(run.err, "");
+      EXPECT_FALSE(std::filesystem::exists(out)) << "an output was written";
+    }
+  }
+}
+
+TEST_F(KvdosGif, FilesThatCannotBeReadOrWrittenAndWrongArgumentsAreNamed) {
+  const std::string logo = Write("logo.gif", ReadLogo()).string();
+  const std::string missing = (dir_.path() / "missing.gif").string();
+  const std::string noFolder = (dir_.path() / "no" / "screen.raw").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{missing, "--raw", "out.raw"}, "kvdos: cannot read " + missing},
+      {{missing}, "kvdos: cannot read " + missing},
+      {{logo, "--raw", noFolder}, noFolder},
+      {{}, "kvdos: gif: wrong number of arguments\nusage: kvdos dir"},
+      {{logo, "--raw"}, "kvdos: gif: wrong number of arguments\n"},
+      {{logo, "--row", "out.raw"}, "kvdos: gif: wrong number of arguments\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ProcessResult run = Kvdos(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(FilesBelow(dir_.path()), std::vector<std::string>{"logo.gif"});
+  }
+}
+
+TEST_F(KvdosGif, WithoutRawThePictureIsOnTheGraphicsScreenUntilAKey) {
+  const std::string logo = Write("logo.gif", ReadLogo()).string();
+  const std::filesystem::path log = dir_.path() / "log" / "screen.txt";
+  std::filesystem::create_directories(log.parent_path());
+
+  // A click does not end it; the key after it does, and the script is not used up.
+  const ProcessResult run = Kvdos({logo}, {{"KV_KEYS", "snap click:3,3 snap Enter"}, {"KV_SCREEN_LOG", log.string()}});
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string screens = ReadFile(log);
+  EXPECT_EQ(screens.rfind("graphics screen-0001.png\n----\ngraphics screen-0002.png\n----\n", 0), 0u) << screens;
+  EXPECT_TRUE(std::filesystem::exists(log.parent_path() / "screen-0001.png"));
+
+  const ProcessResult noVga = Kvdos({logo}, {{"KV_KEYS", "Enter"}, {"KV_VGA", "off"}});
+  EXPECT_EQ(noVga.status, 1);
+  EXPECT_NE(noVga.out.find("graphics mode is not available"), std::string::npos) << noVga.out;
+}
+
+}  // namespace
+}  // namespace kv::test
