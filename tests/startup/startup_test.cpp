@@ -9,7 +9,9 @@
 #include "platform/console/screen_calls.h"
 #include "startup/setup_main.h"
 #include "startup/startup_console.h"
+#include "package_builder.h"
 #include "startup_fixture.h"
+#include "support/host_files.h"
 
 namespace kv {
 namespace {
@@ -279,10 +281,14 @@ TEST(StartupConsole, LoadingTextThenCountdownThenCopy) {
   TestServicesOptions options;
   options.keys = "snap";
   TestServices services(options);
-  const std::string package = test::Pattern(20000);
+  // A package with the logo, so that the run goes on past the copy to the welcome
+  // page, where the script ends.
+  const std::string package =
+      test::LayOutPackage({{"0TOBREK.GIF", test::ReadFile(std::string(KV_SOURCE_DIR) + "/release/files/TOBREK.GIF")}});
   services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
   const double start = services.clock().Peek();
   EXPECT_EQ(ExitStatusOf(SetupMain), 3);
+  EXPECT_TRUE(AnySnapshotShows(services, "Welcome!")) << "the run did not reach the welcome page";
 
   const auto& shots = services.snapshots();
   ASSERT_GE(shots.size(), 1u);
