@@ -17,6 +17,7 @@
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "startup/startup_console.h"
+#include "wizard/page_handlers.h"
 #include "wizard/pages.h"
 
 namespace kv {
@@ -99,6 +100,7 @@ void DrawStartupConsole() {
 
 void InitializeSetup() {
   CreateWizardPages();
+  RegisterPageHandlers();
   ApplyScreenAppearance();
   SetWelcomeBanner();
 

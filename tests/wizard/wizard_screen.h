@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -15,6 +16,7 @@ namespace kv::wizard_test {
 
 class WizardScreen : public ::testing::Test {
  protected:
+  explicit WizardScreen(test::TestServicesOptions options = {}) : services_(std::move(options)) {}
   void SetUp() override;
   void TearDown() override;
 

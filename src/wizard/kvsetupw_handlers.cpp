@@ -1,0 +1,119 @@
+// The warnings page: go on with the upgrade, abandon it, or export the findings.
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/clock.h"
+#include "platform/console/screen_calls.h"
+#include "platform/dos_file_guards.h"
+#include "platform/dos_files.h"
+#include "platform/forms/forms.h"
+#include "shared/run_end.h"
+#include "shared/run_state.h"
+#include "upgrade/installation_run.h"
+#include "wizard/wizard_handlers.h"
+
+namespace kv {
+
+namespace {
+
+void DeleteStateFile() {
+  DosFiles& files = *Sys().files;
+  const std::string stateFile = WorkDrive() + "\\KVSETUP.INS";
+  if (files.Exists(stateFile)) files.Delete(stateFile);
+}
+
+// What went wrong, without the DOS path the error starts with: the message names the
+// file as the user typed it.
+std::string Reason(const DosError& error) {
+  const std::string text = error.what();
+  const std::string prefix = error.path() + ": ";
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+// "MM-DD-YYYY" of the day after `dateText`; the text unchanged if it is not a date.
+std::string NextDayText(std::string_view dateText) {
+  if (dateText.size() != 10 || dateText[2] != '-' || dateText[5] != '-') return std::string(dateText);
+  for (const std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (dateText[i] < '0' || dateText[i] > '9') return std::string(dateText);
+  }
+  const auto number = [&](std::size_t at, std::size_t length) {
+    return std::stoi(std::string(dateText.substr(at, length)));
+  };
+  const CalendarDate next = NextDay(CalendarDate{number(6, 4), number(0, 2), number(3, 2)});
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", next.month, next.day, next.year);
+  return text;
+}
+
+std::string ExportHeaderNow() {
+  // Should the date turn over between the readings, a time late in the day belongs to
+  // the day before.
+  const std::string before = DateText();
+  const double time = TimeOfDay();
+  const std::string after = DateText();
+  return ExportHeaderLine(before == after || time >= kSecondsPerDay / 2 ? before : after, time);
+}
+
+// Appends the header, an empty line and every warning to `name`. A file this export
+// created is removed again when a write fails; an existing one keeps what it had,
+// and whatever was appended before the failure.
+void WriteExport(const std::string& name) {
+  DosFiles& files = *Sys().files;
+  std::optional<PendingOutput> created;
+  if (!files.Exists(name)) created.emplace(files, name);
+  OpenDosFile file(files, name, OpenMode::kAppend);
+  files.WriteText(file.get(), ExportHeaderNow(), true);
+  files.WriteText(file.get(), "", true);
+  const int count = forms::ListCount("Kvsetupw", "WarningList");
+  for (int i = 0; i < count; ++i) files.WriteText(file.get(), forms::ReadItem("Kvsetupw", "WarningList", i), true);
+  file.Close();
+  if (created) created->Keep();
+}
+
+}  // namespace
+
+std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
+  // In whole hundredths, as the clock reads; 50 of them or more count up.
+  const auto hundredths = static_cast<long long>(std::floor(timeOfDay * 100.0 + 1e-6));
+  long long seconds = (hundredths + 50) / 100;
+  std::string date(dateText);
+  if (seconds >= static_cast<long long>(kSecondsPerDay)) {
+    seconds -= static_cast<long long>(kSecondsPerDay);
+    date = NextDayText(date);
+  }
+  char time[40];
+  std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return "Export file created on " + date + " " + time;
+}
+
+void ContinueUpgrade() {
+  forms::HidePage("Kvsetupw");
+  RunInstallation(1);
+}
+
+void AbandonUpgrade() {
+  forms::HidePage("Kvsetupw");
+  DeleteStateFile();
+  CleanExit();
+}
+
+void ExportWarnings() {
+  const std::string name = AskForText("Enter the path and filename to export to", "Export", "EXPORT.TXT");
+  if (name.empty()) return;
+  // A failed export is said as such, and the page stays so that the user can try
+  // another name or go on: the list must not be lost while "completed" is shown.
+  try {
+    WriteExport(name);
+  } catch (const DosError& error) {
+    ShowMessage("The export to " + name + " failed: " + Reason(error) + ".", forms::kMsgOk, "Export");
+    return;
+  }
+  ShowMessage("Export completed.", forms::kMsgOk, "Export");
+  DeleteStateFile();
+  CleanExit();
+}
+
+}  // namespace kv

@@ -1,0 +1,342 @@
+// The handlers of the welcome, directory, typical/custom, components, environment and
+// ready-to-copy pages, driven by keys as a user would, and the flow between them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "page_flow.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+#include "support/drives/recording_files.h"
+
+namespace kv::wizard_test {
+namespace {
+
+const std::vector<std::string> kNoStateFile = {};
+
+// --- The directory page ----------------------------------------------------------------
+
+struct DirectoryCase {
+  const char* name;
+  const char* field;                   // InstallDir as typed
+  std::vector<std::string> hostDirs;   // folders below C: that exist
+  std::vector<std::string> hostFiles;  // files below C: that exist
+  const char* answer;                  // keys for the box that comes, "" for none
+  const char* const* box;              // title and text of that box, nullptr for none
+  const char* targetDir;
+  const char* page;                    // on top afterwards
+  int createDirFlagBefore, createDirFlag;
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kCreateIt[] = {"Installation", "That directory doesn't exist. Create it?"};
+constexpr const char* kEnterOne[] = {"Error", "You must enter a directory to install or upgrade."};
+
+const DirectoryCase kDirectoryCases[] = {
+    {"GainsTrailingBackslash", "C:\\KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
+    {"KeepsItsBackslash", "C:\\KV\\", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
+    {"DriveRootUnchanged", "C:\\", {}, {}, "", nullptr, "C:\\", "Kvsetupi", 0, 0},
+    {"TrailingBlanksDropped", "C:\\KV   ", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
+    {"LeadingBlanksKept", "  C:\\KV", {"KV"}, {}, "A-n", kCreateIt, "  C:\\KV\\", "Kvsetup3", 0, 0},
+    {"EmptyField", "", {}, {}, "Enter", kEnterOne, "", "Kvsetup3", 1, 0},
+    {"BlanksOnlyAreEmpty", "    ", {}, {}, "Enter", kEnterOne, "", "Kvsetup3", 1, 0},
+    {"KvExeAloneIsNoInstallation", "C:\\KV", {"KV"}, {"KV/KV.EXE"}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
+    {"ParameterFileAloneIsNoInstallation", "C:\\KV", {"KV"}, {"KV/KORVANE.PRM"}, "", nullptr, "C:\\KV\\",
+     "Kvsetupi", 0, 0},
+    {"BothAreAnInstallation", "C:\\KV", {"KV"}, {"KV/kv.exe", "KV/korvane.prm"}, "", nullptr, "C:\\KV\\",
+     "kvsetupu", 1, 0},
+    {"MissingAndYes", "C:\\NEW", {}, {}, "A-y", kCreateIt, "C:\\NEW\\", "Kvsetupi", 0, 1},
+    {"MissingAndNoKeepsTheFlag", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 1, 1},
+    {"MissingAndNoKeepsTheFlagClear", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 0, 0},
+    {"WriteProtectedIsAsMissing", "D:\\", {}, {}, "A-n", kCreateIt, "D:\\", "Kvsetup3", 0, 0},
+};
+
+class DirectoryNext : public PageFlow, public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(DirectoryNext, SetsTargetDirAndGoesOn) {
+  const DirectoryCase& c = GetParam();
+  for (const std::string& dir : c.hostDirs) MakeDir(dir);
+  for (const std::string& file : c.hostFiles) services_.WriteHostFile('C', file, "x");
+  CreateDirFlag = static_cast<std::int16_t>(c.createDirFlagBefore);
+  forms::SetText("Kvsetup3", "InstallDir", c.field);
+  Open("Kvsetup3");
+
+  ASSERT_EQ(Run(std::string("A-n snap ") + c.answer), std::nullopt);
+  EXPECT_EQ(TargetDir, c.targetDir);
+  EXPECT_EQ(CurrentDrive, "C:");
+  EXPECT_EQ(ShownPage(), c.page);
+  EXPECT_EQ(CreateDirFlag, c.createDirFlag);
+  if (c.box) {
+    EXPECT_TRUE(Snapped(c.box[0]) && Snapped(c.box[1])) << "the box: " << c.box[0] << ": " << c.box[1];
+    EXPECT_TRUE(BoxesHadBlackButtonText()) << "black button text in the box";
+  } else {
+    EXPECT_EQ(ButtonTextWhileBoxesWaited(), std::vector<int>{}) << "no box";
+  }
+  EXPECT_EQ(forms::Appearance(4), 7) << "button text back to light grey";
+  EXPECT_FALSE(DosFileExists(std::string(c.targetDir) + "TEST.$$$")) << "no probe left";
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryNext, ::testing::ValuesIn(kDirectoryCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class DirectoryPage : public PageFlow {};
+
+TEST_F(DirectoryPage, CurrentDriveIsTheDosCurrentDrive) {
+  MakeDir("KV");
+  services_.files().ChangeDrive("D:");
+  Open("Kvsetup3");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  EXPECT_EQ(CurrentDrive, "D:");
+  EXPECT_EQ(TargetDir, "C:\\KV\\");
+}
+
+// The probe replaces a file of its name (emptied), finds it, and deletes it.
+TEST_F(DirectoryPage, ExistingProbeFileIsEmptiedAndDeleted) {
+  services_.WriteHostFile('C', "KV/TEST.$$$", "what was there");
+  test::RecordingFiles recording(services_.files());
+  UseFiles(recording);
+  Open("Kvsetup3");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  EXPECT_EQ(recording.opened, std::vector<std::string>{"output C:\\KV\\TEST.$$$"});
+  EXPECT_EQ(recording.deleted, std::vector<std::string>{"C:\\KV\\TEST.$$$"});
+  EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "KV" / "TEST.$$$"));
+  EXPECT_EQ(ShownPage(), "Kvsetupi");
+}
+
+// A read-only probe file cannot be replaced or deleted: said plainly, and the page
+// stays, rather than the run ending on the error.
+TEST_F(DirectoryPage, ReadOnlyProbeFileIsSaidAndThePageStays) {
+  services_.WriteHostFile('C', "KV/TEST.$$$", "");
+  const auto probe = services_.DriveDir('C') / "KV" / "TEST.$$$";
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  CreateDirFlag = 1;
+  Open("Kvsetup3");
+  ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("Error"));
+  EXPECT_TRUE(Snapped("The Setup Wizard cannot use that directory. C:\\KV\\TEST.$$$")) << "names the file";
+  EXPECT_TRUE(Snapped("TEST.$$$: the file is read-only.")) << "and why";
+  EXPECT_EQ(ShownPage(), "Kvsetup3");
+  EXPECT_EQ(CreateDirFlag, 1);
+  EXPECT_TRUE(std::filesystem::exists(probe));
+}
+
+// The flag follows the last answer that counted: an existing directory clears it, a
+// No for another missing one leaves it.
+TEST_F(DirectoryPage, CreateDirFlagAcrossGoingBack) {
+  MakeDir("KV");
+  forms::SetText("Kvsetup3", "InstallDir", "C:\\NEW");
+  Open("Kvsetup3");
+  ASSERT_EQ(Run("A-n A-y"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetupi");
+  ASSERT_EQ(CreateDirFlag, 1);
+  EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "NEW")) << "created later, by the run";
+
+  ASSERT_EQ(Run("A-p"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetup3");
+  forms::SetText("Kvsetup3", "InstallDir", "C:\\OTHER");
+  ASSERT_EQ(Run("A-n A-n"), std::nullopt);
+  EXPECT_EQ(ShownPage(), "Kvsetup3");
+  EXPECT_EQ(CreateDirFlag, 1) << "No for another missing directory";
+
+  forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  EXPECT_EQ(ShownPage(), "Kvsetupi");
+  EXPECT_EQ(CreateDirFlag, 0) << "an existing directory";
+}
+
+// --- Typical, custom and the components -------------------------------------------------
+
+class ChoicePages : public PageFlow {
+ protected:
+  void SetUp() override {
+    PageFlow::SetUp();
+    TargetDir = "C:\\KV\\";
+    CurrentDrive = "C:";
+  }
+  void SetChecks(int check1, int check2, int check3) {
+    forms::SetValue("Kvsetupo", "CHECK1", check1);
+    forms::SetValue("Kvsetupo", "CHECK2", check2);
+    forms::SetValue("Kvsetupo", "CHECK3", check3);
+  }
+  std::vector<int> Checks() {
+    return {forms::GetValue("Kvsetupo", "CHECK1"), forms::GetValue("Kvsetupo", "CHECK2"),
+            forms::GetValue("Kvsetupo", "CHECK3"), forms::GetValue("kvsetupe", "OS1"),
+            forms::GetValue("kvsetupe", "OS2")};
+  }
+};
+
+TEST_F(ChoicePages, TypicalTicksEverythingBothEnvironmentsIncludedAndSaves) {
+  SetChecks(0, 0, 0);
+  forms::SetValue("kvsetupe", "OS1", 0);
+  forms::SetValue("kvsetupe", "OS2", 0);
+  forms::SetValue("kvsetupu", "CheckShowIssues", 0);
+  Open("Kvsetupi");
+  ASSERT_EQ(Run("A-t"), std::nullopt);
+  EXPECT_EQ(Checks(), (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(ShownPage(), "Kvsetup4");
+  EXPECT_EQ(StateFileLines(),
+            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 0 ", " 1 ", " 1 "}));
+}
+
+TEST_F(ChoicePages, CustomShowsTheComponentsAsTheyWere) {
+  SetChecks(0, 1, 0);
+  Open("Kvsetupi");
+  ASSERT_EQ(Run("Tab Enter"), std::nullopt);  // Custom shares its access key with Cancel
+  EXPECT_EQ(ShownPage(), "Kvsetupo");
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 0, 1, 0})) << "a custom installation starts with OS1 alone";
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
+}
+
+struct ComponentsCase {
+  int check1, check2, check3;
+  const char* page;
+};
+
+void PrintTo(const ComponentsCase& c, std::ostream* out) { *out << c.check1 << c.check2 << c.check3; }
+
+class ComponentsNext : public ChoicePages, public ::testing::WithParamInterface<ComponentsCase> {};
+
+TEST_P(ComponentsNext, SavesAndGoesToTheEnvironmentOnlyForTheInternetUtilities) {
+  const ComponentsCase& c = GetParam();
+  SetChecks(c.check1, c.check2, c.check3);
+  Open("Kvsetupo");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  EXPECT_EQ(ShownPage(), c.page);
+  const std::vector<std::string> lines = StateFileLines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
+            (std::vector<std::string>{" " + std::to_string(c.check1) + " ", " " + std::to_string(c.check2) + " ",
+                                      " " + std::to_string(c.check3) + " "}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ComponentsNext,
+                         ::testing::Values(ComponentsCase{1, 1, 1, "kvsetupe"}, ComponentsCase{0, 1, 0, "kvsetupe"},
+                                           ComponentsCase{1, 0, 1, "Kvsetup4"}, ComponentsCase{0, 0, 1, "Kvsetup4"},
+                                           ComponentsCase{1, 0, 0, "Kvsetup4"}),
+                         [](const auto& p) {
+                           return "Check" + std::to_string(p.param.check1) + std::to_string(p.param.check2) +
+                                  std::to_string(p.param.check3);
+                         });
+
+TEST_F(ChoicePages, NoComponentIsAnErrorAndThePageStays) {
+  SetChecks(0, 0, 0);
+  Open("Kvsetupo");
+  ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("Error"));
+  EXPECT_TRUE(Snapped("You must choose at least one component to install."));
+  EXPECT_EQ(ShownPage(), "Kvsetupo");
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
+  EXPECT_TRUE(BoxesHadBlackButtonText());
+  EXPECT_EQ(forms::Appearance(4), 7);
+}
+
+// --- The environment page -----------------------------------------------------------------
+
+struct EnvironmentCase {
+  const char* name;
+  int os1, os2;
+  const char* answer;  // "" when no box may come
+  const char* page;
+  int check2;
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* out) { *out << c.name; }
+
+const EnvironmentCase kEnvironmentCases[] = {
+    {"Windows", 1, 0, "", "Kvsetup4", 1},
+    {"Os2", 0, 1, "", "Kvsetup4", 1},
+    {"Both", 1, 1, "", "Kvsetup4", 1},
+    {"NoneAndYesDropsTheInternetUtilities", 0, 0, "A-y", "Kvsetup4", 0},
+    {"NoneAndNoShowsThePageAgain", 0, 0, "A-n", "kvsetupe", 1},
+};
+
+class EnvironmentNext : public ChoicePages, public ::testing::WithParamInterface<EnvironmentCase> {};
+
+TEST_P(EnvironmentNext, GoesOnOrAsks) {
+  const EnvironmentCase& c = GetParam();
+  SetChecks(1, 1, 1);
+  forms::SetValue("kvsetupe", "OS1", c.os1);
+  forms::SetValue("kvsetupe", "OS2", c.os2);
+  // The StateFile as the components page wrote it; this page never writes it.
+  services_.WriteHostFile('C', "kvsetup.ins", "saved before\r\n");
+  Open("kvsetupe");
+  // Without an answer in the script, a box would end the run (status 3).
+  ASSERT_EQ(Run(std::string("A-n snap ") + c.answer), std::nullopt);
+  EXPECT_EQ(ShownPage(), c.page);
+  EXPECT_EQ(Checks(), (std::vector<int>{1, c.check2, 1, c.os1, c.os2}));
+  EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.ins"), "saved before\r\n");
+  if (*c.answer) {
+    EXPECT_TRUE(Snapped("No environment specified"));
+    EXPECT_TRUE(Snapped("The Internet features will not be installed. Continue?"));
+    EXPECT_FALSE(Snapped("require that you specify which operating environment")) << "the page hidden behind the box";
+    EXPECT_TRUE(BoxesHadBlackButtonText());
+  } else {
+    EXPECT_EQ(ButtonTextWhileBoxesWaited(), std::vector<int>{}) << "no box";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnvironmentNext, ::testing::ValuesIn(kEnvironmentCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- Previous, and the flow through the pages ---------------------------------------------
+
+struct PreviousCase {
+  const char* page;
+  const char* back;
+};
+
+class PreviousButton : public PageFlow, public ::testing::WithParamInterface<PreviousCase> {};
+
+TEST_P(PreviousButton, GoesBackWhereThePageSays) {
+  Open(GetParam().page);
+  ASSERT_EQ(Run("A-p"), std::nullopt);
+  EXPECT_EQ(ShownPage(), GetParam().back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PreviousButton,
+                         ::testing::Values(PreviousCase{"Kvsetupi", "Kvsetup3"}, PreviousCase{"Kvsetupo", "Kvsetupi"},
+                                           PreviousCase{"kvsetupe", "Kvsetupo"}, PreviousCase{"Kvsetup4", "Kvsetup3"},
+                                           PreviousCase{"kvsetupu", "Kvsetup3"}),
+                         [](const auto& p) { return std::string(p.param.page); });
+
+class Walkthrough : public PageFlow {};
+
+// From the welcome page through a custom choice to the ready-to-copy page and back to
+// the directory page (not to the page before); a second choice replaces the first in
+// the StateFile, and the values chosen stay on the pages.
+TEST_F(Walkthrough, CustomRoundAndBackToTheDirectory) {
+  MakeDir("KV");
+  Open("Kvsetup1");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetup3");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetupi");
+  ASSERT_EQ(Run("Tab Enter"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetupo");
+  ASSERT_EQ(Run("Tab Tab Tab Space A-n"), std::nullopt);  // CHECK3 cleared
+  ASSERT_EQ(ShownPage(), "kvsetupe");
+  EXPECT_EQ(StateFileLines(),
+            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 0 ", " 1 ", " 1 ", " 0 "}));
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetup4");
+  ASSERT_EQ(Run("A-p"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetup3");
+
+  ASSERT_EQ(Run("A-n A-t"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetup4");
+  EXPECT_EQ(StateFileLines(),
+            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 "}));
+}
+
+TEST_F(Walkthrough, WelcomeNextShowsTheDirectoryPageAlone) {
+  Open("Kvsetup1");
+  ASSERT_EQ(Run("Enter"), std::nullopt);
+  EXPECT_EQ(ShownPage(), "Kvsetup3");
+}
+
+}  // namespace
+}  // namespace kv::wizard_test

@@ -1,0 +1,321 @@
+// The upgrade and warnings pages, the export of the findings, and the ends of a run
+// that every page's Cancel and close command take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "package_builder.h"
+#include "page_flow.h"
+#include "platform/forwarding_dos_files.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
+#include "support/services/test_services.h"
+#include "wizard/wizard_handlers.h"
+
+namespace kv::wizard_test {
+namespace {
+
+// Empties the input box's field of its proposed "EXPORT.TXT".
+const std::string kClearName = "Bksp Bksp Bksp Bksp Bksp Bksp Bksp Bksp Bksp Bksp";
+
+constexpr const char* kSavedState = "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n";
+
+// --- Cancel and the close command ------------------------------------------------------
+
+struct EndCase {
+  const char* page;
+  const char* keys;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.page << " " << c.keys; }
+
+class EndOfRun : public PageFlow, public ::testing::WithParamInterface<EndCase> {};
+
+// The work files go, whatever the page; what is already in the target directory stays.
+TEST_P(EndOfRun, CleanExitRemovesTheWorkFiles) {
+  services_.WriteHostFile('C', "kvsetup.ins", kSavedState);
+  services_.WriteHostFile('C', "KVUPD.EXE", "tool");
+  services_.WriteHostFile('C', "KV/KV.EXE", "mailer");
+  Open(GetParam().page);
+  EXPECT_EQ(Run(GetParam().keys), 0);
+  for (const char* file : {"C:\\tobrek.pak", "C:\\kvsetup.ins", "C:\\KVUPD.EXE"})
+    EXPECT_FALSE(DosFileExists(file)) << file;
+  EXPECT_TRUE(DosFileExists("C:\\KV\\KV.EXE"));
+  EXPECT_EQ(ButtonTextWhileBoxesWaited(), std::vector<int>{}) << "no question asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, EndOfRun,
+    ::testing::Values(EndCase{"Kvsetup1", "Esc"}, EndCase{"Kvsetup1", "C-F4"}, EndCase{"Kvsetup3", "Esc"},
+                      EndCase{"Kvsetup3", "C-F4"}, EndCase{"Kvsetupi", "Esc"}, EndCase{"Kvsetupi", "C-F4"},
+                      EndCase{"Kvsetupo", "Esc"}, EndCase{"Kvsetupo", "C-F4"}, EndCase{"kvsetupe", "Esc"},
+                      EndCase{"kvsetupe", "C-F4"}, EndCase{"Kvsetup4", "Esc"}, EndCase{"Kvsetup4", "C-F4"},
+                      EndCase{"kvsetupu", "Esc"}, EndCase{"kvsetupu", "C-F4"}, EndCase{"Kvsetup5", "C-F4"},
+                      EndCase{"Kvsetupw", "Esc"}, EndCase{"Kvsetupw", "A-c"}),
+    [](const auto& p) { return std::string(p.param.page) + "_" + (p.param.keys[0] == 'C' ? "Close" : p.param.keys[0] == 'E' ? "Escape" : "Cancel"); });
+
+class WarningsPage : public PageFlow {
+ protected:
+  void SetUp() override {
+    PageFlow::SetUp();
+    TargetDir = "C:\\KV\\";
+    CurrentDrive = "C:";
+    services_.WriteHostFile('C', "kvsetup.ins", kSavedState);
+    services_.clock().SetDate(CalendarDate{2024, 3, 7});
+    services_.clock().Advance(45296.0 - services_.clock().Peek());  // 12:34:56
+    for (const std::string& item : kItems) forms::AddItem("Kvsetupw", "WarningList", item);
+    Open("Kvsetupw");
+  }
+
+  std::string Exported(const std::string& header) {
+    std::string text = header + "\r\n\r\n";
+    for (const std::string& item : kItems) text += item + "\r\n";
+    return text;
+  }
+
+  // Two warnings as the checks append them: the text lines, the number, an empty item.
+  const std::vector<std::string> kItems = {"WARNING: a leftover loader was found", "   remove WSLOADER.EXE", "(#1)",
+                                           "", "WARNING: COMM.CFG is no longer read", "(#4)", ""};
+  const std::string kHeader = "Export file created on 03-07-2024 12:34:56";
+};
+
+// The warnings page has no close command: Ctrl-F4 does nothing there.
+TEST_F(WarningsPage, HasNoCloseCommand) {
+  EXPECT_EQ(Run("C-F4"), std::nullopt);
+  EXPECT_EQ(ShownPage(), "Kvsetupw");
+  EXPECT_TRUE(DosFileExists("C:\\kvsetup.ins"));
+}
+
+// --- The export ----------------------------------------------------------------------
+
+TEST_F(WarningsPage, ExportWritesTheHeaderAnEmptyLineAndEveryItemThenEnds) {
+  EXPECT_EQ(Run("A-e snap Enter snap Enter"), 0);
+  EXPECT_EQ(services_.ReadHostFile('C', "EXPORT.TXT"), Exported(kHeader));
+  EXPECT_TRUE(Snapped("Enter the path and filename to export to"));
+  EXPECT_TRUE(Snapped("EXPORT.TXT")) << "the name proposed";
+  EXPECT_TRUE(Snapped("Export completed."));
+  for (const char* file : {"C:\\kvsetup.ins", "C:\\tobrek.pak"}) EXPECT_FALSE(DosFileExists(file)) << file;
+  // The input box and the message box alike show black button text.
+  EXPECT_TRUE(BoxesHadBlackButtonText());
+}
+
+TEST_F(WarningsPage, ExportAppendsToAnExistingFileInAnotherDirectory) {
+  services_.WriteHostFile('C', "LOGS/FINDINGS.TXT", "an earlier export\r\n");
+  // The proposed name cleared and another typed.
+  EXPECT_EQ(Run("A-e " + kClearName + " \"C:\\LOGS\\FINDINGS.TXT\" Enter Enter"), 0);
+  EXPECT_EQ(services_.ReadHostFile('C', "LOGS/FINDINGS.TXT"), "an earlier export\r\n" + Exported(kHeader));
+  EXPECT_FALSE(DosFileExists("C:\\EXPORT.TXT"));
+}
+
+TEST_F(WarningsPage, AnEmptyListExportsTheHeaderAlone) {
+  while (forms::ListCount("Kvsetupw", "WarningList") > 0) forms::RemoveItem("Kvsetupw", "WarningList", 0);
+  EXPECT_EQ(Run("A-e Enter Enter"), 0);
+  EXPECT_EQ(services_.ReadHostFile('C', "EXPORT.TXT"), kHeader + "\r\n\r\n");
+}
+
+TEST_F(WarningsPage, ACancelledOrEmptiedNameDoesNothing) {
+  for (const std::string& keys : {std::string("A-e Esc"), "A-e " + kClearName + " Enter"}) {
+    SCOPED_TRACE(keys);
+    EXPECT_EQ(Run(keys), std::nullopt);
+    EXPECT_EQ(ShownPage(), "Kvsetupw");
+    EXPECT_FALSE(DosFileExists("C:\\EXPORT.TXT"));
+    EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.ins"), kSavedState);
+    EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), static_cast<int>(kItems.size()));
+  }
+}
+
+// The header's seconds are rounded; from 23:59:59.5 on that is midnight of the next day.
+TEST(ExportHeader, SecondsRoundedAndMidnightCarriedIntoTheNextDay) {
+  struct Case {
+    const char* date;
+    double time;
+    const char* header;
+  } const cases[] = {
+      {"03-07-2024", 0.0, "03-07-2024 00:00:00"},        {"03-07-2024", 45296.49, "03-07-2024 12:34:56"},
+      {"03-07-2024", 45296.5, "03-07-2024 12:34:57"},    {"03-07-2024", 59.5, "03-07-2024 00:01:00"},
+      {"03-07-2024", 3599.5, "03-07-2024 01:00:00"},     {"03-07-2024", 86399.49, "03-07-2024 23:59:59"},
+      {"12-31-1999", 86399.5, "01-01-2000 00:00:00"},    {"02-28-2024", 86399.99, "02-29-2024 00:00:00"},
+      {"02-28-2023", 86399.7, "03-01-2023 00:00:00"},    {"04-30-2024", 86399.5, "05-01-2024 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExportHeaderLine(c.date, c.time), std::string("Export file created on ") + c.header)
+        << c.date << " " << c.time;
+  }
+}
+
+// The export's own reading of the clock, late enough on New Year's Eve to round up.
+TEST_F(WarningsPage, ExportJustBeforeMidnightIsStampedWithTheNextDay) {
+  services_.clock().SetDate(CalendarDate{2024, 12, 31});
+  services_.clock().Advance(86399.6 - services_.clock().Peek());
+  EXPECT_EQ(Run("A-e Enter Enter"), 0);
+  EXPECT_EQ(services_.ReadHostFile('C', "EXPORT.TXT"), Exported("Export file created on 01-01-2025 00:00:00"));
+}
+
+// A name that cannot be written is said, naming the file and why; the page stays with
+// its list, the StateFile stays, and another name can be tried.
+struct FailedExportCase {
+  const char* name;
+  const char* why;
+};
+
+void PrintTo(const FailedExportCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedExport : public WarningsPage, public ::testing::WithParamInterface<FailedExportCase> {};
+
+TEST_P(FailedExport, IsSaidAndThePageStays) {
+  const FailedExportCase& c = GetParam();
+  EXPECT_EQ(Run("A-e " + kClearName + " \"" + std::string(c.name) + "\" Enter snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("The export to " + std::string(c.name) + " failed")) << "names the file";
+  EXPECT_TRUE(Snapped(c.why)) << "and why";
+  EXPECT_FALSE(Snapped("Export completed."));
+  EXPECT_EQ(ShownPage(), "Kvsetupw");
+  EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.ins"), kSavedState);
+  EXPECT_TRUE(DosFileExists("C:\\tobrek.pak"));
+  EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), static_cast<int>(kItems.size()));
+  EXPECT_TRUE(BoxesHadBlackButtonText());
+
+  // Another name then works, and ends the run as an export does.
+  EXPECT_EQ(Run("A-e Enter Enter"), 0);
+  EXPECT_EQ(services_.ReadHostFile('C', "EXPORT.TXT"), Exported(kHeader));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
+                         ::testing::Values(FailedExportCase{"C:\\NODIR\\OUT.TXT", "path not found"},
+                                           FailedExportCase{"D:\\OUT.TXT", "write-protected"},
+                                           FailedExportCase{"Q:\\OUT.TXT", "not ready"},
+                                           FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"}),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
+// Text writes to one file fail as a full drive does, once `budget` bytes have gone
+// into it: what fits is written, the rest is refused.
+class FullDrive final : public ForwardingDosFiles {
+ public:
+  FullDrive(DosFiles& inner, std::string path, std::size_t budget)
+      : ForwardingDosFiles(inner), path_(std::move(path)), budget_(budget) {}
+  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
+    const FileHandle file = inner().Open(path, mode, recordLength);
+    if (path == path_) watched_ = file;
+    return file;
+  }
+  void WriteText(FileHandle file, std::string_view text, bool endLine) override {
+    if (file != watched_) return inner().WriteText(file, text, endLine);
+    const std::string bytes = std::string(text) + (endLine ? "\r\n" : "");
+    const std::size_t fits = std::min(bytes.size(), budget_);
+    inner().WriteText(file, bytes.substr(0, fits), false);
+    budget_ -= fits;
+    if (fits < bytes.size()) throw DosError(DosErrorCode::kDiskFull, path_, "cannot write: disk full");
+  }
+
+ private:
+  std::string path_;
+  std::size_t budget_;
+  FileHandle watched_ = -1;
+};
+
+TEST_F(WarningsPage, ANewFileCutShortByAFullDriveIsRemoved) {
+  FullDrive full(services_.files(), "EXPORT.TXT", 60);
+  UseFiles(full);
+  EXPECT_EQ(Run("A-e Enter snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("The export to EXPORT.TXT failed: cannot write: disk full."));
+  EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "EXPORT.TXT"));
+  EXPECT_EQ(ShownPage(), "Kvsetupw");
+}
+
+// An existing file keeps what it had; what was appended before the drive filled up
+// stays after it, as appending leaves it.
+TEST_F(WarningsPage, AnExistingFileKeepsItsContentWhenTheDriveFills) {
+  services_.WriteHostFile('C', "EXPORT.TXT", "an earlier export\r\n");
+  FullDrive full(services_.files(), "EXPORT.TXT", 60);
+  UseFiles(full);
+  EXPECT_EQ(Run("A-e Enter snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("The export to EXPORT.TXT failed: cannot write: disk full."));
+  EXPECT_EQ(services_.ReadHostFile('C', "EXPORT.TXT"), "an earlier export\r\n" + Exported(kHeader).substr(0, 60));
+  EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.ins"), kSavedState);
+}
+
+// --- Okay and Cancel; the installation run ------------------------------------------------
+
+TEST_F(WarningsPage, CancelDeletesTheStateFileAndEnds) {
+  EXPECT_EQ(Run("A-c"), 0);
+  EXPECT_FALSE(DosFileExists("C:\\kvsetup.ins"));
+  EXPECT_FALSE(DosFileExists("C:\\tobrek.pak"));
+  EXPECT_FALSE(DosFileExists("C:\\EXPORT.TXT"));
+}
+
+// An installation with one finding (COMM.CFG): the ready-to-copy page's Next runs the
+// checks and stops at the warnings page; Okay goes on past them to the migration tool.
+class UpgradeRun : public PageFlow {
+ protected:
+  void SetUp() override {
+    PageFlow::SetUp();
+    std::vector<test::StoredFile> package = {{"0KVUPD.EXE", "#!/bin/sh\n"}, {"1KV.EXE", "mailer"}};
+    for (int n = 1; n <= 22; ++n) {
+      package.push_back({"0KVSWERRS." + std::to_string(n), "WARNING: finding " + std::to_string(n) + "\r\n"});
+    }
+    services_.WriteHostFile('C', "tobrek.pak", test::LayOutPackage(package));
+    services_.WriteHostFile('C', "KV/KV.EXE", "old mailer");
+    services_.WriteHostFile('C', "KV/KORVANE.PRM", "Korvane 2.3\r\n2\r\n3\r\n4\r\n5\r\nC:\\KV\\AREAS\r\n");
+    services_.WriteHostFile('C', "KV/COMM.CFG", "old settings");
+  }
+};
+
+TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
+  Open("Kvsetup3");
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "kvsetupu");
+  ASSERT_EQ(Run("A-u"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetup4");
+  EXPECT_EQ(StateFileLines(),
+            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "}));
+
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  ASSERT_EQ(ShownPage(), "Kvsetupw");
+  std::vector<std::string> items;
+  for (int i = 0; i < forms::ListCount("Kvsetupw", "WarningList"); ++i) items.push_back(forms::ReadItem("Kvsetupw", "WarningList", i));
+  EXPECT_NE(std::find(items.begin(), items.end(), "WARNING: finding 4"), items.end()) << "COMM.CFG found";
+  EXPECT_TRUE(services_.started().empty());
+
+  try {
+    Press("A-o");
+    FAIL() << "Okay came back";
+  } catch (const test::ProgramStartedInPlace& start) {
+    EXPECT_EQ(start.started.program, "C:\\KVUPD.EXE");
+    EXPECT_EQ(start.started.tail, "C:");
+  }
+  EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), 0) << "the run empties the list";
+  EXPECT_TRUE(DosFileExists("C:\\kvsetup.ins")) << "kept for the second run";
+}
+
+// The upgrade page chooses every component and leaves the environments and the
+// warning choice as they are.
+TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnlyAndSaves) {
+  TargetDir = "C:\\KV\\";
+  CurrentDrive = "C:";
+  for (const char* box : {"CHECK1", "CHECK2", "CHECK3"}) forms::SetValue("Kvsetupo", box, 0);
+  forms::SetValue("kvsetupe", "OS1", 0);
+  forms::SetValue("kvsetupe", "OS2", 1);
+  forms::SetValue("kvsetupu", "CheckShowIssues", 0);
+  Open("kvsetupu");
+  ASSERT_EQ(Run("A-u"), std::nullopt);
+  EXPECT_EQ(ShownPage(), "Kvsetup4");
+  EXPECT_EQ(StateFileLines(),
+            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 "}));
+}
+
+// A directory the run cannot make is said by the run, and the directory page comes
+// back: the ready-to-copy page's Next reached the run in its first mode.
+TEST_F(UpgradeRun, ReadyToCopyNextStartsTheRunThatChecksTheDirectory) {
+  TargetDir = "C:\\NO\\SUCH\\";
+  CreateDirFlag = 1;
+  Open("Kvsetup4");
+  ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("cannot be created"));
+  EXPECT_EQ(ShownPage(), "Kvsetup3");
+}
+
+}  // namespace
+}  // namespace kv::wizard_test
