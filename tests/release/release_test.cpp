@@ -269,6 +269,17 @@ TEST_F(StandIns, MailerSaysWhereItIsInstalled) {
   const auto found = RunProcess({mailer_}, kv, Settings());
   EXPECT_EQ(found.status, 0) << found.err;
   EXPECT_NE(found.out.find("installed in C:\\KV."), std::string::npos) << found.out;
+  // Its first start leaves the parameter file an upgrade looks for, six lines.
+  EXPECT_EQ(ReadFile(kv / "korvane.prm"),
+            "Korvane 2.99 sample release\r\n; node 2:999/999\r\n; sysop KV Authors\r\n; modem none\r\n"
+            "; areas none\r\nC:\\KV\\AREAS\r\n");
+
+  // A later start keeps the settings as they are.
+  WriteFile(kv / "korvane.prm", "Korvane 2.99 sample release\r\nmigrated by KVUPD\r\n");
+  const auto again = RunProcess({mailer_}, kv, Settings());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadFile(kv / "korvane.prm"), "Korvane 2.99 sample release\r\nmigrated by KVUPD\r\n");
+  EXPECT_EQ(again.out.find("wrote its settings"), std::string::npos) << again.out;
 }
 
 TEST_F(StandIns, MigrationToolRefusesToWorkWithoutTheResumeFile) {

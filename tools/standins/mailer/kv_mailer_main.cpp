@@ -1,6 +1,8 @@
 // KV.EXE of the sample release: a stand-in for the installed mailer. It reads the
 // hand-off file the setup program leaves in the installation directory, says where
-// the mailer is installed, and ends.
+// the mailer is installed, and ends. On its first start it writes its parameter file
+// korvane.prm, as the real mailer does once it is set up, so that running the setup
+// program again into the same directory is an upgrade of this installation.
 #include <string>
 
 #include "platform/dos_files.h"
@@ -10,6 +12,19 @@
 namespace {
 
 constexpr const char* kHandOffFile = "kv06.dat";
+constexpr const char* kParameterFile = "korvane.prm";
+
+// Six lines, as the setup program reads them: the release on the first, the
+// directory of the Areafix control files on the sixth.
+void WriteParameterFile(kv::DosFiles& files, const std::string& installDir) {
+  const kv::FileHandle file = files.Open(kParameterFile, kv::OpenMode::kOutput);
+  for (const std::string& line : {std::string("Korvane 2.99 sample release"), std::string("; node 2:999/999"),
+                                  std::string("; sysop KV Authors"), std::string("; modem none"),
+                                  std::string("; areas none"), installDir + "\\AREAS"}) {
+    files.WriteText(file, line, true);
+  }
+  files.Close(file);
+}
 
 void RunMailer() {
   kv::DosFiles& files = *kv::Sys().files;
@@ -31,6 +46,12 @@ void RunMailer() {
   }
   kv::PrintText("Korvane 2.99 sample release: the mailer is installed in " + installDir + ".", true);
   kv::PrintText("This KV.EXE is a stand-in; the real mailer would start here.", true);
+  if (!files.Exists(kParameterFile)) {
+    WriteParameterFile(files, installDir);
+    kv::PrintText("It wrote its settings to " + installDir + "\\" + kParameterFile +
+                      "; run KV299.EXE again into " + installDir + " to try an upgrade.",
+                  true);
+  }
 }
 
 }  // namespace
