@@ -1,0 +1,682 @@
+// The built KV299.EXE run from end to end as a user runs it, headless with a key
+// script on temporary drives: a fresh installation (typical, HTML samples alone, no
+// environment), Cancel on the pages, and the upgrade of an old installation through
+// the warnings page, its export, the migration tool and the resumed second run. Each
+// run ends by starting a stand-in program whose output and the start log say what
+// happened; the files left on the drives are compared exactly. One typical
+// installation is also driven by keys in a real terminal (tmux).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/host_files.h"
+#include "support/host_process.h"
+#include "support/release_entries.h"
+#include "support/screen_words.h"
+
+namespace {
+
+using kv::test::ProcessResult;
+using kv::test::ReadFile;
+using kv::test::RunProcess;
+using kv::test::WriteFile;
+namespace fs = std::filesystem;
+
+const fs::path kBinary = KV_BINARY_DIR;
+const fs::path kSource = KV_SOURCE_DIR;
+const fs::path kSetupExe = kBinary / "release/KV299.EXE";
+constexpr bool kSetupExeBuilt = KV_SETUP_EXE_BUILT;
+
+// ---- the release as built ---------------------------------------------------------
+
+struct ReleaseEntry {
+  char component = 0;
+  std::string name;  // without the digit
+  fs::path source;
+};
+
+// The entries of the built manifest, each with the file it was made from.
+std::vector<ReleaseEntry> ReleaseEntries() {
+  const fs::path manifest = kBinary / "release/manifest.txt";
+  std::istringstream text(ReadFile(manifest));
+  std::vector<ReleaseEntry> entries;
+  for (std::string line; std::getline(text, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    fs::path file = line.substr(2);
+    if (file.is_relative()) file = manifest.parent_path() / file;
+    std::string name = file.filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    entries.push_back({line[0], name, file});
+  }
+  return entries;
+}
+
+// "KV/NAME" and the release file's bytes for every entry of `components`.
+std::map<std::string, std::string> ComponentFiles(const std::string& components, const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const ReleaseEntry& entry : ReleaseEntries()) {
+    if (components.find(entry.component) != std::string::npos) files[dir + entry.name] = ReadFile(entry.source);
+  }
+  return files;
+}
+
+// A warning text's lines as the list shows them: CR LF ends each line.
+std::vector<std::string> WarningLines(int number) {
+  const std::string text = ReadFile(kSource / "release/files" / ("KVSWERRS." + std::to_string(number)));
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The list items of the warnings in order: each text, its "(#n)" and an empty item.
+std::vector<std::string> WarningItems(const std::vector<int>& numbers) {
+  std::vector<std::string> items;
+  for (const int n : numbers) {
+    for (const std::string& line : WarningLines(n)) items.push_back(line);
+    items.push_back("(#" + std::to_string(n) + ")");
+    items.push_back("");
+  }
+  return items;
+}
+
+// ---- what a run leaves behind -----------------------------------------------------
+
+// The regular files below `root` with their bytes, as "DIR/NAME" paths.
+std::map<std::string, std::string> FilesBelow(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : kv::test::FilesBelow(root)) files[name] = ReadFile(root / name);
+  return files;
+}
+
+std::set<std::string> DirectoriesBelow(const fs::path& root) {
+  std::set<std::string> dirs;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    if (item.is_directory()) dirs.insert(fs::relative(item.path(), root).string());
+  }
+  return dirs;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  return names;
+}
+
+// Exactly these files below `root`, each byte for byte.
+void ExpectFiles(const fs::path& root, const std::map<std::string, std::string>& expected) {
+  const std::map<std::string, std::string> actual = FilesBelow(root);
+  EXPECT_EQ(Names(actual), Names(expected)) << "the files below " << root;
+  for (const auto& [name, bytes] : expected) {
+    const auto found = actual.find(name);
+    if (found == actual.end()) continue;
+    EXPECT_TRUE(found->second == bytes) << name << " is not what it should be (" << found->second.size()
+                                        << " bytes, expected " << bytes.size() << ")";
+  }
+}
+
+const std::set<std::string> kNewTree = {"KV",           "KV/BADECHO",        "KV/DATA",
+                                        "KV/DATA/FIDONET", "KV/INBOUND",     "KV/MESSAGES",
+                                        "KV/QUEUE",     "KV/QUEUE/AFIXCTRL", "KV/QUEUE/PACKETS"};
+
+// One snapshot of the screen log: a PNG's name for the graphics screen, else 25 rows.
+struct LoggedScreen {
+  std::string png;
+  std::vector<std::string> rows;
+};
+
+std::vector<LoggedScreen> ReadScreenLog(const fs::path& log) {
+  std::vector<LoggedScreen> screens;
+  if (!fs::exists(log)) return screens;
+  screens.emplace_back();
+  std::istringstream lines(ReadFile(log));
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "----") {
+      screens.emplace_back();
+    } else if (screens.back().rows.empty() && line.rfind("graphics ", 0) == 0) {
+      screens.back().png = line.substr(9);
+    } else {
+      screens.back().rows.push_back(line);
+    }
+  }
+  screens.pop_back();  // after the last separator
+  return screens;
+}
+
+bool Shows(const LoggedScreen& screen, const std::string& text) {
+  return std::any_of(screen.rows.begin(), screen.rows.end(),
+                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
+bool SaysWords(const LoggedScreen& screen, const std::string& words) {
+  return kv::test::ScreenWords(screen.rows).find(words) != std::string::npos;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The text screens that show `text`, in log order.
+std::vector<const LoggedScreen*> ScreensShowing(const std::vector<LoggedScreen>& screens, const std::string& text) {
+  std::vector<const LoggedScreen*> found;
+  for (const LoggedScreen& screen : screens) {
+    if (Shows(screen, text)) found.push_back(&screen);
+  }
+  return found;
+}
+
+// The finish's last screen: "Loading..." alone at the top left.
+void ExpectLoadingScreen(const LoggedScreen& screen) {
+  ASSERT_EQ(screen.rows.size(), 25u);
+  EXPECT_EQ(Trimmed(screen.rows[0]), "Loading...");
+  for (std::size_t row = 1; row < screen.rows.size(); ++row) EXPECT_EQ(Trimmed(screen.rows[row]), "") << row;
+}
+
+// Signature and header of a 320 x 200 PNG with a palette.
+void ExpectLogoPng(const fs::path& png) {
+  ASSERT_TRUE(fs::exists(png)) << png;
+  const std::string bytes = ReadFile(png);
+  ASSERT_GT(bytes.size(), 33u);
+  EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xc8", 8)) << "not 320 x 200";
+  EXPECT_EQ(bytes[24], 8);  // bit depth
+  EXPECT_EQ(bytes[25], 3);  // colour type: palette
+}
+
+// The stand-in mailer writes its six-line parameter file on its first start, naming
+// the installation; its bytes are the mailer's business, not the setup program's.
+std::string MailerSettings(const fs::path& file, const std::string& installDir) {
+  if (!fs::exists(file)) {
+    ADD_FAILURE() << "the mailer wrote no " << file;
+    return {};
+  }
+  const std::string text = ReadFile(file);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "Korvane 2.99 sample release") << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+  const std::string last = installDir + "\\AREAS\r\n";
+  EXPECT_TRUE(text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) << text;
+  return text;
+}
+
+// Today's date as the program writes it, MM-DD-YYYY.
+std::string HostDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+// ---- the key scripts --------------------------------------------------------------
+
+// The countdown lasts ten seconds; then the logo is up and any key ends it.
+constexpr const char* kPastTheLogo = "wait:11 snap Space ";
+// Welcome Next; directory Next on the proposed X:\KV; Yes, create it.
+constexpr const char* kToTheChoice = "Enter Enter Enter ";
+// Custom: from Typical (tab 0) to Custom (tab 1), which then answers Enter.
+constexpr const char* kCustom = "Tab Enter ";
+// On the components page Next has the focus; Tab goes to CHECK1, CHECK2, CHECK3.
+constexpr const char* kUntickMainAndInternet = "Tab Space Tab Space Enter ";
+
+// ---- runs -------------------------------------------------------------------------
+
+// Temporary drives with KV299.EXE in the root of C:, and the logs beside them.
+class SetupRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kSetupExeBuilt) GTEST_SKIP() << "a sanitized build makes no KV299.EXE; the size-optimised build runs these";
+    fs::create_directories(Drive('c'));
+    fs::create_directories(root_.path() / "log");
+    drives_ = "C=" + Drive('c').string();
+    setupExe_ = ReadFile(kSetupExe);
+    WriteFile(Drive('c') / "KV299.EXE", setupExe_);
+    ::chmod((Drive('c') / "KV299.EXE").c_str(), 0755);
+  }
+
+  fs::path Drive(char letter) const { return root_.path() / std::string(1, letter); }
+  fs::path LogDir() const { return root_.path() / "log"; }
+  fs::path ScreenLog() const { return LogDir() / "screen.txt"; }
+
+  // What was started, one "PROGRAM\tTAIL\tDIRECTORY" line each.
+  std::string ExecLog() const {
+    const fs::path log = LogDir() / "exec.log";
+    return fs::exists(log) ? ReadFile(log) : "";
+  }
+
+  // KV299.EXE started from the root of C:, as the user starts it.
+  ProcessResult Run(const std::string& keys, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv = {(Drive('c') / "KV299.EXE").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, Drive('c'),
+                      {{"KV_CONSOLE", "headless"},
+                       {"KV_DRIVES", drives_},
+                       {"KV_KEYS", keys},
+                       {"KV_CLOCK_START", "36000"},
+                       {"KV_SCREEN_LOG", ScreenLog().string()},
+                       {"KV_EXEC_LOG", (LogDir() / "exec.log").string()}});
+  }
+
+  std::string setupExe_;
+  std::string drives_;  // KV_DRIVES
+
+ private:
+  kv::test::TempDir root_;
+};
+
+// ---- a fresh installation into C:\KV ----------------------------------------------
+
+using FreshInstall = SetupRun;
+
+TEST_F(FreshInstall, TypicalInstallsEveryComponentAndStartsTheMailerInItsDirectory) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string keys;
+    bool logo;
+  } cases[] = {
+      {"with the logo", {}, std::string(kPastTheLogo) + kToTheChoice + "Enter Enter", true},
+      {"/NOLOGO", {"/NOLOGO"}, std::string(kToTheChoice) + "Enter Enter", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Drive('c') / "KV");
+    fs::remove_all(LogDir());
+    fs::create_directories(LogDir());
+
+    const ProcessResult run = Run(c.keys, c.arguments);
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("the mailer is installed in C:\\KV."), std::string::npos) << run.out;
+    EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
+
+    std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
+    EXPECT_EQ(expected.size(), 39u);
+    expected["KV/kv06.dat"] = "C:\\KV\r\n";
+    expected["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
+    expected["KV299.EXE"] = setupExe_;
+    ExpectFiles(Drive('c'), expected);  // no work file, no digit-0 file
+    EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+
+    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+    ASSERT_FALSE(screens.empty());
+    if (c.logo) {
+      EXPECT_FALSE(screens.front().png.empty()) << "the logo was not on the screen after the countdown";
+      ExpectLogoPng(LogDir() / screens.front().png);
+    }
+    for (std::size_t i = c.logo ? 1 : 0; i < screens.size(); ++i) EXPECT_EQ(screens[i].png, "") << i;
+    const std::vector<const LoggedScreen*> loading = ScreensShowing(screens, "Loading...");
+    ASSERT_EQ(loading.size(), 1u);
+    ExpectLoadingScreen(*loading.front());
+  }
+}
+
+TEST_F(FreshInstall, TheHtmlSamplesAloneLeaveNoMailerToStart) {
+  const ProcessResult run = Run(std::string(kToTheChoice) + kCustom + kUntickMainAndInternet + "Enter", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(ExecLog(), "") << "a program was started";
+  std::map<std::string, std::string> expected = ComponentFiles("3", "KV/");
+  ASSERT_EQ(Names(expected), std::vector<std::string>{"KV/SAMPHTML.ZIP"});
+  expected["KV/kv06.dat"] = "C:\\KV\r\n";
+  expected["KV299.EXE"] = setupExe_;
+  ExpectFiles(Drive('c'), expected);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_FALSE(screens.empty());
+  EXPECT_TRUE(SaysWords(screens.back(), "Loading... Cannot start the mailer: C:\\KV\\KV.EXE is missing."))
+      << kv::test::ScreenWords(screens.back().rows);
+}
+
+TEST_F(FreshInstall, NoEnvironmentAndYesLeavesTheInternetUtilitiesOut) {
+  // Components Next with all three ticked leads to the environment page; OS2 starts
+  // clear, so unticking OS1 leaves none, and Enter answers Yes to the question.
+  const ProcessResult run =
+      Run(std::string(kToTheChoice) + kCustom + "Enter " + "Tab Space Enter snap Enter " + "Enter", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
+  std::map<std::string, std::string> expected = ComponentFiles("13", "KV/");
+  EXPECT_EQ(expected.size(), 25u);
+  expected["KV/kv06.dat"] = "C:\\KV\r\n";
+  expected["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
+  expected["KV299.EXE"] = setupExe_;
+  ExpectFiles(Drive('c'), expected);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_FALSE(screens.empty());
+  EXPECT_TRUE(SaysWords(screens.front(), "The Internet features will not be installed. Continue?"))
+      << kv::test::ScreenWords(screens.front().rows);
+  EXPECT_TRUE(Shows(screens.front(), "No environment specified"));
+}
+
+TEST_F(FreshInstall, CancelOrCloseOnAnyPageLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    std::string keys;   // to the page
+    const char* shows;  // what tells the page
+    const char* cancel;
+  } cases[] = {
+      {"welcome page, Escape", "", "This wizard will install Korvane", "Esc"},
+      {"directory page, close command", "Enter ", "Preparing the Directory", "C-F4"},
+      {"typical/custom page after agreeing to create C:\\KV", kToTheChoice, "Typical installation", "Esc"},
+      {"components page after Custom", std::string(kToTheChoice) + kCustom, "Main program files", "Esc"},
+      // ButtonCancel at row 14, column 1 of the page's inside, which starts at row 4, column 8.
+      {"components page, a click on Cancel", std::string(kToTheChoice) + kCustom, "Main program files",
+       "click:19,12"},
+      {"environment page, close command", std::string(kToTheChoice) + kCustom + "Enter ", "Specify your environment",
+       "C-F4"},
+      {"ready-to-copy page after Typical wrote the resume file", std::string(kToTheChoice) + "Enter ",
+       "Ready to Copy Files", "Esc"},
+      {"ready-to-copy page after Custom, Previous, Typical", std::string(kToTheChoice) + kCustom + "A-p A-t ",
+       "Ready to Copy Files", "Esc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(LogDir());
+    fs::create_directories(LogDir());
+
+    const ProcessResult run = Run(c.keys + "snap " + c.cancel, {"/NOLOGO"});
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(Shows(screens.front(), c.shows)) << "not on the page: " << kv::test::ScreenWords(screens.front().rows);
+    EXPECT_EQ(ExecLog(), "") << "a program was started";
+    ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}});
+    EXPECT_EQ(DirectoriesBelow(Drive('c')), std::set<std::string>{});
+  }
+}
+
+TEST_F(FreshInstall, RunningTheSetupAgainUpgradesWhatItInstalled) {
+  ASSERT_EQ(Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"}).status, 0);
+  const std::string settings = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
+  fs::remove(ScreenLog());  // the start log goes on across both runs
+
+  // The directory page finds KV.EXE and KORVANE.PRM: the upgrade page, Upgrade,
+  // ready-to-copy Next. The 2.99 settings give no finding, so the run hands over.
+  const ProcessResult run = Run("Enter Enter snap Enter Enter", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ExecLog(),
+            "C:\\KV\\KV.EXE\t\tC:\\KV\n"
+            "C:\\KVUPD.EXE\tC:\tC:\\\n"
+            "C:\\KV299.EXE\t\tC:\\\n"
+            "C:\\KV\\KV.EXE\t\tC:\\KV\n");
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_FALSE(screens.empty());
+  EXPECT_TRUE(Shows(screens.front(), " Ready to upgrade files ")) << kv::test::ScreenWords(screens.front().rows);
+  EXPECT_TRUE(ScreensShowing(screens, " WARNING ").empty()) << "a finding in what the setup itself installed";
+
+  std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
+  expected["KV/kv06.dat"] = "C:\\KV\r\n";
+  expected["KV/korvane.prm"] = settings + "migrated by KVUPD\r\n";
+  expected["KV299.EXE"] = setupExe_;
+  ExpectFiles(Drive('c'), expected);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+}
+
+// ---- an upgrade of an old installation --------------------------------------------
+
+// KV299.EXE on a write-protected C:, as from a CD; the work drive is D:, and an old
+// installation with findings is in D:\KV, where the wizard proposes to install.
+class Upgrade : public SetupRun {
+ protected:
+  void SetUp() override {
+    SetupRun::SetUp();
+    if (IsSkipped()) return;
+    drives_ = "C=" + Drive('c').string() + ":ro;D=" + Drive('d').string();
+    for (const auto& [name, bytes] : old_) WriteFile(Drive('d') / name, bytes);
+    fs::create_directories(Drive('d') / "KV/REPLIES");  // a directory: no finding
+  }
+
+  // Up to the warnings page: welcome, directory (an installation is there), Upgrade,
+  // ready-to-copy Next.
+  static std::string ToTheWarnings() { return "Enter Enter Enter Enter "; }
+
+  const std::string prm_ = "Korvane 2.50\r\nline 2\r\nline 3\r\nline 4\r\nline 5\r\nD:\\KV\\AREAS\r\n";
+  std::map<std::string, std::string> old_ = {
+      {"KV/KV.EXE", "old mailer\r\n"},
+      {"KV/korvane.prm", prm_},
+      {"KV/WSLOADER.EXE", "obsolete\r\n"},  // warning 1, a stale file
+      {"KV/0A.MSG", "mail\r\n"},            // warning 18
+      {"KV/9B.MSG", "mail\r\n"},            // warning 18 again
+      {"KV/SAVE-X.1", "save\r\n"},          // warning 19
+      {"KV/OLD.KEY", "key\r\n"},            // warning 20
+      {"KV/RURIDE.BSY", "busy\r\n"},        // warning 21
+      {"KV/KV05.299", "old overlay\r\n"},   // replaced by the release's
+      {"KV/KV05.310", "old overlay\r\n"},   // stale
+      {"KV/KV05.199", "old overlay\r\n"},   // not stale: .1* covers KV01 to KV04 only
+      {"KV/BINKDWIN.EXE", "kept\r\n"},      // never overwritten
+      {"KV/SAMPLE.CFG", "replaced\r\n"},
+  };
+  // The release series 2.0 to 2.5 comes first, then the file tests in their order.
+  const std::vector<int> warnings_ = {13, 1, 18, 18, 19, 20, 21};
+};
+
+TEST_F(Upgrade, ExportAppendsTheListToTheFileAndEndsTheRun) {
+  WriteFile(Drive('d') / "EXPORT.TXT", "an earlier export\r\n");
+  const std::string before = HostDate();
+
+  const ProcessResult run = Run(ToTheWarnings() + "snap A-e Home \"D:\\\" Enter snap Enter", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ExecLog(), "") << "a program was started";
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_TRUE(Shows(screens[0], " WARNING "));
+  EXPECT_TRUE(Shows(screens[0], "\u2502 " + WarningLines(13).front())) << "the list does not start with warning 13";
+  EXPECT_TRUE(SaysWords(screens[1], "Export completed.")) << kv::test::ScreenWords(screens[1].rows);
+
+  const std::string exported = ReadFile(Drive('d') / "EXPORT.TXT");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < exported.size();) {
+    const std::size_t end = exported.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF";
+    lines.push_back(exported.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "an earlier export");
+  std::smatch header;
+  ASSERT_TRUE(std::regex_match(lines[1], header, std::regex("Export file created on (\\d\\d-\\d\\d-\\d{4}) "
+                                                            "(\\d\\d):(\\d\\d):(\\d\\d)")))
+      << lines[1];
+  EXPECT_TRUE(header[1] == before || header[1] == HostDate()) << header[1];
+  // The virtual clock starts at 10:00:00 and moves one tick a read: a few seconds on.
+  const int seconds = std::stoi(header[2]) * 3600 + std::stoi(header[3]) * 60 + std::stoi(header[4]);
+  EXPECT_GE(seconds, 36000) << lines[1];
+  EXPECT_LT(seconds, 36000 + 600) << lines[1];
+  EXPECT_EQ(lines[2], "");
+  const std::vector<std::string> items(lines.begin() + 3, lines.end());
+  EXPECT_EQ(items, WarningItems(warnings_));
+
+  std::map<std::string, std::string> expected = old_;
+  expected["EXPORT.TXT"] = exported;
+  ExpectFiles(Drive('d'), expected);  // the installation as it was, no work file
+  ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}});
+}
+
+TEST_F(Upgrade, CancelOnTheWarningsPageLeavesTheInstallationAsItWas) {
+  const ProcessResult run = Run(ToTheWarnings() + "Esc", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ExecLog(), "");
+  ExpectFiles(Drive('d'), old_);
+  EXPECT_EQ(DirectoriesBelow(Drive('d')), (std::set<std::string>{"KV", "KV/REPLIES"}));
+}
+
+TEST_F(Upgrade, AFailedExportKeepsThePageAndOkayGoesOnThroughTheMigrationToTheMailer) {
+  // Export into a folder that does not exist; then Okay (the focus stays on Export).
+  const ProcessResult run =
+      Run(ToTheWarnings() + "A-e Home \"D:\\NOSUCH\\\" Enter snap Enter snap A-o", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_TRUE(SaysWords(screens[0], "The export to D:\\NOSUCH\\EXPORT.TXT failed"))
+      << kv::test::ScreenWords(screens[0].rows);
+  EXPECT_TRUE(Shows(screens[0], " Export "));
+  EXPECT_TRUE(Shows(screens[1], " WARNING "));
+  EXPECT_TRUE(Shows(screens[1], "\u2502 " + WarningLines(13).front()));
+  EXPECT_FALSE(SaysWords(screens[1], "failed")) << "the box did not close";
+  EXPECT_FALSE(fs::exists(Drive('d') / "NOSUCH"));
+
+  // The tool with the work drive, the setup program again from where it was started,
+  // then the mailer in the installation directory.
+  EXPECT_EQ(ExecLog(),
+            "D:\\KVUPD.EXE\tD:\tC:\\\n"
+            "C:\\KV299.EXE\t\tC:\\\n"
+            "D:\\KV\\KV.EXE\t\tD:\\KV\n");
+  EXPECT_NE(run.out.find("KVUPD: settings in D:\\KV\\korvane.prm migrated."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("the mailer is installed in D:\\KV."), std::string::npos) << run.out;
+
+  // The first run gave way to the tool on the installing page, its first three tasks done.
+  const std::vector<const LoggedScreen*> installing = ScreensShowing(screens, " Installing Korvane ");
+  ASSERT_FALSE(installing.empty());
+  const LoggedScreen& handOff = *installing.front();
+  EXPECT_TRUE(Shows(handOff, "\u221a   Check system requirements"));
+  EXPECT_TRUE(Shows(handOff, "\u221a   Prepare the directory"));
+  EXPECT_TRUE(Shows(handOff, "\u221a   Migrate mailer settings"));
+  EXPECT_TRUE(Shows(handOff, "\u2502     Copy new files"));
+  EXPECT_TRUE(Shows(handOff, "\u2502" + std::string(60, ' ') + "\u2502")) << "the bar is not empty";
+  const std::vector<const LoggedScreen*> loading = ScreensShowing(screens, "Loading...");
+  ASSERT_EQ(loading.size(), 1u);
+  ExpectLoadingScreen(*loading.front());
+
+  // Stale files gone (KV05.199 is not one), the mailer and overlays new, the files the
+  // stale list does not name kept, BINKDWIN.EXE never overwritten, the settings marked.
+  std::map<std::string, std::string> expected = old_;
+  expected.erase("KV/WSLOADER.EXE");
+  expected.erase("KV/KV05.310");
+  for (const auto& [name, bytes] : ComponentFiles("123", "KV/")) expected[name] = bytes;
+  expected["KV/BINKDWIN.EXE"] = old_.at("KV/BINKDWIN.EXE");
+  expected["KV/korvane.prm"] = prm_ + "migrated by KVUPD\r\n";
+  expected["KV/kv06.dat"] = "D:\\KV\r\n";
+  ExpectFiles(Drive('d'), expected);  // no work file on D:
+  EXPECT_EQ(DirectoriesBelow(Drive('d')), (std::set<std::string>{"KV", "KV/REPLIES"})) << "an upgrade makes no tree";
+  ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}});
+}
+
+TEST_F(Upgrade, AFileThatCannotBeReplacedIsNamedAndKeptAndTheRunFails) {
+  ::chmod((Drive('d') / "KV/SAMPLE.CFG").c_str(), 0444);
+
+  const ProcessResult run = Run(ToTheWarnings() + "A-o snap Enter", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(ExecLog(), "D:\\KVUPD.EXE\tD:\tC:\\\nC:\\KV299.EXE\t\tC:\\\n") << "the mailer was started";
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  const std::vector<const LoggedScreen*> named = ScreensShowing(screens, "D:\\KV\\SAMPLE.CFG");
+  ASSERT_FALSE(named.empty());
+  EXPECT_TRUE(Shows(*named.front(), " Error ")) << "no box named the file";
+  EXPECT_TRUE(Shows(*named.front(), " Installing Korvane "));
+
+  EXPECT_EQ(ReadFile(Drive('d') / "KV/SAMPLE.CFG"), old_.at("KV/SAMPLE.CFG"));
+  EXPECT_FALSE(fs::exists(Drive('d') / "KV/kv06.dat")) << "the run was taken as finished";
+  // What the copy reached before the file stays installed.
+  EXPECT_EQ(ReadFile(Drive('d') / "KV/KV.EXE"), ReadFile(kBinary / "release/standins/KV.EXE"));
+  EXPECT_EQ(ReadFile(Drive('d') / "KV/korvane.prm"), prm_ + "migrated by KVUPD\r\n");
+}
+
+// ---- in a terminal ------------------------------------------------------------------
+
+// The same program in tmux, keys sent as a user types them; the virtual clock keeps
+// the countdown and the pauses from costing real seconds.
+class TerminalInstall : public SetupRun {
+ protected:
+  void SetUp() override {
+    SetupRun::SetUp();
+    if (IsSkipped()) return;
+    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    tmux_ = "tmux -L kve2e" + std::to_string(getpid()) + " ";
+  }
+  void TearDown() override {
+    if (!tmux_.empty()) Shell(tmux_ + "kill-server");
+  }
+
+  static std::string Shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+  }
+
+  void Start(const std::string& arguments) {
+    Shell(tmux_ + "new-session -d -s kv -x 100 -y 30");
+    Shell(tmux_ + "set-option -t kv remain-on-exit on");
+    Shell(tmux_ + "respawn-pane -k -t kv -c '" + Drive('c').string() +
+          "' 'env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
+          Drive('c').string() + " KV_EXEC_LOG=" + (LogDir() / "exec.log").string() + " ./KV299.EXE " + arguments +
+          "; echo exit status $?'");
+  }
+
+  // The pane once it shows `text`, or what it showed when five seconds were up.
+  std::string WaitFor(const std::string& text) {
+    std::string screen;
+    for (int i = 0; i < 100; ++i) {
+      screen = Shell(tmux_ + "capture-pane -p -t kv");
+      if (screen.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return screen;
+  }
+
+  void Keys(const std::string& keys) { Shell(tmux_ + "send-keys -t kv " + keys); }
+
+  std::string tmux_;
+};
+
+TEST_F(TerminalInstall, ATypicalInstallByKeyboardEndsWithTheMailerOnTheTerminal) {
+  Start("/NOLOGO");
+  const struct {
+    const char* shows;
+    const char* keys;
+  } steps[] = {
+      {"This wizard will install Korvane", "Enter"}, {"Preparing the Directory", "Enter"},
+      {"Create it?", "Enter"},                     {"Typical installation", "Enter"},
+      {"Ready to Copy Files", "Enter"},
+  };
+  for (const auto& step : steps) {
+    const std::string screen = WaitFor(step.shows);
+    ASSERT_NE(screen.find(step.shows), std::string::npos) << screen;
+    Keys(step.keys);
+  }
+  const std::string end = WaitFor("exit status");
+  EXPECT_NE(end.find("the mailer is installed in C:\\KV."), std::string::npos) << end;
+  EXPECT_NE(end.find("exit status 0"), std::string::npos) << end;
+  EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
+  std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
+  expected["KV/kv06.dat"] = "C:\\KV\r\n";
+  expected["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
+  expected["KV299.EXE"] = setupExe_;
+  ExpectFiles(Drive('c'), expected);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+}
+
+}  // namespace
