@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/console/screen_calls.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
-#include "platform/console/screen_calls.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
 #include "upgrade/installation_run.h"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string_view>
 
-#include "package/package_format.h"
 #include "package/block_copy.h"
+#include "package/package_format.h"
+#include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
-#include "platform/console/screen_calls.h"
 #include "shared/run_state.h"
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"

@@ -5,17 +5,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "package/package_reader.h"
 #include "platform/console/clock.h"
-#include "platform/dos_files.h"
-#include "platform/forms/forms.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
 #include "platform/console/text_screen.h"
-#include "startup/resume.h"
-#include "startup/self_extract.h"
-#include "package/package_reader.h"
+#include "platform/dos_files.h"
+#include "platform/forms/forms.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "startup/resume.h"
+#include "startup/self_extract.h"
 #include "startup/startup_console.h"
 #include "wizard/page_handlers.h"
 #include "wizard/pages.h"

@@ -10,8 +10,8 @@
 
 #include "platform/console.h"
 
-#include "platform/forms/forms.h"
 #include "platform/console/text_screen.h"
+#include "platform/forms/forms.h"
 #include "support/services/test_services.h"
 
 namespace kv::forms::test {

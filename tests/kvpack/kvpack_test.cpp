@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "support/host_files.h"
-#include "support/host_process.h"
 #include "kvpack/packer.h"
 #include "package/package_format.h"
+#include "support/host_files.h"
+#include "support/host_process.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "support/drives/failing_writes.h"
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "package_builder.h"
-#include "platform/forms/forms.h"
 #include "platform/console/screen_calls.h"
+#include "platform/forms/forms.h"
 #include "shared/run_state.h"
+#include "support/drives/failing_writes.h"
 #include "support/services/test_services.h"
 
 namespace kv {

@@ -4,8 +4,8 @@
 #include <bit>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/console/graphics_screen.h"
+#include "platform/cp437.h"
 
 namespace kv {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/dos_error.h"
 #include "platform/console/screen_calls.h"
+#include "platform/dos_error.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {

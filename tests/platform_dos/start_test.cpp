@@ -17,8 +17,8 @@
 
 #include "platform/console.h"
 #include "platform/console/graphics_screen.h"
-#include "platform/console/text_screen.h"
 #include "platform/console/screen_calls.h"
+#include "platform/console/text_screen.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {
@@ -138,17 +138,28 @@ TEST_F(StartInPlaceTest, AProgramWithoutPathIsLookedForInTheCurrentDirectory) {
 
 TEST_F(StartInPlaceTest, MissingOrForeignProgramsEndWithStatusTwoAndAMessageNamingThem) {
   drives_.WriteHostFile('C', "OLD.EXE", std::string("MZ\x90\0\3\0", 6));
-  drives_.WriteHostFile('C', "DATA.COM", "just text");
+  drives_.WriteHostFile('C', "DATA.COM", "just text");  // a .COM has no mark: a DOS program
+  drives_.WriteHostFile('C', "TEXT.EXE", "just text");
+  // DOS programs go through DOSBox; here there is none.
+  ::setenv("KV_DOSBOX", (work_.DriveDir('W') / "no-dosbox").c_str(), 1);
   const struct {
     const char* program;
     const char* named;
-  } cases[] = {{"NOPE", "NOPE"}, {"C:\\KV\\KV.EXE", "C:\\KV\\KV.EXE"}, {"OLD", "C:\\OLD.EXE"},
-               {"DATA", "C:\\DATA.COM"}, {"Q:\\KV", "Q:\\KV"}};
+    const char* why;
+  } cases[] = {{"NOPE", "NOPE", "program not found"},
+               {"C:\\KV\\KV.EXE", "C:\\KV\\KV.EXE", "program not found"},
+               {"OLD", "C:\\OLD.EXE", "DOSBox is needed"},
+               {"DATA", "C:\\DATA.COM", "DOSBox is needed"},
+               {"TEXT", "C:\\TEXT.EXE", "not a program this host can run"},
+               {"Q:\\KV", "Q:\\KV", "program not found"}};
   for (const auto& test : cases) {
     const ChildEnd end = RunChild([&](DosFiles&, ProgramHost& program) { program.StartInPlace(test.program, ""); });
     EXPECT_EQ(end.status, 2) << test.program;
-    EXPECT_NE(end.stderrText.find(test.named), std::string::npos) << test.program << ": " << end.stderrText;
+    EXPECT_NE(end.stderrText.find(std::string("Cannot start ") + test.named + ": "), std::string::npos)
+        << test.program << ": " << end.stderrText;
+    EXPECT_NE(end.stderrText.find(test.why), std::string::npos) << test.program << ": " << end.stderrText;
   }
+  ::unsetenv("KV_DOSBOX");
   EXPECT_FALSE(work_.HostExists('W', "exec.log"));  // nothing was started
 }
 

@@ -12,8 +12,8 @@
 
 #include "failing_text_files.h"
 #include "package_builder.h"
-#include "platform/forwarding_dos_files.h"
 #include "platform/forms/forms.h"
+#include "platform/forwarding_dos_files.h"
 #include "shared/run_state.h"
 #include "startup/setup_main.h"
 #include "startup_fixture.h"

@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
-#include "support/drives/failing_writes.h"
-#include "platform/cp437.h"
 #include "platform/console/screen_calls.h"
+#include "platform/cp437.h"
+#include "shared/run_state.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
-#include "shared/run_state.h"
 #include "startup_fixture.h"
+#include "support/drives/failing_writes.h"
 
 namespace kv {
 namespace {

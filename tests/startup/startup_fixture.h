@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/forms.h"
 #include "platform/console/screen_calls.h"
-#include "startup/self_extract.h"
+#include "platform/forms/forms.h"
 #include "shared/run_state.h"
+#include "startup/self_extract.h"
 #include "support/screen_words.h"
 #include "support/services/test_services.h"
 

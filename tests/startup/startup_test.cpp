@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/forms.h"
+#include "package_builder.h"
 #include "platform/console/screen_calls.h"
+#include "platform/forms/forms.h"
 #include "startup/setup_main.h"
 #include "startup/startup_console.h"
-#include "package_builder.h"
 #include "startup_fixture.h"
 #include "support/host_files.h"
 

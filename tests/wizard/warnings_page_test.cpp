@@ -10,8 +10,8 @@
 
 #include "package_builder.h"
 #include "page_flow.h"
-#include "platform/forwarding_dos_files.h"
 #include "platform/forms/forms.h"
+#include "platform/forwarding_dos_files.h"
 #include "shared/run_state.h"
 #include "support/services/test_services.h"
 #include "wizard/wizard_handlers.h"

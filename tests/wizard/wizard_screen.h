@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/forms.h"
 #include "platform/console/text_screen.h"
+#include "platform/forms/forms.h"
 #include "support/services/test_services.h"
 
 namespace kv::wizard_test {

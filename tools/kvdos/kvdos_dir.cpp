@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "kvdos_commands.h"
+#include "platform/console/screen_calls.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
-#include "platform/console/screen_calls.h"
 
 namespace kvdos {
 

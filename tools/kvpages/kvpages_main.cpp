@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/screen_calls.h"
 #include "platform/cp437.h"
 #include "platform/forms/forms.h"
 #include "platform/host/host_services.h"
-#include "platform/console/screen_calls.h"
 #include "wizard/page_data.h"
 #include "wizard/pages.h"
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "platform/console/graphics_screen.h"
-#include "platform/service_point.h"
 #include "platform/console/text_screen.h"
+#include "platform/service_point.h"
 
 namespace kv {
 

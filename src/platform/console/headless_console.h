@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/clock.h"
 #include "platform/console.h"
+#include "platform/console/clock.h"
 #include "platform/console/key_script.h"
 
 namespace kv {

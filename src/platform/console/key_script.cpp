@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
 #include "platform/console/key_codes.h"
+#include "platform/cp437.h"
 
 namespace kv {
 

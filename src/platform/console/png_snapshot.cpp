@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/console/headless_console.h"
 #include "platform/console/graphics_screen.h"
+#include "platform/console/headless_console.h"
 
 namespace kv {
 

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "platform/console/clock.h"
 #include "platform/console.h"
-#include "platform/console/plain_output.h"
-#include "platform/cp437.h"
+#include "platform/console/clock.h"
 #include "platform/console/graphics_screen.h"
+#include "platform/console/plain_output.h"
 #include "platform/console/text_screen.h"
+#include "platform/cp437.h"
 
 namespace kv {
 

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/console/graphics_screen.h"
 #include "platform/console/terminal_cursor.h"
 #include "platform/console/terminal_keys.h"
 #include "platform/console/text_screen.h"
+#include "platform/cp437.h"
 
 // curses.h defines these as macros, which clash with our own names.
 #undef Lines

@@ -2,8 +2,8 @@
 // title colours and shadow), their controls, and the modal boxes on top.
 #include <algorithm>
 
-#include "platform/forms/forms_state.h"
 #include "platform/console/screen_calls.h"
+#include "platform/forms/forms_state.h"
 
 namespace kv::forms::detail {
 

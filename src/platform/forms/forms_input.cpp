@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/forms/forms_state.h"
 #include "platform/console/key_codes.h"
+#include "platform/forms/forms_state.h"
 
 namespace kv::forms::detail {
 

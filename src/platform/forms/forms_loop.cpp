@@ -2,8 +2,8 @@
 // input boxes with their own loop, during which nothing behind them reacts.
 #include <algorithm>
 
-#include "platform/forms/forms_state.h"
 #include "platform/console/screen_calls.h"
+#include "platform/forms/forms_state.h"
 
 namespace kv::forms {
 namespace detail {

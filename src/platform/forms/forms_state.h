@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/forms/forms.h"
 #include "platform/console/text_screen.h"
+#include "platform/forms/forms.h"
 
 namespace kv::forms::detail {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_files.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos_files.h"
 
 namespace kv::test {
 

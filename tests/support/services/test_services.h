@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/clock.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/console/clock.h"
 #include "platform/console/graphics_screen.h"
 #include "platform/console/screen_calls.h"
 #include "platform/console/text_screen.h"
+#include "platform/dos_files.h"
 
 namespace kv::test {
 

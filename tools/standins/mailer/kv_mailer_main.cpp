@@ -5,9 +5,9 @@
 // program again into the same directory is an upgrade of this installation.
 #include <string>
 
+#include "platform/console/screen_calls.h"
 #include "platform/dos_files.h"
 #include "platform/host/host_services.h"
-#include "platform/console/screen_calls.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console/screen_calls.h"
 #include "platform/dos_files.h"
 #include "platform/host/host_services.h"
-#include "platform/console/screen_calls.h"
 
 namespace {
 
