@@ -9,6 +9,7 @@
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
+#include "shared/product_names.h"
 #include "shared/run_state.h"
 
 namespace kv {
@@ -64,7 +65,7 @@ void ShowCreditLine() {
   GraphicsPrint(std::string(40, ' '));
   GraphicsLocate(25, 4);
   SetGraphicsTextColor(kCreditColour);
-  GraphicsPrint("Programmed by " + std::string(kLogoMaker));
+  GraphicsPrint(std::string("Programmed by ") + kAuthorName);
 }
 
 void WaitForKeyOrTimeout() {

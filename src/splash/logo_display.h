@@ -3,22 +3,19 @@
 // the VGA graphics screen, with the credit line, until a key or a minute has passed.
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "splash/gif_decoder.h"
 #include "splash/startup_error.h"
 
 namespace kv {
 
-// The maker's name on the credit line, the author the welcome page names.
-inline constexpr std::string_view kLogoMaker = "KV Authors";
 // How long the logo stays without a key, in seconds.
 inline constexpr double kLogoSeconds = 60.0;
 
 // Extracts TOBREK.GIF into the work-drive root, checks its layout while the screen
 // is still the text console, shows it in the graphics mode with "Programmed by "
-// and kLogoMaker on the bottom row, deletes the copy, waits for a key (consumed) or
-// kLogoSeconds, and returns in the 80 x 25 colour text mode, cleared.
+// and the author's name on the bottom row, deletes the copy, waits for a key
+// (consumed) or kLogoSeconds, and returns in the 80 x 25 colour text mode, cleared.
 // Without a graphics mode it deletes the copy and returns in text mode, cleared,
 // without a word. No package file at PackagePath (401) or a picture the decoder
 // cannot show (402 to 404) ends the program on the start-up error screen, leaving

@@ -2,8 +2,10 @@
 // The data of the nine wizard pages (one source a page) and the small builders their
 // control tables are written with, so that each table reads like a list of controls.
 #include <span>
+#include <string_view>
 
 #include "platform/forms/forms.h"
+#include "shared/product_names.h"
 
 namespace kv {
 
@@ -27,13 +29,12 @@ inline constexpr int kStandardRow = 3, kStandardCol = 7, kStandardHeight = 19, k
 inline constexpr int kFullRow = 0, kFullCol = 0, kFullHeight = 25, kFullWidth = 80;
 inline constexpr int kPageForeground = 7;  // frame and plain text of the black pages
 
-// The maker's details shown on the welcome and installing pages. Placeholders of
-// our own; the welcome page centres them inside their labels.
-inline constexpr const char* kAuthorName = "KV Authors";          // 10 columns
-inline constexpr const char* kWebAddress = "korvane.example";     // label of 17
+// The maker's details (shared/product_names.h) stand in labels sized to them: the
+// author's name 10 columns, the node address 9, the company's name 19. The welcome
+// page centres the web address in a label of 17.
 inline constexpr const char* kWebAddressCentred = " korvane.example ";
-inline constexpr const char* kNodeAddress = "2:999/999";          // 9 columns
-inline constexpr const char* kCompanyName = "The Korvane Project";  // 19 columns
+static_assert(std::string_view(kWebAddressCentred).substr(1, std::string_view(kWebAddress).size()) == kWebAddress,
+              "the centred web address is the web address with a blank each side");
 
 using forms::ButtonRole;
 using forms::ControlDef;
