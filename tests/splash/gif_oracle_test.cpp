@@ -3,14 +3,13 @@
 // encoder never writes (clears where we want them, a table left full).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "decode_support.h"
 #include "gif_builder.h"
 #include "giflib_oracle.h"
+#include "logo_support.h"
 
 namespace kv::test {
 namespace {
@@ -18,11 +17,6 @@ namespace {
 // A background no test picture uses, and a second one to show that every pixel the
 // image covers was written.
 constexpr std::uint8_t kFills[] = {0x00, 0xFF};
-
-Bytes ReadLogo() {
-  std::ifstream in(KV_SOURCE_DIR "/release/files/TOBREK.GIF", std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // The frame and the colour table ours gives equal giflib's, placed and clipped.
 // An image that reaches the screen's last row ends there, before its end code.
@@ -73,15 +67,6 @@ TEST(GifAgainstGiflib, TheLogo) {
   ExpectSameAsGiflib(logo);
 }
 
-Picture Noise(int colours, int width, int height, unsigned seed) {
-  Picture picture;
-  picture.colours = colours;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels = NoisePixels(width * height, colours, seed);
-  return picture;
-}
-
 // Smooth runs as well as noise, so that long strings come up too.
 Picture Bands(int colours, int width, int height) {
   Picture picture;
@@ -109,7 +94,7 @@ TEST(GifAgainstGiflib, PicturesOfGiflibsEncoder) {
   };
   std::vector<Case> cases;
   {
-    Picture p = Noise(16, 40, 30, 1);
+    Picture p = NoisePicture(16, 40, 30, 1);
     p.gif89 = false;
     cases.push_back({"GIF87a, 16 colours", p});
   }
@@ -120,14 +105,14 @@ TEST(GifAgainstGiflib, PicturesOfGiflibsEncoder) {
     cases.push_back({"comment, application and graphic-control extensions in a row", p});
   }
   {
-    Picture p = Noise(4, 50, 20, 2);
+    Picture p = NoisePicture(4, 50, 20, 2);
     p.withGlobalPalette = false;
     cases.push_back({"no global palette", p});
   }
-  cases.push_back({"2 colours", Noise(2, 33, 17, 3)});
+  cases.push_back({"2 colours", NoisePicture(2, 33, 17, 3)});
   cases.push_back({"16 colours, smooth", Bands(16, 90, 70)});
   {
-    Picture p = Noise(16, 45, 37, 4);
+    Picture p = NoisePicture(16, 45, 37, 4);
     p.interlaced = true;
     p.left = 3;
     p.top = 5;
@@ -139,21 +124,21 @@ TEST(GifAgainstGiflib, PicturesOfGiflibsEncoder) {
     p.top = 20;
     cases.push_back({"left 100", p});
   }
-  cases.push_back({"wider than 320", Noise(8, 400, 12, 5)});
+  cases.push_back({"wider than 320", NoisePicture(8, 400, 12, 5)});
   {
     Picture p = Bands(8, 100, 12);
     p.left = 250;
     p.top = 188;
     cases.push_back({"cut at the right and at the bottom-most row", p});
   }
-  cases.push_back({"taller than 200", Noise(8, 30, 260, 6)});
+  cases.push_back({"taller than 200", NoisePicture(8, 30, 260, 6)});
   {
-    Picture p = Noise(8, 30, 80, 7);
+    Picture p = NoisePicture(8, 30, 80, 7);
     p.top = 150;
     cases.push_back({"from row 150 down past the bottom", p});
   }
   // giflib's encoder starts afresh with a clear code whenever its table fills.
-  cases.push_back({"full-screen noise, clear codes in the middle", Noise(256, 320, 200, 8)});
+  cases.push_back({"full-screen noise, clear codes in the middle", NoisePicture(256, 320, 200, 8)});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +152,7 @@ TEST(GifAgainstGiflib, InterlacedPassesOfEveryShortHeight) {
   // Heights where one or more passes have no row at all and must be skipped.
   for (const int height : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 17}) {
     SCOPED_TRACE("height " + std::to_string(height));
-    Picture p = Noise(16, 11, height, static_cast<unsigned>(height));
+    Picture p = NoisePicture(16, 11, height, static_cast<unsigned>(height));
     p.interlaced = true;
     p.left = 7;
     p.top = 9;

@@ -30,15 +30,6 @@ class RecordingPlotter final : public PixelPlotter {
   std::vector<test::Plot> plots;
 };
 
-Picture Noise(int colours, int width, int height) {
-  Picture picture;
-  picture.colours = colours;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels = NoisePixels(width * height, colours, static_cast<unsigned>(width));
-  return picture;
-}
-
 TEST(GifPlotter, DrawsWhatTheFramePathDrawsOnScreenOnlyAndEachPixelOnce) {
   struct Case {
     const char* name;
@@ -47,19 +38,19 @@ TEST(GifPlotter, DrawsWhatTheFramePathDrawsOnScreenOnlyAndEachPixelOnce) {
   std::vector<Case> cases;
   cases.push_back({"the logo", ReadLogo()});
   {
-    Picture p = Noise(16, 45, 37);
+    Picture p = NoisePicture(16, 45, 37, 45);
     p.interlaced = true;
     p.left = 3;
     p.top = 5;
     cases.push_back({"interlaced, odd height", EncodeWithGiflib(p)});
   }
   {
-    Picture p = Noise(64, 300, 20);
+    Picture p = NoisePicture(64, 300, 20, 300);
     p.left = 100;
     cases.push_back({"left 100, cut at the right edge", EncodeWithGiflib(p)});
   }
   {
-    Picture p = Noise(4, 30, 230);
+    Picture p = NoisePicture(4, 30, 230, 30);
     p.top = 10;
     cases.push_back({"taller than the screen", EncodeWithGiflib(p)});
   }

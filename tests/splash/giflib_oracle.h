@@ -24,6 +24,16 @@ struct Picture {
   std::vector<std::uint8_t> pixels;  // width * height, row-major, top row first
 };
 
+// A picture of `colours` values in a repeatable pseudo-random order, one order a seed.
+inline Picture NoisePicture(int colours, int width, int height, unsigned seed) {
+  Picture picture;
+  picture.colours = colours;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels = NoisePixels(width * height, colours, seed);
+  return picture;
+}
+
 // The palette the tests give a picture of `colours` entries, 8 bits a value.
 std::array<std::uint8_t, 3> PictureColour(int entry);
 

@@ -19,15 +19,6 @@ namespace {
 
 const std::string kKvdos = KV_BINARY_DIR "/tools/kvdos";
 
-Picture Noise(int colours, int width, int height) {
-  Picture picture;
-  picture.colours = colours;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels = NoisePixels(width * height, colours, static_cast<unsigned>(height));
-  return picture;
-}
-
 Bytes LogoCutInItsImageDescriptor() {
   Bytes logo = ReadLogo();
   logo.resize(ReadGifLayout(logo).imageDataOffset - 3);
@@ -59,21 +50,21 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
   std::vector<Case> cases;
   cases.push_back({"the logo", ReadLogo()});
   {
-    Picture p = Noise(4, 50, 20);
+    Picture p = NoisePicture(4, 50, 20, 20);
     p.withGlobalPalette = false;
     p.left = 7;
     cases.push_back({"no global palette", EncodeWithGiflib(p)});
   }
-  cases.push_back({"2 colours", EncodeWithGiflib(Noise(2, 33, 17))});
+  cases.push_back({"2 colours", EncodeWithGiflib(NoisePicture(2, 33, 17, 17))});
   {
-    Picture p = Noise(16, 45, 37);
+    Picture p = NoisePicture(16, 45, 37, 37);
     p.interlaced = true;
     p.left = 3;
     p.top = 5;
     cases.push_back({"interlaced, odd height", EncodeWithGiflib(p)});
   }
   {
-    Picture p = Noise(64, 300, 230);
+    Picture p = NoisePicture(64, 300, 230, 230);
     p.left = 100;
     p.top = 10;
     cases.push_back({"cut at the right and bottom edges", EncodeWithGiflib(p)});
