@@ -1,77 +1,65 @@
 // The terminal console in a real terminal: kvdos (and the setup program) in a tmux
 // pane, keys sent to it and the screen read back.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/host_files.h"
+#include "support/tmux_pane.h"
+
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
+using kv::test::Shell;
 
 class TmuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    tmux = "tmux -L kvtest" + std::to_string(getpid()) + " ";
+    if (!kv::test::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    pane_.emplace("kvtest");
   }
-  void TearDown() override {
-    if (!tmux.empty()) Shell(tmux + "kill-server");
-    if (!work.empty()) std::filesystem::remove_all(work);
-  }
+  void TearDown() override { pane_.reset(); }
 
   // Starts `program` in a pane (100 x 30 unless told) that stays after the program ends.
   void Start(const std::string& program, int width = 100, int height = 30,
              const std::string& term = "tmux-256color") {
-    Shell(tmux + "new-session -d -s kv -x " + std::to_string(width) + " -y " + std::to_string(height));
-    Shell(tmux + "set-option -t kv remain-on-exit on");
-    Shell(tmux + "respawn-pane -k -t kv -c /tmp 'env -u KV_CONSOLE -u KV_KEYS TERM=" + term + " " + program + "'");
+    pane_->Start("/tmp", "env -u KV_CONSOLE -u KV_KEYS TERM=" + term + " " + program, width, height);
   }
   // As Start, with every byte the program writes to the terminal also appended to
   // `log`: the program waits until the pane's output is piped there.
   void StartRecorded(const std::string& program, const std::string& log, const std::string& term) {
     const std::string gate = log + ".go";
     Start("sh -c \"while [ ! -e " + gate + " ]; do sleep 0.02; done; exec " + program + "\"", 100, 30, term);
-    Shell(tmux + "pipe-pane -O -t kv 'cat >> " + log + "'");
+    Tmux("pipe-pane -O -t kv 'cat >> " + log + "'");
     Shell("touch " + gate);
   }
-  // A folder of the test's own, removed afterwards.
+  // A folder of the test's own, removed afterwards; made when first asked for (a test
+  // that cannot have one fails there).
   const std::filesystem::path& Work() {
-    if (work.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "kvtmux-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) != nullptr) work = pattern;
-    }
-    return work;
+    if (!work_) work_.emplace();
+    return work_->path();
   }
+  std::string Tmux(const std::string& arguments) { return pane_->Tmux(arguments); }
+  // Empty while the file is not there yet, so that a wait can poll it.
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::string Screen() { return Shell(tmux + "capture-pane -p -t kv"); }
+  std::string Screen() { return pane_->Screen(); }
   std::string Format(const std::string& format) {
-    std::string value = Shell(tmux + "display-message -p -t kv '" + format + "'");
+    std::string value = Tmux("display-message -p -t kv '" + format + "'");
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
   }
-  void Keys(const std::string& keys) { Shell(tmux + "send-keys -t kv " + keys); }
+  void Keys(const std::string& keys) { pane_->Keys(keys); }
   // Waits (real time: this is another process) until `ready` holds, at most 10 s.
   template <typename Ready>
   bool Await(Ready ready) {
@@ -85,8 +73,8 @@ class TmuxTest : public ::testing::Test {
     return Await([&] { return Screen().find(text) != std::string::npos; });
   }
 
-  std::string tmux;
-  std::filesystem::path work;
+  std::optional<kv::test::TmuxPane> pane_;
+  std::optional<kv::test::TempDir> work_;
   const std::string kvdos = std::string(KV_BINARY_DIR) + "/tools/kvdos";
   const std::string kvsetup = std::string(KV_BINARY_DIR) + "/kvsetup";
 };
@@ -122,7 +110,7 @@ TEST_F(TmuxTest, CharacterTableShowsBoxAndShadeCharactersAndCtrlCRestoresTheTerm
 TEST_F(TmuxTest, ColoursAreTheDosOnesInTheTerminalsOrder) {
   Start(kvdos + " screen");
   ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
-  const std::string screen = Shell(tmux + "capture-pane -e -p -t kv");
+  const std::string screen = Tmux("capture-pane -e -p -t kv");
   // DOS counts blue before red, the terminal red before blue; the bright half of the
   // backgrounds shows as bright backgrounds.
   for (const char* expected : {"\x1b[34m\u25A01", "\x1b[31m\u25A04", "\x1b[33m\u25A06", "\x1b[94m\u25A09",
@@ -176,7 +164,7 @@ TEST_F(TmuxTest, ATerminalSmallerThanTheScreenIsToldToGrow) {
   Start(kvdos + " screen", 60, 20);
   ASSERT_TRUE(AwaitText("It is 60 x 20 now.")) << Screen();
   EXPECT_NE(Screen().find("at least 80 x 25"), std::string::npos) << Screen();
-  Shell(tmux + "resize-window -t kv -x 80 -y 25");
+  Tmux("resize-window -t kv -x 80 -y 25");
   ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
   EXPECT_EQ(Screen().find("It is"), std::string::npos) << Screen();
 }
@@ -187,7 +175,7 @@ TEST_F(TmuxTest, ATerminalSmallerThanTheScreenIsToldToGrow) {
 TEST_F(TmuxTest, KeysTypedIntoATerminalTooSmallWaitUntilItHasGrown) {
   Start("sh -c \"" + kvdos + " keys; echo exit status \\$?\"");
   ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
-  Shell(tmux + "resize-window -t kv -x 60 -y 20");
+  Tmux("resize-window -t kv -x 60 -y 20");
   ASSERT_TRUE(AwaitText("It is 60 x 20 now.")) << Screen();
   Keys("-H 1b 5b 4d 20 2a 25");
   Keys("F4");
@@ -199,7 +187,7 @@ TEST_F(TmuxTest, KeysTypedIntoATerminalTooSmallWaitUntilItHasGrown) {
   EXPECT_EQ(Screen().find("exit status"), std::string::npos) << "Esc twice acted unseen\n" << Screen();
   EXPECT_NE(Screen().find("It is 60 x 20 now."), std::string::npos) << Screen();
 
-  Shell(tmux + "resize-window -t kv -x 100 -y 30");
+  Tmux("resize-window -t kv -x 100 -y 30");
   ASSERT_TRUE(AwaitText("exit status 0")) << Screen();
   const std::string screen = Screen();
   EXPECT_NE(screen.find("key 0 62  F4"), std::string::npos) << screen;
@@ -212,7 +200,6 @@ TEST_F(TmuxTest, KeysTypedIntoATerminalTooSmallWaitUntilItHasGrown) {
 // not below what the shell printed before it.
 TEST_F(TmuxTest, ThePrivilegeTextComesOnAClearedScreen) {
   const std::string drive = Work().string();
-  ASSERT_FALSE(drive.empty());
   Start("sh -c \"echo the shell printed this; cd " + drive + " && KV_DRIVES=C=" + drive + ":ro " + kvsetup +
         "; echo run ended; exec sleep 60\"");  // a dead pane's notice would scroll the screen
   ASSERT_TRUE(AwaitText("run ended")) << Screen();
@@ -228,7 +215,6 @@ TEST_F(TmuxTest, ThePrivilegeTextComesOnAClearedScreen) {
 // its own shape is put back whichever way the program ends. tmux 3.3 cannot report a
 // pane's cursor shape, so the sequences the program writes are read instead.
 TEST_F(TmuxTest, TheCursorShapeIsSetOnTheScreenAndTheTerminalsOwnPutBackOnEveryWayOut) {
-  ASSERT_FALSE(Work().empty());
   for (const std::string way : {"Space", "C-c"}) {
     SCOPED_TRACE(way);
     const std::string log = (Work() / ("way-" + way + ".log")).string();
@@ -242,12 +228,11 @@ TEST_F(TmuxTest, TheCursorShapeIsSetOnTheScreenAndTheTerminalsOwnPutBackOnEveryW
       const std::size_t underline = out.rfind("\x1b[4 q");
       return underline != std::string::npos && out.find("\x1b[2 q", underline) != std::string::npos;
     })) << ReadFile(log).size() << " bytes written";
-    Shell(tmux + "kill-server");
+    Tmux("kill-server");
   }
 }
 
 TEST_F(TmuxTest, ATerminalThatCannotShapeTheCursorIsNotToldTo) {
-  ASSERT_FALSE(Work().empty());
   const std::string log = (Work() / "screen.log").string();
   StartRecorded(kvdos + " screen", log, "screen-256color");  // no Ss, no Se
   ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
@@ -274,7 +259,7 @@ TEST_F(TmuxTest, TerminateSignalRestoresTheTerminal) {
   ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
   Keys("F4");
   ASSERT_TRUE(AwaitText("key 0 62")) << Screen();
-  const std::string pid = Shell("pgrep -n -P $(" + tmux + "display-message -p -t kv '#{pane_pid}') kvdos");
+  const std::string pid = Shell("pgrep -n -P " + Format("#{pane_pid}") + " kvdos");
   ASSERT_FALSE(pid.empty());
   Shell("kill -TERM " + pid);
   ASSERT_TRUE(AwaitText("exit status 143")) << Screen();  // 128 + SIGTERM: it died of the signal

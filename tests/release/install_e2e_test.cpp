@@ -7,31 +7,33 @@
 // installation is also driven by keys in a real terminal (tmux).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "built_release.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
-#include "support/release_entries.h"
+#include "support/screen_log.h"
 #include "support/screen_words.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
+using kv::test::CrLfLines;
+using kv::test::LoggedScreen;
 using kv::test::ProcessResult;
 using kv::test::ReadFile;
+using kv::test::ReadScreenLog;
+using kv::test::Shows;
 using kv::test::RunProcess;
 using kv::test::WriteFile;
 namespace fs = std::filesystem;
@@ -43,32 +45,10 @@ constexpr bool kSetupExeBuilt = KV_SETUP_EXE_BUILT;
 
 // ---- the release as built ---------------------------------------------------------
 
-struct ReleaseEntry {
-  char component = 0;
-  std::string name;  // without the digit
-  fs::path source;
-};
-
-// The entries of the built manifest, each with the file it was made from.
-std::vector<ReleaseEntry> ReleaseEntries() {
-  const fs::path manifest = kBinary / "release/manifest.txt";
-  std::istringstream text(ReadFile(manifest));
-  std::vector<ReleaseEntry> entries;
-  for (std::string line; std::getline(text, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    fs::path file = line.substr(2);
-    if (file.is_relative()) file = manifest.parent_path() / file;
-    std::string name = file.filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    entries.push_back({line[0], name, file});
-  }
-  return entries;
-}
-
 // "KV/NAME" and the release file's bytes for every entry of `components`.
 std::map<std::string, std::string> ComponentFiles(const std::string& components, const std::string& dir) {
   std::map<std::string, std::string> files;
-  for (const ReleaseEntry& entry : ReleaseEntries()) {
+  for (const kv::test::ManifestEntry& entry : kv::test::ReadBuiltManifest()) {
     if (components.find(entry.component) != std::string::npos) files[dir + entry.name] = ReadFile(entry.source);
   }
   return files;
@@ -76,15 +56,7 @@ std::map<std::string, std::string> ComponentFiles(const std::string& components,
 
 // A warning text's lines as the list shows them: CR LF ends each line.
 std::vector<std::string> WarningLines(int number) {
-  const std::string text = ReadFile(kSource / "release/files" / ("KVSWERRS." + std::to_string(number)));
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
+  return CrLfLines(ReadFile(kSource / "release/files" / ("KVSWERRS." + std::to_string(number))));
 }
 
 // The list items of the warnings in order: each text, its "(#n)" and an empty item.
@@ -136,35 +108,6 @@ void ExpectFiles(const fs::path& root, const std::map<std::string, std::string>&
 const std::set<std::string> kNewTree = {"KV",           "KV/BADECHO",        "KV/DATA",
                                         "KV/DATA/FIDONET", "KV/INBOUND",     "KV/MESSAGES",
                                         "KV/QUEUE",     "KV/QUEUE/AFIXCTRL", "KV/QUEUE/PACKETS"};
-
-// One snapshot of the screen log: a PNG's name for the graphics screen, else 25 rows.
-struct LoggedScreen {
-  std::string png;
-  std::vector<std::string> rows;
-};
-
-std::vector<LoggedScreen> ReadScreenLog(const fs::path& log) {
-  std::vector<LoggedScreen> screens;
-  if (!fs::exists(log)) return screens;
-  screens.emplace_back();
-  std::istringstream lines(ReadFile(log));
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "----") {
-      screens.emplace_back();
-    } else if (screens.back().rows.empty() && line.rfind("graphics ", 0) == 0) {
-      screens.back().png = line.substr(9);
-    } else {
-      screens.back().rows.push_back(line);
-    }
-  }
-  screens.pop_back();  // after the last separator
-  return screens;
-}
-
-bool Shows(const LoggedScreen& screen, const std::string& text) {
-  return std::any_of(screen.rows.begin(), screen.rows.end(),
-                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
-}
 
 bool SaysWords(const LoggedScreen& screen, const std::string& words) {
   return kv::test::ScreenWords(screen.rows).find(words) != std::string::npos;
@@ -277,6 +220,17 @@ class SetupRun : public ::testing::Test {
                        {"KV_EXEC_LOG", (LogDir() / "exec.log").string()}});
   }
 
+  // What a fresh installation into C:\KV leaves on C:, and nothing else: `components`
+  // ("KV/NAME" and the bytes), kv06.dat, the settings the mailer writes on its first
+  // start where it was started, KV299.EXE; and the new directory tree.
+  void ExpectFreshInstallation(std::map<std::string, std::string> components, bool mailerStarted) {
+    components["KV/kv06.dat"] = "C:\\KV\r\n";
+    if (mailerStarted) components["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
+    components["KV299.EXE"] = setupExe_;
+    ExpectFiles(Drive('c'), components);  // no work file, no digit-0 file
+    EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+  }
+
   std::string setupExe_;
   std::string drives_;  // KV_DRIVES
 
@@ -310,13 +264,9 @@ TEST_F(FreshInstall, TypicalInstallsEveryComponentAndStartsTheMailerInItsDirecto
     EXPECT_NE(run.out.find("the mailer is installed in C:\\KV."), std::string::npos) << run.out;
     EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
 
-    std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
-    EXPECT_EQ(expected.size(), 39u);
-    expected["KV/kv06.dat"] = "C:\\KV\r\n";
-    expected["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
-    expected["KV299.EXE"] = setupExe_;
-    ExpectFiles(Drive('c'), expected);  // no work file, no digit-0 file
-    EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+    const std::map<std::string, std::string> components = ComponentFiles("123", "KV/");
+    EXPECT_EQ(components.size(), 39u);
+    ExpectFreshInstallation(components, true);
 
     const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
     ASSERT_FALSE(screens.empty());
@@ -336,12 +286,9 @@ TEST_F(FreshInstall, TheHtmlSamplesAloneLeaveNoMailerToStart) {
 
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_EQ(ExecLog(), "") << "a program was started";
-  std::map<std::string, std::string> expected = ComponentFiles("3", "KV/");
-  ASSERT_EQ(Names(expected), std::vector<std::string>{"KV/SAMPHTML.ZIP"});
-  expected["KV/kv06.dat"] = "C:\\KV\r\n";
-  expected["KV299.EXE"] = setupExe_;
-  ExpectFiles(Drive('c'), expected);
-  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+  const std::map<std::string, std::string> components = ComponentFiles("3", "KV/");
+  ASSERT_EQ(Names(components), std::vector<std::string>{"KV/SAMPHTML.ZIP"});
+  ExpectFreshInstallation(components, false);
 
   const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
   ASSERT_FALSE(screens.empty());
@@ -357,13 +304,9 @@ TEST_F(FreshInstall, NoEnvironmentAndYesLeavesTheInternetUtilitiesOut) {
 
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
-  std::map<std::string, std::string> expected = ComponentFiles("13", "KV/");
-  EXPECT_EQ(expected.size(), 25u);
-  expected["KV/kv06.dat"] = "C:\\KV\r\n";
-  expected["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
-  expected["KV299.EXE"] = setupExe_;
-  ExpectFiles(Drive('c'), expected);
-  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+  const std::map<std::string, std::string> components = ComponentFiles("13", "KV/");
+  EXPECT_EQ(components.size(), 25u);
+  ExpectFreshInstallation(components, true);
 
   const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
   ASSERT_FALSE(screens.empty());
@@ -492,13 +435,9 @@ TEST_F(Upgrade, ExportAppendsTheListToTheFileAndEndsTheRun) {
   EXPECT_TRUE(SaysWords(screens[1], "Export completed.")) << kv::test::ScreenWords(screens[1].rows);
 
   const std::string exported = ReadFile(Drive('d') / "EXPORT.TXT");
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < exported.size();) {
-    const std::size_t end = exported.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos) << "a line without CR LF";
-    lines.push_back(exported.substr(start, end - start));
-    start = end + 2;
-  }
+  ASSERT_TRUE(exported.size() >= 2 && exported.compare(exported.size() - 2, 2, "\r\n") == 0)
+      << "a line without CR LF";
+  const std::vector<std::string> lines = CrLfLines(exported);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "an earlier export");
   std::smatch header;
@@ -610,46 +549,21 @@ class TerminalInstall : public SetupRun {
   void SetUp() override {
     SetupRun::SetUp();
     if (IsSkipped()) return;
-    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    tmux_ = "tmux -L kve2e" + std::to_string(getpid()) + " ";
-  }
-  void TearDown() override {
-    if (!tmux_.empty()) Shell(tmux_ + "kill-server");
-  }
-
-  static std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    if (!kv::test::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    pane_.emplace("kve2e");
   }
 
   void Start(const std::string& arguments) {
-    Shell(tmux_ + "new-session -d -s kv -x 100 -y 30");
-    Shell(tmux_ + "set-option -t kv remain-on-exit on");
-    Shell(tmux_ + "respawn-pane -k -t kv -c '" + Drive('c').string() +
-          "' 'env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
-          Drive('c').string() + " KV_EXEC_LOG=" + (LogDir() / "exec.log").string() + " ./KV299.EXE " + arguments +
-          "; echo exit status $?'");
+    pane_->Start(Drive('c').string(),
+                 "env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
+                     Drive('c').string() + " KV_EXEC_LOG=" + (LogDir() / "exec.log").string() + " ./KV299.EXE " +
+                     arguments + "; echo exit status $?");
   }
 
   // The pane once it shows `text`, or what it showed when five seconds were up.
-  std::string WaitFor(const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 100; ++i) {
-      screen = Shell(tmux_ + "capture-pane -p -t kv");
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return screen;
-  }
+  std::string WaitFor(const std::string& text) { return pane_->ScreenShowing(text, std::chrono::seconds(5)); }
 
-  void Keys(const std::string& keys) { Shell(tmux_ + "send-keys -t kv " + keys); }
-
-  std::string tmux_;
+  std::optional<kv::test::TmuxPane> pane_;
 };
 
 TEST_F(TerminalInstall, ATypicalInstallByKeyboardEndsWithTheMailerOnTheTerminal) {
@@ -665,18 +579,13 @@ TEST_F(TerminalInstall, ATypicalInstallByKeyboardEndsWithTheMailerOnTheTerminal)
   for (const auto& step : steps) {
     const std::string screen = WaitFor(step.shows);
     ASSERT_NE(screen.find(step.shows), std::string::npos) << screen;
-    Keys(step.keys);
+    pane_->Keys(step.keys);
   }
   const std::string end = WaitFor("exit status");
   EXPECT_NE(end.find("the mailer is installed in C:\\KV."), std::string::npos) << end;
   EXPECT_NE(end.find("exit status 0"), std::string::npos) << end;
   EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
-  std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
-  expected["KV/kv06.dat"] = "C:\\KV\r\n";
-  expected["KV/korvane.prm"] = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
-  expected["KV299.EXE"] = setupExe_;
-  ExpectFiles(Drive('c'), expected);
-  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+  ExpectFreshInstallation(ComponentFiles("123", "KV/"), true);
 }
 
 }  // namespace

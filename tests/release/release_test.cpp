@@ -7,20 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "built_release.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
 #include "support/release_entries.h"
 
 namespace {
 
+using kv::test::CrLfLines;
 using kv::test::FilesBelow;
+using kv::test::ManifestEntry;
+using kv::test::ReadBuiltManifest;
 using kv::test::ReadFile;
 using kv::test::RunProcess;
 using kv::test::WriteFile;
@@ -31,27 +34,6 @@ const fs::path kSource = KV_SOURCE_DIR;
 const std::string kKvpack = (kBinary / "tools/kvpack").string();
 const fs::path kPackage = kBinary / "release/tobrek.pak";
 const fs::path kSetupExe = kBinary / "release/KV299.EXE";
-
-struct ManifestLine {
-  std::string name;
-  fs::path file;
-};
-
-// The built manifest, read on its own terms: "DIGIT PATH", # comments.
-std::vector<ManifestLine> ReadBuiltManifest() {
-  const fs::path manifest = kBinary / "release/manifest.txt";
-  std::istringstream text(ReadFile(manifest));
-  std::vector<ManifestLine> lines;
-  for (std::string line; std::getline(text, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    fs::path file = line.substr(2);
-    if (file.is_relative()) file = manifest.parent_path() / file;
-    std::string name = file.filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    lines.push_back({line.substr(0, 1) + name, file});
-  }
-  return lines;
-}
 
 struct ListRow {
   int number = 0;
@@ -80,7 +62,7 @@ std::vector<fs::path> ReleaseFiles() {
 }
 
 TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
-  const std::vector<ManifestLine> manifest = ReadBuiltManifest();
+  const std::vector<ManifestEntry> manifest = ReadBuiltManifest();
   ASSERT_EQ(manifest.size(), kv::test::kReleaseEntryNames.size());
   for (const fs::path& file : ReleaseFiles()) {
     SCOPED_TRACE(file.string());
@@ -90,9 +72,9 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].number, static_cast<int>(i + 1));
       EXPECT_EQ(rows[i].name, kv::test::kReleaseEntryNames[i]);
-      EXPECT_EQ(rows[i].name, manifest[i].name);
+      EXPECT_EQ(rows[i].name, manifest[i].component + manifest[i].name);
       EXPECT_EQ(rows[i].component, kv::test::kReleaseEntryNames[i][0]);
-      EXPECT_EQ(rows[i].size, static_cast<long long>(fs::file_size(manifest[i].file))) << rows[i].name;
+      EXPECT_EQ(rows[i].size, static_cast<long long>(fs::file_size(manifest[i].source))) << rows[i].name;
       EXPECT_EQ(rows[i].offset, expectedOffset) << rows[i].name;
       expectedOffset = rows[i].offset + rows[i].size + 1;
     }
@@ -106,17 +88,18 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
 }
 
 TEST(SampleRelease, ExtractingEveryEntryGivesTheReleaseFilesByteForByte) {
-  const std::vector<ManifestLine> manifest = ReadBuiltManifest();
+  const std::vector<ManifestEntry> manifest = ReadBuiltManifest();
   for (const fs::path& file : ReleaseFiles()) {
     SCOPED_TRACE(file.string());
     kv::test::TempDir out;
     const auto extracted = RunProcess({kKvpack, "extract", file.string(), out.path().string()}, kBinary);
     ASSERT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(FilesBelow(out.path()).size(), manifest.size());
-    for (const ManifestLine& line : manifest) {
-      const fs::path written = out.path() / line.name.substr(1);
+    for (const ManifestEntry& entry : manifest) {
+      const fs::path written = out.path() / entry.name;
       ASSERT_TRUE(fs::exists(written)) << written;
-      EXPECT_TRUE(ReadFile(written) == ReadFile(line.file)) << line.name << " differs from " << line.file;
+      EXPECT_TRUE(ReadFile(written) == ReadFile(entry.source))
+          << entry.component << entry.name << " differs from " << entry.source;
     }
     // The logo is the committed picture, not one drawn anew by the build.
     EXPECT_TRUE(ReadFile(out.path() / "TOBREK.GIF") == ReadFile(kSource / "release/files/TOBREK.GIF"));
@@ -209,13 +192,7 @@ TEST(SampleRelease, WarningTextsKeepTheirFormat) {
     const std::string text = ReadFile(kSource / "release/files" / name);
     ASSERT_GE(text.size(), 2u);
     ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find("\r\n", start);
-      ASSERT_NE(end, std::string::npos);
-      lines.push_back(text.substr(start, end - start));
-      start = end + 2;
-    }
+    const std::vector<std::string> lines = CrLfLines(text);
     const std::string lead = w.firstWord;
     ASSERT_EQ(lines[0].rfind(lead, 0), 0u) << lines[0];
     EXPECT_NE(lines[0][lead.size()], ' ');

@@ -3,20 +3,18 @@
 // countdown; a setup executable whose logo has a non-zero aspect byte ends on the 402
 // screen with status 1 and no work file, its text left on the terminal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "logo_support.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/screen_log.h"
+#include "support/tmux_pane.h"
 
 namespace kv::test {
 namespace {
@@ -38,35 +36,6 @@ const std::vector<std::string> k402Lines = {
 std::string TrimRight(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
   return text;
-}
-
-// One entry of the screen log: a PNG's name for the graphics screen, else 25 rows.
-struct LoggedScreen {
-  std::string png;
-  std::vector<std::string> rows;
-};
-
-std::vector<LoggedScreen> ReadScreenLog(const std::filesystem::path& log) {
-  std::vector<LoggedScreen> screens(1);
-  std::istringstream lines(ReadFile(log));
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "----") {
-      screens.emplace_back();
-    } else if (screens.back().rows.empty() && line.rfind("graphics ", 0) == 0) {
-      screens.back().png = line.substr(9);
-    } else {
-      screens.back().rows.push_back(line);
-    }
-  }
-  screens.pop_back();  // after the last separator
-  return screens;
-}
-
-bool ShowsWords(const LoggedScreen& screen, const std::string& words) {
-  for (const std::string& row : screen.rows) {
-    if (row.find(words) != std::string::npos) return true;
-  }
-  return false;
 }
 
 // A folder as drive C: holding KV299.EXE around a package with `logo`, and the screen
@@ -121,7 +90,7 @@ TEST_F(SetupRun, TheLogoComesAfterTheCopyUnlessNologoOrF4SkipIt) {
     if (c.logo) {
       EXPECT_TRUE(std::filesystem::exists(Log().parent_path() / screens[0].png));
     }
-    EXPECT_TRUE(ShowsWords(screens[1], "Welcome!")) << "the run did not reach the welcome page";
+    EXPECT_TRUE(Shows(screens[1], "Welcome!")) << "the run did not reach the welcome page";
     EXPECT_EQ(FilesBelow(Drive()), (std::vector<std::string>{"KV299.EXE", "tobrek.pak"}));
   }
 }
@@ -149,39 +118,20 @@ TEST_F(SetupRun, ALogoWithANonZeroAspectByteEndsOnThe402ScreenWithStatusOne) {
 class TerminalRun : public SetupRun {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
     logo_ = LogoWithAspectByte(49);
     SetupRun::SetUp();
-    tmux_ = "tmux -L kvlogo" + std::to_string(getpid()) + " ";
-  }
-  void TearDown() override {
-    if (!tmux_.empty()) Shell(tmux_ + "kill-server");
+    pane_.emplace("kvlogo");
   }
 
-  std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-  }
-
-  std::string tmux_;
+  std::optional<TmuxPane> pane_;
 };
 
 TEST_F(TerminalRun, The402ScreenStaysReadableAfterTheProgramEnds) {
-  Shell(tmux_ + "new-session -d -s kv -x 100 -y 30");
-  Shell(tmux_ + "set-option -t kv remain-on-exit on");
-  Shell(tmux_ + "respawn-pane -k -t kv -c '" + Drive().string() +
-        "' 'env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
-        Drive().string() + " " + kSetupProgram + "; echo exit status $?'");
-  std::string screen;
-  for (int i = 0; i < 400 && screen.find("exit status") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    screen = Shell(tmux_ + "capture-pane -p -t kv");
-  }
+  pane_->Start(Drive().string(),
+               "env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
+                   Drive().string() + " " + kSetupProgram + "; echo exit status $?");
+  const std::string screen = pane_->ScreenShowing("exit status", std::chrono::seconds(20));
   ASSERT_NE(screen.find("exit status 1"), std::string::npos) << screen;
   for (const std::string& line : k402Lines) {
     if (!line.empty()) {
