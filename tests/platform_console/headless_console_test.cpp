@@ -19,15 +19,7 @@ namespace {
 
 class HeadlessConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv_headless_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    text.SetMode();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { text.SetMode(); }
 
   HeadlessConsole Make(const std::string& keys, bool log = true) {
     HeadlessOptions options;
@@ -38,7 +30,8 @@ class HeadlessConsoleTest : public ::testing::Test {
   }
   std::string Log() const { return test::ReadFile(dir / "screens.log"); }
 
-  std::filesystem::path dir;
+  const test::TempDir temp_;
+  const std::filesystem::path dir = temp_.path();
   VirtualClock clock{36000.0};
   TextScreen text;
   GraphicsScreen graphics;

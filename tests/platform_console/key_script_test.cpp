@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/console/key_codes.h"
+#include "support/host_files.h"
 
 namespace kv {
 namespace {
@@ -152,20 +152,13 @@ TEST(KeyScriptTest, ScriptFileWithComments) {
 // device never end).
 class ScriptFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv_key_files_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     ASSERT_TRUE(out.flush()) << path;
   }
-  std::filesystem::path dir;
+  const test::TempDir temp_;
+  const std::filesystem::path dir = temp_.path();
 };
 
 TEST_F(ScriptFileTest, OnlyRegularFilesOfASaneSizeAreRead) {
