@@ -3,6 +3,7 @@
 // host services, a test installs its own. Only the program and the top of the
 // platform (the forms layer, the BASIC-style calls) reach for it; the adapters below
 // are handed what they need.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,17 @@ struct ProgramExit {
 };
 [[noreturn]] void EndProgram(int status);
 
+// A program that, when it is done, starts this program again from the current
+// directory (the migration tool) cannot do so where it runs under an emulator: this
+// program is not a DOS program there. The host does it in its stead once the started
+// program has ended: when `whenExists` (a DOS path) exists then, it starts
+// `thenStart` (a DOS path, found as for any start) with an empty command tail in the
+// same DOS current directory, as the program would have.
+struct AfterDosProgram {
+  std::string whenExists;
+  std::string thenStart;
+};
+
 // The command-line tail and starting a program in our place.
 class ProgramHost {
  public:
@@ -32,6 +44,14 @@ class ProgramHost {
   // return. A missing program, or one this host cannot run, ends with a message that
   // names it and exit status 2.
   [[noreturn]] virtual void StartInPlace(std::string_view dosProgram, std::string_view tail) = 0;
+  // The same, for a program that starts this one again when it is done. A host on
+  // which every program it starts can do that itself has nothing more to do.
+  [[noreturn]] virtual void StartInPlace(std::string_view dosProgram, std::string_view tail,
+                                         const AfterDosProgram& after) {
+    static_cast<void>(after);
+    StartInPlace(dosProgram, tail);
+    std::abort();  // not reached: the start above does not return
+  }
 };
 
 struct Services {

@@ -38,8 +38,28 @@ struct StartHooks {
   std::function<std::vector<std::pair<std::string, std::string>>()> inheritedSettings;
 };
 
-// The command tail from argv, and starting programs in place with exec over `files`
-// (KV_EXEC_LOG).
-std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks);
+// How a DOS program (an "MZ" .EXE or a .COM) runs: through DOSBox (KV_DOSBOX, else
+// `dosbox` on the PATH), with every drive of `drives` mounted at its own letter on the
+// same host folder, write-protected ones as CD-ROM drives (DOSBox 0.74 has no other
+// read-only mount, and takes CD-ROM drives only with adjacent letters). Besides its
+// own Z:, DOSBox then shows the highest free letter, which carries the program's
+// exit status out. Headless, DOSBox gets no window and its own output goes to
+// `outputLog` (appended; empty: discarded), never to our standard output or the
+// snapshot log; otherwise it opens a window where there is a display (DISPLAY or
+// WAYLAND_DISPLAY) and runs without one where there is none.
+struct DosboxSetup {
+  std::vector<DriveMapping> drives;
+  bool headless = true;
+  std::string outputLog;
+};
+
+// The command tail from argv, and starting programs in place over `files`
+// (KV_EXEC_LOG): a host program with exec; a DOS program through DOSBox, which runs
+// as our child so that its temporary configuration goes and the program's own exit
+// status (which DOSBox 0.74 does not pass on) becomes ours. The AfterDosProgram of a
+// start is acted on once a DOS program has ended; a host program replaces us and
+// starts what it will itself.
+std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks,
+                                                 DosboxSetup dosbox = {});
 
 }  // namespace kv

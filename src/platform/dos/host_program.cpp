@@ -1,5 +1,6 @@
 // The command tail and starting a program in our place, as COMMAND does it on DOS:
-// a name without extension tries .COM, .EXE and .BAT in that order.
+// a name without extension tries .COM, .EXE and .BAT in that order. A host program
+// replaces us; a DOS program runs through DOSBox.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dosbox_run.h"
 
 namespace kv {
 
@@ -24,15 +26,6 @@ bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
 // CP437 text for the host (file names, arguments, logs); UTF-8 from the host.
 std::string ToHost(std::string_view cp437) { return Cp437ToUtf8(cp437); }
-
-[[noreturn]] void ReportCannotStart(const StartHooks& hooks, std::string_view dosProgram, const std::string& why) {
-  // The screen goes back first, or the terminal swallows the message with its
-  // alternate screen.
-  if (hooks.handBackScreen) hooks.handBackScreen();
-  std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
-  std::cerr.flush();
-  throw ProgramExit{2};
-}
 
 // The folder part of a DOS path ("C:\KV\" of "C:\KV\KV", "D:" of "D:KV") and its name.
 std::pair<std::string, std::string> SplitFolder(std::string_view path) {
@@ -81,10 +74,11 @@ std::string FullDosPath(DosFiles& files, const std::string& folder, const std::s
   return full + name;
 }
 
-// What this host can run: an ELF file or a script with a #! line.
+// What this host runs itself: an ELF file or a script with a #! line. A DOS
+// program is an "MZ" .EXE, or a .COM, which has no mark of its own.
 enum class ProgramKind { kHost, kDos, kUnknown };
 
-ProgramKind KindOf(const std::string& hostPath) {
+ProgramKind KindOf(const std::string& hostPath, std::string_view dosName) {
   std::ifstream in(hostPath, std::ios::binary);
   char head[4] = {};
   in.read(head, sizeof head);
@@ -92,6 +86,7 @@ ProgramKind KindOf(const std::string& hostPath) {
   if (got >= 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) return ProgramKind::kHost;
   if (got >= 2 && head[0] == '#' && head[1] == '!') return ProgramKind::kHost;
   if (got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) return ProgramKind::kDos;
+  if (dosName.size() > 4 && dos::UpperCp437(dosName.substr(dosName.size() - 4)) == ".COM") return ProgramKind::kDos;
   return ProgramKind::kUnknown;
 }
 
@@ -104,10 +99,18 @@ void AppendStartLog(const std::string& program, std::string_view tail, const std
   if (!out) std::cerr << "Cannot write the program start log " << log << "\n";
 }
 
+// A program found for a start: where it is on the host, its full DOS path, and
+// what runs it.
+struct FoundProgram {
+  std::string hostPath;
+  std::string dosPath;
+  ProgramKind kind = ProgramKind::kUnknown;
+};
+
 class HostProgramHost final : public ProgramHost {
  public:
-  HostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks)
-      : files_(files), hooks_(std::move(hooks)) {
+  HostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks, DosboxSetup dosbox)
+      : files_(files), hooks_(std::move(hooks)), dosbox_(std::move(dosbox)) {
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail_ += ' ';
       // The program sees CP437; an argument that is not CP437 is passed on as it is.
@@ -118,19 +121,55 @@ class HostProgramHost final : public ProgramHost {
 
   std::string CommandTail() override { return tail_; }
 
-  [[noreturn]] void StartInPlace(std::string_view dosProgram, std::string_view tail) override;
+  [[noreturn]] void StartInPlace(std::string_view dosProgram, std::string_view tail) override {
+    Start(dosProgram, tail, nullptr);
+  }
+  [[noreturn]] void StartInPlace(std::string_view dosProgram, std::string_view tail,
+                                 const AfterDosProgram& after) override {
+    Start(dosProgram, tail, &after);
+  }
 
  private:
+  [[noreturn]] void Start(std::string_view dosProgram, std::string_view tail, const AfterDosProgram* after);
+  FoundProgram Find(std::string_view dosProgram);
+  [[noreturn]] void StartHostProgram(const FoundProgram& program, std::string_view tail);
+  [[noreturn]] void StartDosProgram(const FoundProgram& program, std::string_view tail,
+                                    const AfterDosProgram* after);
+  std::string HostCurrentDirectory(const std::string& dosPath);
+
+  // Once for all starts of a run: a program started after a DOS program finds the
+  // screen already handed back and the settings already in the environment.
+  void HandBackScreen() {
+    if (screenHandedBack_) return;
+    screenHandedBack_ = true;
+    if (hooks_.handBackScreen) hooks_.handBackScreen();
+  }
+  void PassSettingsOn() {
+    if (settingsPassedOn_) return;
+    settingsPassedOn_ = true;
+    if (hooks_.inheritedSettings) {
+      for (const auto& [key, value] : hooks_.inheritedSettings()) ::setenv(key.c_str(), value.c_str(), 1);
+    }
+  }
+
   [[noreturn]] void CannotStart(std::string_view dosProgram, const std::string& why) {
-    ReportCannotStart(hooks_, dosProgram, why);
+    // The screen goes back first, or the terminal swallows the message with its
+    // alternate screen.
+    HandBackScreen();
+    std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
+    std::cerr.flush();
+    throw ProgramExit{2};
   }
 
   DosFiles& files_;
   StartHooks hooks_;
+  DosboxSetup dosbox_;
   std::string tail_;
+  bool screenHandedBack_ = false;
+  bool settingsPassedOn_ = false;
 };
 
-void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view tail) {
+FoundProgram HostProgramHost::Find(std::string_view dosProgram) {
   DosFiles* files = &files_;
 
   // COMMAND's search: the name as given when it has an extension, else .COM, .EXE, .BAT.
@@ -153,27 +192,42 @@ void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view
   }
   if (found.empty()) CannotStart(dosProgram, "program not found");
 
-  std::string hostPath;
+  FoundProgram program;
   try {
-    hostPath = files->HostPathOf(folder + found);
+    program.hostPath = files->HostPathOf(folder + found);
   } catch (const DosError& error) {
     CannotStart(dosProgram, error.what());
   }
-  const std::string dosPath = FullDosPath(*files, folder, found);
-  switch (KindOf(hostPath)) {
-    case ProgramKind::kHost:
-      break;
-    case ProgramKind::kDos:
-      CannotStart(dosPath, "a DOS program, which this host cannot run");
-    case ProgramKind::kUnknown:
-      CannotStart(dosPath, "not a program this host can run");
-  }
-  std::string hostCwd;
+  program.dosPath = FullDosPath(*files, folder, found);
+  program.kind = KindOf(program.hostPath, found);
+  return program;
+}
+
+std::string HostProgramHost::HostCurrentDirectory(const std::string& dosPath) {
   try {
-    hostCwd = files->HostPathOf(files->CurrentDirectory());
+    return files_.HostPathOf(files_.CurrentDirectory());
   } catch (const DosError& error) {
     CannotStart(dosPath, std::string("the current directory is gone: ") + error.what());
   }
+}
+
+void HostProgramHost::Start(std::string_view dosProgram, std::string_view tail, const AfterDosProgram* after) {
+  const FoundProgram program = Find(dosProgram);
+  switch (program.kind) {
+    case ProgramKind::kHost:
+      StartHostProgram(program, tail);
+    case ProgramKind::kDos:
+      StartDosProgram(program, tail, after);
+    case ProgramKind::kUnknown:
+      break;
+  }
+  CannotStart(program.dosPath, "not a program this host can run");
+}
+
+void HostProgramHost::StartHostProgram(const FoundProgram& program, std::string_view tail) {
+  const std::string& hostPath = program.hostPath;
+  const std::string& dosPath = program.dosPath;
+  const std::string hostCwd = HostCurrentDirectory(dosPath);
 
   // The started program gets its execute bit, as DOS needs none.
   struct stat info {};
@@ -184,14 +238,12 @@ void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view
     }
   }
 
-  AppendStartLog(dosPath, tail, files->CurrentDirectory());
+  AppendStartLog(dosPath, tail, files_.CurrentDirectory());
 
   // What the console carries (headless: the rest of the key script, the virtual
   // time of day) goes on to the next program.
-  if (hooks_.handBackScreen) hooks_.handBackScreen();
-  if (hooks_.inheritedSettings) {
-    for (const auto& [key, value] : hooks_.inheritedSettings()) ::setenv(key.c_str(), value.c_str(), 1);
-  }
+  HandBackScreen();
+  PassSettingsOn();
 
   if (::chdir(hostCwd.c_str()) != 0) {
     CannotStart(dosPath, "cannot enter " + hostCwd + ": " + std::strerror(errno));
@@ -215,10 +267,38 @@ void HostProgramHost::StartInPlace(std::string_view dosProgram, std::string_view
   CannotStart(dosPath, std::string("the host refused to run it: ") + std::strerror(errno));
 }
 
+void HostProgramHost::StartDosProgram(const FoundProgram& program, std::string_view tail,
+                                      const AfterDosProgram* after) {
+  const std::string& dosPath = program.dosPath;
+  std::string why;
+  const std::string dosbox = FindDosbox(&why);
+  if (dosbox.empty()) CannotStart(dosPath, "a DOS program, and DOSBox is needed to run it: " + why);
+  DosboxStart start{dosPath, std::string(tail), files_.CurrentDirectory()};
+  const std::string refusal = DosboxRefusal(dosbox_, start);
+  if (!refusal.empty()) CannotStart(dosPath, refusal);
+  HostCurrentDirectory(dosPath);  // DOSBox must find it too
+
+  AppendStartLog(dosPath, tail, start.currentDirectory);
+  HandBackScreen();
+  PassSettingsOn();
+
+  const DosboxEnd end = RunDosbox(dosbox, dosbox_, start);
+  if (!end.failure.empty()) CannotStart(dosPath, end.failure);
+  if (!end.programEnded) {
+    std::string said = "DOSBox ended with status " + std::to_string(end.status) + " before the program did";
+    if (dosbox_.headless && !dosbox_.outputLog.empty()) said += " (DOSBox's output is in " + dosbox_.outputLog + ")";
+    CannotStart(dosPath, said);
+  }
+  // In its emulator the program could not start us again; we do it for it.
+  if (after != nullptr && files_.Exists(after->whenExists)) Start(after->thenStart, "", nullptr);
+  throw ProgramExit{end.status};
+}
+
 }  // namespace
 
-std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks) {
-  return std::make_unique<HostProgramHost>(argc, argv, files, std::move(hooks));
+std::unique_ptr<ProgramHost> MakeHostProgramHost(int argc, char** argv, DosFiles& files, StartHooks hooks,
+                                                 DosboxSetup dosbox) {
+  return std::make_unique<HostProgramHost>(argc, argv, files, std::move(hooks), std::move(dosbox));
 }
 
 }  // namespace kv

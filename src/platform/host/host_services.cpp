@@ -92,7 +92,10 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
   }
 
   const std::string cwd = HostCurrentDirectory();
-  host->files = MakeHostDosFiles(ParseDriveMap(Setting("KV_DRIVES"), cwd), cwd);
+  DosboxSetup dosbox;
+  dosbox.drives = ParseDriveMap(Setting("KV_DRIVES"), cwd);
+  dosbox.headless = !terminal;
+  host->files = MakeHostDosFiles(dosbox.drives, cwd);
 
   if (terminal) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -108,6 +111,11 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
     if (!options.screenLog.empty() && !std::ofstream(options.screenLog, std::ios::app)) {
       BadSetting("KV_SCREEN_LOG", options.screenLog, "cannot write that file");
     }
+    // DOSBox's own output, beside the snapshots and out of them.
+    if (!options.screenLog.empty()) {
+      const std::filesystem::path log(options.screenLog);
+      dosbox.outputLog = (log.parent_path() / (log.stem().string() + "-dosbox.log")).string();
+    }
     auto console = std::make_unique<HeadlessConsole>(options, *host->clock);
     console->SetGraphicsAvailable(vga);
     console->AttachScreens(host->text, host->graphics);
@@ -117,7 +125,7 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
   StartHooks hooks;
   hooks.handBackScreen = [&services] { services.console->Shutdown(services.text); };
   hooks.inheritedSettings = [&services] { return services.console->InheritedSettings(); };
-  host->program = MakeHostProgramHost(argc, argv, *host->files, std::move(hooks));
+  host->program = MakeHostProgramHost(argc, argv, *host->files, std::move(hooks), std::move(dosbox));
   return host;
 }
 

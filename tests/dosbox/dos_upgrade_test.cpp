@@ -1,0 +1,122 @@
+// The sample release with a DOS migration tool and a DOS mailer, upgraded as a user
+// runs the setup program: the first run hands over to KVUPD.EXE in DOSBox, the host
+// starts the setup program again once the tool has ended, the second run installs
+// and starts KV.EXE in DOSBox.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dosbox_run.h"
+#include "support/host_files.h"
+#include "support/host_process.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+const fs::path kTools = KV_DOS_TOOLS;
+const fs::path kBinary = KV_BINARY_DIR;
+
+// The package of the sample release with its two programs replaced by DOS tools.
+// kvpack names each entry by its file, so the tools are copied under the release's
+// names, and the manifest names those copies instead of the built stand-ins.
+std::string ReleaseWithDosPrograms(const fs::path& folder) {
+  const std::map<std::string, std::string> replacements = {{"KVUPD.EXE", "MIGRATE.EXE"}, {"KV.EXE", "PROBE.EXE"}};
+  std::ifstream manifest(kBinary / "release" / "manifest.txt");
+  std::string lines;
+  for (std::string line; std::getline(manifest, line);) {
+    for (const auto& [name, tool] : replacements) {
+      if (line.size() > 2 && line.substr(1) == " standins/" + name) {
+        fs::create_directories(folder / "tools");
+        fs::copy_file(kTools / tool, folder / "tools" / name);
+        line = line.substr(0, 2) + (folder / "tools" / name).string();
+      }
+    }
+    lines += line + "\n";
+  }
+  WriteFile(folder / "manifest.txt", lines);
+  const test::ProcessResult built = test::RunProcess(
+      {(kBinary / "tools" / "kvpack").string(), "build", (folder / "manifest.txt").string(),
+       (folder / "tobrek.pak").string()},
+      folder);
+  if (built.status != 0 || !fs::exists(folder / "tools" / "KV.EXE") || !fs::exists(folder / "tools" / "KVUPD.EXE")) {
+    throw std::runtime_error("no release with DOS programs: " + built.err);
+  }
+  return ReadFile(folder / "tobrek.pak");
+}
+
+// KV299.EXE as the host runs it: a script that runs the setup program, and behind it,
+// from position 800,000, the package.
+std::string SetupExecutable(const std::string& package) {
+  const std::string script = "#!/bin/sh\nexec '" + (kBinary / "kvsetup").string() + "' \"$@\"\n";
+  return script + std::string(799999 - script.size(), '\0') + package;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs once the migration hand-off tells the host what to start after a DOS tool
+// (AfterDosProgram); until then the first run ends with the tool.
+TEST(DosRelease, DISABLED_AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
+  std::string why;
+  if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
+  if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
+
+  const test::TempDir dir;
+  const fs::path c = dir.path() / "c";
+  const fs::path setup = c / "SETUP";
+  WriteFile(setup / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir.path() / "release")));
+  fs::permissions(setup / "KV299.EXE", fs::perms::owner_all);
+  // An installed mailer: the upgrade page, the warnings page (the release series), the hand-off.
+  WriteFile(c / "KV" / "KV.EXE", "the old mailer");
+  WriteFile(c / "KV" / "korvane.prm", "Korvane 2.50\r\n");
+  const fs::path log = dir.path() / "log";
+  fs::create_directories(log);
+
+  const test::ProcessResult run = test::RunProcess(
+      {(setup / "KV299.EXE").string(), "/NOLOGO"}, setup,
+      {{"KV_DRIVES", "C=" + c.string()},
+       {"KV_CONSOLE", "headless"},
+       {"KV_SCREEN_LOG", (log / "screen.txt").string()},
+       {"KV_EXEC_LOG", (log / "exec.log").string()},
+       // Next, Next to the upgrade page, Upgrade, Next, Okay on the warnings page.
+       {"KV_KEYS", "A-n A-n A-u A-n Enter"}});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  ASSERT_TRUE(fs::exists(log / "exec.log")) << run.out << run.err;
+  EXPECT_EQ(Lines(ReadFile(log / "exec.log")), (std::vector<std::string>{
+                                                   "C:\\KVUPD.EXE\tC:\tC:\\SETUP",
+                                                   "C:\\SETUP\\KV299.EXE\t\tC:\\SETUP",
+                                                   "C:\\KV\\KV.EXE\t\tC:\\KV",
+                                               }));
+  EXPECT_EQ(ReadFile(c / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n");
+  // The DOS mailer ran in the installation directory, without a tail.
+  ASSERT_TRUE(fs::exists(c / "KV" / "SEEN.TXT"));
+  EXPECT_EQ(ReadFile(c / "KV" / "SEEN.TXT"), "\r\nC:\\KV\r\n");
+  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), ReadFile(kTools / "PROBE.EXE")) << "the new mailer was installed";
+  EXPECT_TRUE(fs::exists(c / "KV" / "kv06.dat"));
+  // The work files are gone: the resume file, the package and the tool's copy.
+  EXPECT_FALSE(fs::exists(c / "kvsetup.ins"));
+  EXPECT_FALSE(fs::exists(c / "tobrek.pak"));
+  EXPECT_FALSE(fs::exists(c / "KVUPD.EXE"));
+  // DOSBox's own output stays out of the snapshots and off our output.
+  EXPECT_EQ(ReadFile(log / "screen.txt").find("DOSBox"), std::string::npos);
+  EXPECT_EQ(run.out.find("DOSBox"), std::string::npos);
+  EXPECT_NE(ReadFile(log / "screen-dosbox.log").find("DOSBox"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv
