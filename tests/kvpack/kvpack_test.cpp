@@ -14,6 +14,7 @@
 #include "package/package_format.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_usage.h"
 
 namespace {
 
@@ -406,13 +407,9 @@ TEST_F(KvpackTest, HelpGoesToStandardOutputAndAnUnknownCommandIsNamed) {
     SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args.front());
     std::vector<std::string> argv = {kKvpack};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const auto result = RunProcess(argv, root());
-    EXPECT_EQ(result.status, c.status);
-    const std::string& usage = c.status == 0 ? result.out : result.err;
-    const std::string& other = c.status == 0 ? result.err : result.out;
-    EXPECT_EQ(usage.rfind(std::string(c.message) + "usage: kvpack build MANIFEST OUT", 0), 0u) << usage;
+    const std::string usage =
+        kv::test::ExpectUsage(RunProcess(argv, root()), c.status, c.message, "usage: kvpack build MANIFEST OUT");
     EXPECT_NE(usage.find("kvpack extract FILE DIR [ENTRY...]"), std::string::npos) << usage;
-    EXPECT_EQ(other, "");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "support/drives/temp_drives.h"
 #include "support/host_process.h"
+#include "support/tool_usage.h"
 
 namespace kv {
 namespace {
@@ -115,14 +116,10 @@ TEST(KvdosUsageTest, HelpGoesToStandardOutputAndAMistakeIsNamed) {
     std::vector<std::string> argv = {kKvdos};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const test::ProcessResult run = test::RunProcess(argv, drives.DriveDir('C'), {{"KV_CONSOLE", "headless"}});
-    EXPECT_EQ(run.status, c.status);
-    const std::string& usage = c.status == 0 ? run.out : run.err;
-    const std::string& other = c.status == 0 ? run.err : run.out;
-    EXPECT_EQ(usage.rfind(std::string(c.message) + "usage: kvdos dir PATTERN", 0), 0u) << usage;
+    const std::string usage = test::ExpectUsage(run, c.status, c.message, "usage: kvdos dir PATTERN");
     for (const char* command : {"kvdos screen", "kvdos keys", "kvdos picture"}) {
       EXPECT_NE(usage.find(command), std::string::npos) << command << " missing from\n" << usage;
     }
-    EXPECT_EQ(other, "");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_usage.h"
 
 namespace {
 
@@ -89,13 +90,9 @@ TEST(KvpagesUsage, HelpGoesToStandardOutputAndAMistakeIsNamed) {
     std::vector<std::string> argv = {kKvpages};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const kv::test::ProcessResult run = kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}});
-    EXPECT_EQ(run.status, c.status);
-    const std::string& usage = c.status == 0 ? run.out : run.err;
-    const std::string& other = c.status == 0 ? run.err : run.out;
-    EXPECT_EQ(usage.rfind(std::string(c.message) + "usage: kvpages NAME", 0), 0u) << usage;
+    const std::string usage = kv::test::ExpectUsage(run, c.status, c.message, "usage: kvpages NAME");
     EXPECT_NE(usage.find("Kvsetupw"), std::string::npos) << usage;
     EXPECT_NE(usage.find("msgbox inputbox"), std::string::npos) << usage;
-    EXPECT_EQ(other, "");
   }
 }
 
