@@ -8,7 +8,10 @@ namespace kv {
 
 void HandOffToMigrationTool() {
   ExtractPackageEntry("0KVUPD.EXE", WorkDriveRoot());
-  Sys().program->StartInPlace(WorkDriveRoot() + "KVUPD.EXE", WorkDrive());
+  // A DOS migration tool runs in DOSBox, where it cannot start this program again
+  // itself: the host does, when the StateFile is still there once the tool has ended.
+  Sys().program->StartInPlace(WorkDriveRoot() + "KVUPD.EXE", WorkDrive(),
+                              AfterDosProgram{StateFilePath(), "KV299.EXE"});
   EndProgram(2);  // not reached: a start in our place never comes back
 }
 

@@ -70,7 +70,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Runs once the migration hand-off tells the host what to start after a DOS tool
 // (AfterDosProgram); until then the first run ends with the tool.
-TEST(DosRelease, DISABLED_AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
+TEST(DosRelease, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
   std::string why;
   if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
   if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
