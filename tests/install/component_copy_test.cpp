@@ -88,7 +88,7 @@ class WatchingCopies final : public ForwardingDosFiles {
 TEST_F(Copy, AllComponentsOfTheReleaseLayout) {
   WriteReleaseLayout();
   WatchingCopies watching(services_.files(), services_.clock());
-  test::UsingFiles using_(watching);
+  test::FilesInPlace using_(watching);
   const Outcome outcome = RunToEnd(CopyComponents);
   ASSERT_TRUE(outcome.started);
   EXPECT_EQ(outcome.started->program, "KV");
@@ -129,7 +129,7 @@ TEST_F(Copy, OnlyTheTickedComponentsAndNeverDigitZero) {
     forms::EnterFormsDisplay();
     SetComponents(c.check1, c.check2, c.check3);
     WatchingCopies watching(services_.files(), services_.clock());
-    test::UsingFiles using_(watching);
+    test::FilesInPlace using_(watching);
     const Outcome outcome = RunToEnd(CopyComponents);
     ASSERT_TRUE(outcome.started);
     std::vector<std::string> expected = StoredNames(c.digits);
@@ -147,7 +147,7 @@ TEST_F(Copy, BarOfEightAStepIsLastDrawnAtFiftySix) {
   for (int i = 1; i <= 8; ++i) files.push_back({"1F" + std::to_string(i) + ".BIN", "file"});
   WritePackage(files);
   WatchingCopies watching(services_.files(), services_.clock());
-  test::UsingFiles using_(watching);
+  test::FilesInPlace using_(watching);
   ASSERT_TRUE(RunToEnd(CopyComponents).started);
   ASSERT_EQ(watching.moments.size(), 8u);
   for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(watching.moments[k].bar, Bar(8 * static_cast<int>(k))) << k;
@@ -175,7 +175,7 @@ TEST_F(Copy, AStepPastTheEndOfTheFrameIsNotDrawn) {
 TEST_F(Copy, PackageOfOneEntryCopiesNothingAndFinishes) {
   WritePackage({{"1KV.EXE", "the only entry"}});
   WatchingCopies watching(services_.files(), services_.clock());
-  test::UsingFiles using_(watching);
+  test::FilesInPlace using_(watching);
   const Outcome outcome = RunToEnd(CopyComponents);
   ASSERT_TRUE(outcome.started);
   EXPECT_TRUE(watching.moments.empty());
@@ -196,7 +196,7 @@ TEST(CopyClock, PausesEndAcrossMidnight) {
   services.WriteHostFile('X', "tobrek.pak",
                          test::LayOutPackage({{"0TOBREK.GIF", "GIF"}, {"1A.BIN", "a"}, {"1B.BIN", "b"}, {"1C.BIN", "c"}}));
   WatchingCopies watching(services.files(), services.clock());
-  test::UsingFiles using_(watching);
+  test::FilesInPlace using_(watching);
   ASSERT_TRUE(RunToEnd(CopyComponents).started);
   ASSERT_EQ(watching.moments.size(), 3u);
   EXPECT_LT(watching.moments[2].clock, watching.moments[0].clock) << "the clock did not pass midnight";

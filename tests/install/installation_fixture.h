@@ -17,6 +17,7 @@
 #include "platform/service_point.h"
 #include "shared/run_state.h"
 #include "support/screen_words.h"
+#include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
 #include "wizard/pages.h"
 
@@ -156,21 +157,5 @@ inline std::vector<std::string> AllHostFiles(const TestServices& services, char 
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Swaps the DOS file services for `files` for the lifetime of the guard.
-class UsingFiles {
- public:
-  explicit UsingFiles(DosFiles& files) : saved_(Sys()) {
-    Services services = saved_;
-    services.files = &files;
-    InstallServices(services);
-  }
-  ~UsingFiles() { InstallServices(saved_); }
-  UsingFiles(const UsingFiles&) = delete;
-  UsingFiles& operator=(const UsingFiles&) = delete;
-
- private:
-  Services saved_;
-};
 
 }  // namespace kv::test

@@ -41,7 +41,7 @@ class Preparation : public test::InstallationTest {
 
 TEST_F(Preparation, EightSubdirectoriesEachParentFirst) {
   test::RecordingFiles recording(services_.files());
-  test::UsingFiles using_(recording);
+  test::FilesInPlace using_(recording);
   PrepareDirectory();
   EXPECT_EQ(recording.madeDirectories,
             (std::vector<std::string>{"C:\\KV\\INBOUND", "C:\\KV\\MESSAGES", "C:\\KV\\QUEUE", "C:\\KV\\QUEUE\\AFIXCTRL",
@@ -59,7 +59,7 @@ TEST_F(Preparation, EachFailingCreationIsPassedOverSilently) {
   fs::create_directories(services_.DriveDir('C') / "KV" / "QUEUE");
   services_.WriteHostFile('C', "KV/DATA", "a file where a directory belongs");
   test::RecordingFiles recording(services_.files());
-  test::UsingFiles using_(recording);
+  test::FilesInPlace using_(recording);
   PrepareDirectory();
   EXPECT_EQ(recording.madeDirectories,
             (std::vector<std::string>{"C:\\KV\\MESSAGES", "C:\\KV\\QUEUE\\AFIXCTRL", "C:\\KV\\QUEUE\\PACKETS",
@@ -82,7 +82,7 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
   Lay({"KV05.299", "KV05.310", "KV05.199", "KV01.199", "KV0199.250", "KV10.299", "KV.EXE", "KVHELP.TXT",
        "KORVANE.MSG", "KORVANE.PRM", "COMM.CFG", "COMM.1", "RURIDE.DAT", "RURIDE.EXE", "WSLOADER.EXE", "KV01.299"});
   test::RecordingFiles recording(services_.files());
-  test::UsingFiles using_(recording);
+  test::FilesInPlace using_(recording);
   RemoveStaleFiles();
   EXPECT_EQ(recording.deleted,
             (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV01.299",
@@ -95,7 +95,7 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
 TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
   Lay({"KV05.199", "KORVANE.PRM"});
   test::RecordingFiles recording(services_.files());
-  test::UsingFiles using_(recording);
+  test::FilesInPlace using_(recording);
   RemoveStaleFiles();
   EXPECT_TRUE(recording.deleted.empty());
 }

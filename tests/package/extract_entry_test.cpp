@@ -16,6 +16,7 @@
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/failing_writes.h"
+#include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
 
 namespace kv {
@@ -94,13 +95,9 @@ TEST_F(Extraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) {
     SCOPED_TRACE(c.size);
     WritePackage(test::LayOutPackage({{"1F.BIN", test::PatternBytes(c.size)}}));
     test::FailingWrites counting(services_.files(), PackagePath, INT64_MAX, test::FailingWrites::Fail::kReads);
-    Services services = Sys();
-    services.files = &counting;
-    InstallServices(services);
+    const test::FilesInPlace inPlace(counting);
     ExtractPackageEntry("1F.BIN", "D:\\");
     EXPECT_EQ(counting.readsBySize, c.readsBySize);
-    services.files = &services_.files();
-    InstallServices(services);
   }
 }
 
@@ -181,9 +178,7 @@ TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
   WritePackage(test::LayOutPackage({{"1BIG.BIN", test::PatternBytes(30000)}}));
   // The new copy is written under its temporary name before it takes its place.
   test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\", "BIG.BIN"), 20000);
-  Services services = Sys();
-  services.files = &failing;
-  InstallServices(services);
+  const test::FilesInPlace inPlace(failing);
   try {
     ExtractPackageEntry("1BIG.BIN", "D:\\");
     ADD_FAILURE() << "the failing write was not reported";
@@ -193,8 +188,6 @@ TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
   }
   EXPECT_FALSE(fs::exists(services_.DriveDir('D') / "BIG.BIN"));
   EXPECT_TRUE(fs::is_empty(services_.DriveDir('D'))) << "a temporary file was left";
-  services.files = &services_.files();
-  InstallServices(services);
 }
 
 // An upgrade replaces files of the installation: a copy that fails, at any point,
@@ -220,19 +213,17 @@ TEST_F(Extraction, FailedReplacementLeavesTheOldFileByteForByte) {
     services_.WriteHostFile('D', "KV/KV.EXE", oldBytes);
     if (c.readOnlyOld) fs::permissions(old, fs::perms::owner_write, fs::perm_options::remove);
     test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\KV\\", "KV.EXE"), c.budget);
-    Services services = Sys();
-    services.files = &failing;
-    InstallServices(services);
-    try {
-      ExtractPackageEntry("1KV.EXE", "D:\\KV\\");
-      ADD_FAILURE() << "the failure was not reported";
-    } catch (const DosError& error) {
-      EXPECT_EQ(error.code(), c.code);
-      EXPECT_EQ(error.path(), "D:\\KV\\KV.EXE");
-      EXPECT_NE(std::string(error.what()).find("left as it was"), std::string::npos) << error.what();
+    {
+      const test::FilesInPlace inPlace(failing);
+      try {
+        ExtractPackageEntry("1KV.EXE", "D:\\KV\\");
+        ADD_FAILURE() << "the failure was not reported";
+      } catch (const DosError& error) {
+        EXPECT_EQ(error.code(), c.code);
+        EXPECT_EQ(error.path(), "D:\\KV\\KV.EXE");
+        EXPECT_NE(std::string(error.what()).find("left as it was"), std::string::npos) << error.what();
+      }
     }
-    services.files = &services_.files();
-    InstallServices(services);
     EXPECT_TRUE(services_.ReadHostFile('D', "KV/KV.EXE") == oldBytes) << "the old file changed";
     std::vector<std::string> left;
     for (const auto& item : fs::directory_iterator(services_.DriveDir('D') / "KV")) {

@@ -25,6 +25,10 @@ std::string LayOutPackage(const std::vector<StoredFile>& files);
 // `package` with its first 3142 bytes replaced by `header`.
 std::string WithHeader(std::string package, const PackageHeader& header);
 
+// A setup executable around `package`: program positions 1 .. 799,999 (zeros), then
+// the package from position 800,000.
+inline std::string SetupExecutable(const std::string& package) { return std::string(799999, '\0') + package; }
+
 // `size` bytes that differ from position to position, so that a misplaced block shows.
 std::string PatternBytes(std::size_t size, unsigned seed = 1);
 

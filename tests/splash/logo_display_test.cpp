@@ -18,23 +18,13 @@
 #include "splash/logo_display.h"
 #include "splash/startup_error.h"
 #include "support/host_files.h"
+#include "support/services/program_exit.h"
 #include "support/services/test_services.h"
 
 namespace kv::test {
 namespace {
 
 constexpr int kCreditTop = 192;  // the first pixel row of character row 25
-
-// The exit status `run` ends the program with; nullopt when it returns.
-template <typename F>
-std::optional<int> ExitStatusOf(F run) {
-  try {
-    run();
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
-  return std::nullopt;
-}
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

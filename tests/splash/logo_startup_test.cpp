@@ -43,7 +43,7 @@ std::string TrimRight(std::string text) {
 class SetupRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(Drive() / "KV299.EXE", SetupExecutableAround(PackageWithLogo(logo_)));
+    WriteFile(Drive() / "KV299.EXE", SetupExecutable(PackageWithLogo(logo_)));
     std::filesystem::create_directories(dir_.path() / "log");
   }
 

@@ -49,9 +49,6 @@ inline std::string PackageWithLogo(const Bytes& gif) {
   return LayOutPackage({{"0TOBREK.GIF", AsText(gif)}, {"1KV.EXE", "mailer"}});
 }
 
-// Program positions 1 .. 799,999, then the package from position 800,000.
-inline std::string SetupExecutableAround(const std::string& package) { return std::string(799999, '\0') + package; }
-
 inline constexpr const char* kCreditLine = "Programmed by KV Authors";
 
 // The bottom character row the logo leaves: blanks in colour 0, the credit line from

@@ -20,6 +20,7 @@ namespace {
 
 using test::ExitStatusOf;
 using test::FailingWrites;
+using test::UseFiles;
 
 const std::string kShadesUtf8[] = {"\u2591", "\u2592", "\u2593", "\u2588", "\u2593", "\u2592"};
 
@@ -30,13 +31,6 @@ class SelfExtraction : public ::testing::Test {
     test::ResetProgramState();
     PackagePath = "C:\\tobrek.pak";
     DrawStartupConsole();
-  }
-
-  // Installs `files` in place of the test drives' own for the rest of the test.
-  void UseFiles(DosFiles& files) {
-    Services services = Sys();
-    services.files = &files;
-    InstallServices(services);
   }
 
   bool PackageFileExists() const { return std::filesystem::exists(services_.DriveDir('C') / "tobrek.pak"); }

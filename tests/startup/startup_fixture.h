@@ -1,25 +1,25 @@
 #pragma once
 // What the start-up tests share: a clean program state on fresh test services, a
-// setup executable around a package, and a run of program code to its end.
+// setup executable around a package, a run of program code to its end, and the
+// DOS files swapped for a wrapper.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "startup/self_extract.h"
 #include "support/screen_words.h"
+#include "support/services/files_in_place.h"
+#include "support/services/program_exit.h"
 #include "support/services/test_services.h"
 
 namespace kv::test {
-
-// Program positions 1 .. 799,999, then the package from position 800,000.
-inline std::string SetupExecutable(const std::string& package) { return std::string(799999, '\0') + package; }
 
 // Bytes that differ from position to position, so that a misplaced block shows.
 inline std::string Pattern(std::size_t size) {
@@ -30,17 +30,6 @@ inline std::string Pattern(std::size_t size) {
     c = static_cast<char>(state >> 16);
   }
   return bytes;
-}
-
-// The exit status `run` ends the program with; nullopt when it returns.
-template <typename F>
-std::optional<int> ExitStatusOf(F run) {
-  try {
-    run();
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
-  return std::nullopt;
 }
 
 inline bool AnySnapshotShows(const TestServices& services, const std::string& words) {
@@ -61,25 +50,5 @@ inline void ResetProgramState() {
   forms::ResetForms();
   ResetRunState();
 }
-
-// Installs `files` in place of the test drives' own, for the rest of the test.
-inline void UseFiles(DosFiles& files) {
-  Services services = Sys();
-  services.files = &files;
-  InstallServices(services);
-}
-
-// `files` in place of the test drives' own for as long as it lives, however the code
-// under test ends.
-class FilesInPlace {
- public:
-  explicit FilesInPlace(DosFiles& files) : own_(*Sys().files) { UseFiles(files); }
-  ~FilesInPlace() { UseFiles(own_); }
-  FilesInPlace(const FilesInPlace&) = delete;
-  FilesInPlace& operator=(const FilesInPlace&) = delete;
-
- private:
-  DosFiles& own_;
-};
 
 }  // namespace kv::test

@@ -165,7 +165,7 @@ TEST_F(Run, NewDirectoryIsMadeThenPreparedAndFilled) {
   CreateDirFlag = 1;
   TargetDir = "C:\\NEW ";
   test::RecordingFiles recording(services_.files());
-  test::UsingFiles using_(recording);
+  test::FilesInPlace using_(recording);
   const Outcome outcome = RunToEnd([] { RunInstallation(0); });
   ASSERT_TRUE(outcome.started);
   EXPECT_EQ(outcome.started->program, "KV");
@@ -229,7 +229,7 @@ TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
     services_.WriteHostFile('C', "KV/KV05.250", "old overlay");
     SetComponents(check1, 1, 1);
     test::RecordingFiles recording(services_.files());
-    test::UsingFiles using_(recording);
+    test::FilesInPlace using_(recording);
     const Outcome outcome = RunToEnd([] { RunInstallation(2); });
     ASSERT_TRUE(outcome.started);
     EXPECT_EQ(HostExists('C', "KV/KV05.250"), check1 == 0);

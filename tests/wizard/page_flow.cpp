@@ -8,6 +8,7 @@
 #include "platform/service_point.h"
 #include "shared/run_state.h"
 #include "support/screen_words.h"
+#include "support/services/files_in_place.h"
 #include "wizard/page_data.h"
 #include "wizard/page_handlers.h"
 
@@ -93,11 +94,7 @@ void PageFlow::TearDown() {
   InstallServices(services);
 }
 
-void PageFlow::UseFiles(DosFiles& files) {
-  Services services = Sys();
-  services.files = &files;
-  InstallServices(services);
-}
+void PageFlow::UseFiles(DosFiles& files) { test::UseFiles(files); }
 
 void PageFlow::Open(std::string_view page) {
   for (const forms::PageDef* data : WizardPageData()) forms::HidePage(data->name);
