@@ -11,8 +11,8 @@
 #include "package_builder.h"
 #include "page_flow.h"
 #include "platform/forms/forms.h"
-#include "platform/forwarding_dos_files.h"
 #include "shared/run_state.h"
+#include "support/drives/one_file_wrapper.h"
 #include "support/services/test_services.h"
 #include "wizard/wizard_handlers.h"
 
@@ -192,28 +192,21 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
 
 // Text writes to one file fail as a full drive does, once `budget` bytes have gone
 // into it: what fits is written, the rest is refused.
-class FullDrive final : public ForwardingDosFiles {
+class FullDrive final : public test::OneFileWrapper {
  public:
-  FullDrive(DosFiles& inner, std::string path, std::size_t budget)
-      : ForwardingDosFiles(inner), path_(std::move(path)), budget_(budget) {}
-  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
-    const FileHandle file = inner().Open(path, mode, recordLength);
-    if (path == path_) watched_ = file;
-    return file;
-  }
+  FullDrive(DosFiles& inner, const std::string& path, std::size_t budget)
+      : OneFileWrapper(inner, path), budget_(budget) {}
   void WriteText(FileHandle file, std::string_view text, bool endLine) override {
-    if (file != watched_) return inner().WriteText(file, text, endLine);
+    if (!Watched(file)) return inner().WriteText(file, text, endLine);
     const std::string bytes = std::string(text) + (endLine ? "\r\n" : "");
     const std::size_t fits = std::min(bytes.size(), budget_);
     inner().WriteText(file, bytes.substr(0, fits), false);
     budget_ -= fits;
-    if (fits < bytes.size()) throw DosError(DosErrorCode::kDiskFull, path_, "cannot write: disk full");
+    if (fits < bytes.size()) throw DosError(DosErrorCode::kDiskFull, path(), "cannot write: disk full");
   }
 
  private:
-  std::string path_;
   std::size_t budget_;
-  FileHandle watched_ = -1;
 };
 
 TEST_F(WarningsPage, ANewFileCutShortByAFullDriveIsRemoved) {
