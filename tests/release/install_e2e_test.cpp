@@ -33,8 +33,9 @@ using kv::test::LoggedScreen;
 using kv::test::ProcessResult;
 using kv::test::ReadFile;
 using kv::test::ReadScreenLog;
-using kv::test::Shows;
 using kv::test::RunProcess;
+using kv::test::Shows;
+using kv::test::TrimRight;
 using kv::test::WriteFile;
 namespace fs = std::filesystem;
 
@@ -113,11 +114,6 @@ bool SaysWords(const LoggedScreen& screen, const std::string& words) {
   return kv::test::ScreenWords(screen.rows).find(words) != std::string::npos;
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // The text screens that show `text`, in log order.
 std::vector<const LoggedScreen*> ScreensShowing(const std::vector<LoggedScreen>& screens, const std::string& text) {
   std::vector<const LoggedScreen*> found;
@@ -130,8 +126,8 @@ std::vector<const LoggedScreen*> ScreensShowing(const std::vector<LoggedScreen>&
 // The finish's last screen: "Loading..." alone at the top left.
 void ExpectLoadingScreen(const LoggedScreen& screen) {
   ASSERT_EQ(screen.rows.size(), 25u);
-  EXPECT_EQ(Trimmed(screen.rows[0]), "Loading...");
-  for (std::size_t row = 1; row < screen.rows.size(); ++row) EXPECT_EQ(Trimmed(screen.rows[row]), "") << row;
+  EXPECT_EQ(TrimRight(screen.rows[0]), "Loading...");
+  for (std::size_t row = 1; row < screen.rows.size(); ++row) EXPECT_EQ(TrimRight(screen.rows[row]), "") << row;
 }
 
 // Signature and header of a 320 x 200 PNG with a palette.

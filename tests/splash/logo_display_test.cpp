@@ -18,6 +18,7 @@
 #include "splash/logo_display.h"
 #include "splash/startup_error.h"
 #include "support/host_files.h"
+#include "support/screen_words.h"
 #include "support/services/program_exit.h"
 #include "support/services/test_services.h"
 
@@ -25,11 +26,6 @@ namespace kv::test {
 namespace {
 
 constexpr int kCreditTop = 192;  // the first pixel row of character row 25
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The work drive C: as the logo step finds it: the package file in its root and the
 // text console after the announcement, light green on black.

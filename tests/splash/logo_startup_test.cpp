@@ -14,6 +14,7 @@
 #include "support/host_files.h"
 #include "support/host_process.h"
 #include "support/screen_log.h"
+#include "support/screen_words.h"
 #include "support/tmux_pane.h"
 
 namespace kv::test {
@@ -32,11 +33,6 @@ const std::vector<std::string> k402Lines = {
     "SOLUTION: Run the Setup Wizard again, but press F4 when prompted.",
     "",
 };
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
-  return text;
-}
 
 // A folder as drive C: holding KV299.EXE around a package with `logo`, and the screen
 // log beside it.

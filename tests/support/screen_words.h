@@ -21,6 +21,12 @@ inline std::string ScreenWords(const std::vector<std::string>& rows) {
   return words;
 }
 
+// `text` without the blanks that end it, as a screen row is padded to the right edge.
+inline std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // True when any of `snapshots` shows `words` (as ScreenWords reads it).
 inline bool AnySnapshotShows(const std::vector<std::vector<std::string>>& snapshots, const std::string& words) {
   for (const auto& shot : snapshots) {

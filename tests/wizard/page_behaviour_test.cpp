@@ -10,11 +10,14 @@
 
 #include "platform/cp437.h"
 #include "platform/forms/forms.h"
+#include "support/screen_words.h"
 #include "wizard/page_data.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
 namespace {
+
+using test::TrimRight;
 
 constexpr std::uint8_t kFullBlock = 219;
 
@@ -91,11 +94,6 @@ class LongLabels : public WizardScreen, public ::testing::WithParamInterface<Lon
     return cells;
   }
 };
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 TEST_P(LongLabels, WrapAtBlanksIntoTheirHeightAndNoFurther) {
   const LongLabel& label = GetParam();
