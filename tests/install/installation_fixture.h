@@ -16,6 +16,7 @@
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/run_state.h"
+#include "support/host_files.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
@@ -149,13 +150,7 @@ class InstallationTest : public ::testing::Test {
 
 // Every host file and folder below a drive, by path relative to it, sorted.
 inline std::vector<std::string> AllHostFiles(const TestServices& services, char letter) {
-  std::vector<std::string> names;
-  const std::filesystem::path root = services.DriveDir(letter);
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-    names.push_back(std::filesystem::relative(item.path(), root).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return EntriesBelow(services.DriveDir(letter));
 }
 
 }  // namespace kv::test

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "startup/self_extract.h"
+#include "support/host_files.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
 #include "support/services/program_exit.h"
@@ -36,14 +36,9 @@ inline bool AnySnapshotShows(const TestServices& services, const std::string& wo
   return AnySnapshotShows(services.snapshots(), words);
 }
 
-// Host files below a drive, by path relative to its folder.
+// Host files and folders below a drive, by path relative to its folder, sorted.
 inline std::vector<std::string> HostFiles(const TestServices& services, char letter) {
-  std::vector<std::string> names;
-  const std::filesystem::path root = services.DriveDir(letter);
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-    names.push_back(std::filesystem::relative(item.path(), root).string());
-  }
-  return names;
+  return EntriesBelow(services.DriveDir(letter));
 }
 
 inline void ResetProgramState() {

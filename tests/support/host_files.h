@@ -1,6 +1,6 @@
 #pragma once
 // Host files for tests in several folders: a temporary folder, whole files written
-// and read back, and the files below a folder.
+// and read back, and the files (or files and folders) below a folder.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -57,6 +57,15 @@ inline std::vector<std::string> FilesBelow(const std::filesystem::path& root) {
   std::vector<std::string> found;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root))
     if (!item.is_directory()) found.push_back(std::filesystem::relative(item.path(), root).string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Every file and folder below `root`, as paths relative to it, sorted.
+inline std::vector<std::string> EntriesBelow(const std::filesystem::path& root) {
+  std::vector<std::string> found;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root))
+    found.push_back(std::filesystem::relative(item.path(), root).string());
   std::sort(found.begin(), found.end());
   return found;
 }
