@@ -68,5 +68,45 @@ TEST(DiskFullTest, WritesOnAFullDriveFailWithDiskFull) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a full drive was not reported as disk full with its DOS path";
 }
 
+// Single bytes at consecutive positions are written behind, so a full drive may only
+// show when they go out: by Close at the latest, still as disk full with the DOS path,
+// and the handle is gone all the same.
+TEST(DiskFullTest, BytesWrittenBehindReportAFullDriveByClose) {
+  test::TempDrives drives("C");
+  const std::string folder = drives.DriveDir('C').string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!EnterPrivateMounts() || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0) ::_exit(kCannotMount);
+    auto files = MakeHostDosFiles(drives.mappings(), folder);
+    const FileHandle file = files->Open("TAIL.BIN", OpenMode::kBinary);
+    bool reported = false;
+    const auto isDiskFull = [](const DosError& error) {
+      return error.code() == DosErrorCode::kDiskFull && std::string(error.what()).find("C:\\TAIL.BIN") == 0;
+    };
+    try {
+      for (std::int64_t p = 1; p <= 40000; ++p) files->WriteAt(file, p, "x", 1);
+    } catch (const DosError& error) {
+      reported = isDiskFull(error);
+    }
+    try {
+      files->Close(file);
+    } catch (const DosError& error) {
+      reported = reported || isDiskFull(error);
+    }
+    bool closed = false;
+    try {
+      files->Length(file);
+    } catch (const DosError& error) {
+      closed = error.code() == DosErrorCode::kInvalidHandle;
+    }
+    ::_exit(reported && closed ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no private tmpfs mount on this host";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes that did not fit were not reported as disk full by Close";
+}
+
 }  // namespace
 }  // namespace kv

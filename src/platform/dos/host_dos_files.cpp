@@ -19,8 +19,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -60,11 +62,23 @@ struct Drive {
   std::vector<std::string> cwd;    // host names from the root down
 };
 
+// Binary and random files read ahead and write behind through a buffer of this size
+// when they are read or written at consecutive positions in pieces smaller than it:
+// a copy by single bytes or by 8192-byte blocks then costs one host call per 64 KiB
+// instead of one a byte or a block. None of it shows: a read sees every earlier write
+// through any handle on the same file, and a write that fails in the buffer fails the
+// call that writes it out (a later write, a read or the length of that file, an open
+// that may truncate it, HostPathOf, or at the latest its Close).
+constexpr std::size_t kStreamBufferSize = 64 * 1024;
+
 struct OpenFile {
   int fd = -1;
   OpenMode mode = OpenMode::kInput;
   int recordLength = 128;
   std::string dosPath;
+  // The host file, so that every handle on it can be found.
+  dev_t device = 0;
+  ino_t inode = 0;
   // Set for a binary or random file opened read-only (a read-only file, a
   // write-protected drive): every write is refused with this.
   std::optional<DosErrorCode> writeRefusal;
@@ -72,6 +86,21 @@ struct OpenFile {
   std::string buffer;
   std::size_t next = 0;
   bool ended = false;
+  // Binary and random access: the bytes read ahead from 0-based `readStart`, and
+  // those still to be written at 0-based `writeStart`. A read or a write that starts
+  // where the last one ended (`nextRead`, `nextWrite`) fills a buffer, others go
+  // straight to the host.
+  std::unique_ptr<unsigned char[]> readAhead;  // kStreamBufferSize bytes once used
+  std::size_t readLength = 0;
+  std::int64_t readStart = 0;
+  std::int64_t nextRead = -1;
+  std::unique_ptr<unsigned char[]> writeBehind;
+  std::size_t writeLength = 0;
+  std::int64_t writeStart = 0;
+  std::int64_t nextWrite = -1;
+
+  bool Is(dev_t otherDevice, ino_t otherInode) const { return device == otherDevice && inode == otherInode; }
+  bool SameFile(const OpenFile& other) const { return Is(other.device, other.inode); }
 };
 
 [[noreturn]] void Fail(DosErrorCode code, const std::string& dosPath, const std::string& message) {
@@ -150,11 +179,33 @@ std::vector<VisibleEntry> ListVisible(const std::string& folder) {
   return entries;
 }
 
+// False when the host name cannot be the one DOS sees as `dosName` (upper case, as
+// FieldsToName gives it): a plain ASCII name maps to itself, so it must be `dosName`
+// in some letter case. Others are left to VisibleFields.
+bool MayBeNamed(std::string_view hostName, std::string_view dosName) {
+  const bool ascii = std::all_of(hostName.begin(), hostName.end(), [](char ch) { return (ch & 0x80) == 0; });
+  if (!ascii) return true;
+  return std::equal(hostName.begin(), hostName.end(), dosName.begin(), dosName.end(), [](char host, char dos) {
+    return (host >= 'a' && host <= 'z' ? static_cast<char>(host - 'a' + 'A') : host) == dos;
+  });
+}
+
+// The entry ListVisible would give for `fields`, found without listing and sorting
+// the whole folder: a path lookup in a folder of some hundred files must not cost
+// that for each of its components.
 std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::NameFields& fields) {
-  for (VisibleEntry& entry : ListVisible(folder)) {
-    if (entry.fields == fields) return entry;
+  const std::string dosName = dos::FieldsToName(fields);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<VisibleEntry> found;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string_view name = item->d_name;
+    if (!MayBeNamed(name, dosName) || (found && name >= found->hostName)) continue;
+    const std::optional<dos::NameFields> itemFields = VisibleFields(std::string(name));
+    if (itemFields && *itemFields == fields) found = VisibleEntry{std::string(name), *itemFields};
   }
-  return std::nullopt;
+  ::closedir(dir);
+  return found;
 }
 
 // A drive's current directory as DOS names it, from the host names kept for it.
@@ -196,6 +247,15 @@ class HostDosFiles final : public DosFiles {
   OpenFile& Handle(FileHandle file);
   void RequireWritable(const DosPath& path, const HostEntry& entry) const;
   static void CheckPosition(const OpenFile& file, std::int64_t position, DosErrorCode code);
+  // The buffers of binary and random access.
+  static std::size_t ReadHost(const OpenFile& file, std::int64_t offset, unsigned char* bytes, std::size_t size);
+  static void WriteHost(const OpenFile& file, std::int64_t offset, const unsigned char* bytes, std::size_t size);
+  static void WriteOut(OpenFile& file);
+  void WriteOutAllOf(dev_t device, ino_t inode);
+  void WriteOutAllOf(const OpenFile& file);
+  void ForgetReadAheadOf(const OpenFile& file);
+  void ForgetAllReadAhead();
+  void Settle();
 
   std::array<Drive, kDriveCount> drives_{};
   int current_ = 2;
@@ -249,7 +309,14 @@ HostDosFiles::HostDosFiles(const std::vector<DriveMapping>& drives, const std::s
 }
 
 HostDosFiles::~HostDosFiles() {
-  for (auto& [handle, file] : files_) ::close(file.fd);
+  for (auto& [handle, file] : files_) {
+    try {
+      WriteOut(file);
+    } catch (const DosError&) {
+      // Nobody is left to tell; the handle was never closed.
+    }
+    ::close(file.fd);
+  }
 }
 
 DosPath HostDosFiles::Parse(std::string_view path) const {
@@ -312,6 +379,7 @@ void HostDosFiles::RequireWritable(const DosPath& path, const HostEntry& entry) 
 }
 
 FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLength) {
+  ForgetAllReadAhead();
   const DosPath dosPath = Parse(path);
   if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
   const HostEntry entry = Walk(dosPath);
@@ -320,6 +388,9 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   if (mode == OpenMode::kRandom && recordLength <= 0) {
     Fail(DosErrorCode::kAccessDenied, dosPath.text, "record length must be 1 or more");
   }
+  // What other handles still hold for this file goes out first: this open may
+  // truncate it.
+  if (entry.exists) WriteOutAllOf(entry.info.st_dev, entry.info.st_ino);
 
   OpenFile file;
   file.mode = mode;
@@ -362,6 +433,14 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
     file.fd = ::open(entry.hostPath.c_str(), O_CLOEXEC | O_RDONLY);
   }
   if (file.fd < 0) FailErrno(errno, dosPath.text, entry.exists ? "cannot open the file" : "cannot create the file");
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) {
+    const int error = errno;
+    ::close(file.fd);
+    FailErrno(error, dosPath.text, "cannot open the file");
+  }
+  file.device = info.st_dev;
+  file.inode = info.st_ino;
 
   FileHandle handle = 1;  // the lowest free number, as BASIC FREEFILE gives
   while (files_.count(handle) != 0) ++handle;
@@ -377,14 +456,77 @@ OpenFile& HostDosFiles::Handle(FileHandle file) {
 
 void HostDosFiles::Close(FileHandle file) {
   OpenFile& open = Handle(file);
+  // The handle goes whatever happens; a write that fails now is still reported.
+  std::optional<DosError> failure;
+  try {
+    WriteOut(open);
+  } catch (const DosError& error) {
+    failure = error;
+  }
   const int fd = open.fd;
   const std::string dosPath = open.dosPath;
   files_.erase(file);
-  if (::close(fd) != 0 && errno != EINTR) FailErrno(errno, dosPath, "cannot close the file");
+  const bool closed = ::close(fd) == 0 || errno == EINTR;
+  if (failure) throw *failure;
+  if (!closed) FailErrno(errno, dosPath, "cannot close the file");
+}
+
+// The buffered bytes of one handle to the host. They are dropped when that fails, so
+// that a later write at their place is not undone by a retry.
+void HostDosFiles::WriteOut(OpenFile& file) {
+  const std::size_t length = std::exchange(file.writeLength, 0);
+  if (length == 0) return;
+  try {
+    WriteHost(file, file.writeStart, file.writeBehind.get(), length);
+  } catch (const DosError&) {
+    file.nextWrite = -1;
+    throw;
+  }
+}
+
+// Before anything reads or writes a host file another way, every handle's buffered
+// writes to it reach the host. Only one handle of a file holds buffered writes at a
+// time (a handle starts buffering only after this), so they keep their order.
+void HostDosFiles::WriteOutAllOf(dev_t device, ino_t inode) {
+  for (auto& [handle, other] : files_) {
+    if (other.writeLength > 0 && other.Is(device, inode)) WriteOut(other);
+  }
+}
+
+void HostDosFiles::WriteOutAllOf(const OpenFile& file) { WriteOutAllOf(file.device, file.inode); }
+
+// After a write, what any handle read ahead of that file may be out of date.
+void HostDosFiles::ForgetReadAheadOf(const OpenFile& file) {
+  for (auto& [handle, other] : files_) {
+    if (other.SameFile(file)) other.readLength = 0;
+  }
+}
+
+// Nothing read ahead outlives a call that names a path, so that a file the host
+// changed meanwhile is read afresh.
+void HostDosFiles::ForgetAllReadAhead() {
+  for (auto& [handle, file] : files_) file.readLength = 0;
+}
+
+// Every buffer written out, before the host itself is given a path (to start a
+// program there, say): the host folders then hold all the program wrote. The first
+// failing write is reported, after all the others have been tried.
+void HostDosFiles::Settle() {
+  ForgetAllReadAhead();
+  std::optional<DosError> failure;
+  for (auto& [handle, file] : files_) {
+    try {
+      WriteOut(file);
+    } catch (const DosError& error) {
+      if (!failure) failure = error;
+    }
+  }
+  if (failure) throw *failure;
 }
 
 std::int64_t HostDosFiles::Length(FileHandle file) {
   OpenFile& open = Handle(file);
+  WriteOutAllOf(open);
   struct stat info {};
   if (::fstat(open.fd, &info) != 0) FailErrno(errno, open.dosPath, "cannot read the length");
   return info.st_size;
@@ -402,20 +544,57 @@ std::size_t HostDosFiles::ReadAt(FileHandle file, std::int64_t position, void* b
     Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is open for writing only");
   }
   CheckPosition(open, position, DosErrorCode::kReadFault);
+  WriteOutAllOf(open);
   auto* bytes = static_cast<unsigned char*>(buffer);
+  const std::int64_t offset = position - 1;
+  const std::int64_t end = offset + static_cast<std::int64_t>(size);
+  std::size_t done = 0;
+  if (open.readLength > 0 && offset >= open.readStart &&
+      end <= open.readStart + static_cast<std::int64_t>(open.readLength)) {
+    std::memcpy(bytes, open.readAhead.get() + (offset - open.readStart), size);
+    done = size;
+  } else if (offset == open.nextRead && size < kStreamBufferSize) {
+    if (!open.readAhead) open.readAhead = std::make_unique_for_overwrite<unsigned char[]>(kStreamBufferSize);
+    open.readLength = 0;
+    const std::size_t got = ReadHost(open, offset, open.readAhead.get(), kStreamBufferSize);
+    open.readStart = offset;
+    open.readLength = got;
+    done = std::min(got, size);
+    std::memcpy(bytes, open.readAhead.get(), done);
+  } else {
+    done = ReadHost(open, offset, bytes, size);
+  }
+  std::memset(bytes + done, 0, size - done);
+  open.nextRead = end;
+  return done;
+}
+
+// Up to `size` bytes from 0-based `offset`, fewer at the end of the file.
+std::size_t HostDosFiles::ReadHost(const OpenFile& file, std::int64_t offset, unsigned char* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(open.fd, bytes + done, size - done, static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
+    const ssize_t got = ::pread(file.fd, bytes + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      Fail(DosErrorCode::kReadFault, open.dosPath, std::string("read fault: ") + std::strerror(error));
+      Fail(DosErrorCode::kReadFault, file.dosPath, std::string("read fault: ") + std::strerror(error));
     }
     if (got == 0) break;  // the end of the file
     done += static_cast<std::size_t>(got);
   }
-  std::memset(bytes + done, 0, size - done);
   return done;
+}
+
+void HostDosFiles::WriteHost(const OpenFile& file, std::int64_t offset, const unsigned char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(file.fd, bytes + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno, file.dosPath, "cannot write");
+    }
+    done += static_cast<std::size_t>(put);
+  }
 }
 
 void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) {
@@ -430,15 +609,24 @@ void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* d
   }
   CheckPosition(open, position, DosErrorCode::kWriteFault);
   const auto* bytes = static_cast<const unsigned char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(open.fd, bytes + done, size - done, static_cast<off_t>(position - 1 + static_cast<std::int64_t>(done)));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      FailErrno(errno, open.dosPath, "cannot write");
+  const std::int64_t offset = position - 1;
+  ForgetReadAheadOf(open);
+  if (open.writeLength > 0 && offset == open.writeStart + static_cast<std::int64_t>(open.writeLength) &&
+      open.writeLength + size <= kStreamBufferSize) {
+    std::memcpy(open.writeBehind.get() + open.writeLength, bytes, size);
+    open.writeLength += size;
+  } else {
+    WriteOutAllOf(open);
+    if (offset == open.nextWrite && size < kStreamBufferSize) {
+      if (!open.writeBehind) open.writeBehind = std::make_unique_for_overwrite<unsigned char[]>(kStreamBufferSize);
+      std::memcpy(open.writeBehind.get(), bytes, size);
+      open.writeStart = offset;
+      open.writeLength = size;
+    } else {
+      WriteHost(open, offset, bytes, size);
     }
-    done += static_cast<std::size_t>(put);
   }
+  open.nextWrite = offset + static_cast<std::int64_t>(size);
 }
 
 std::size_t HostDosFiles::ReadRecord(FileHandle file, std::int64_t record, void* buffer) {
@@ -457,6 +645,7 @@ void HostDosFiles::WriteRecord(FileHandle file, std::int64_t record, const void*
 bool HostDosFiles::ReadLine(FileHandle file, std::string* line) {
   OpenFile& open = Handle(file);
   if (open.mode != OpenMode::kInput) Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is not open for text input");
+  WriteOutAllOf(open);
   line->clear();
   bool any = false;
   for (;;) {
@@ -514,6 +703,8 @@ void HostDosFiles::WriteText(FileHandle file, std::string_view text, bool endLin
   if (open.mode != OpenMode::kOutput && open.mode != OpenMode::kAppend) {
     Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is not open for text output");
   }
+  ForgetReadAheadOf(open);
+  WriteOutAllOf(open);
   std::string bytes(text);
   if (endLine) bytes += "\r\n";
   std::size_t done = 0;
@@ -528,6 +719,7 @@ void HostDosFiles::WriteText(FileHandle file, std::string_view text, bool endLin
 }
 
 void HostDosFiles::Delete(std::string_view path) {
+  ForgetAllReadAhead();
   const DosPath dosPath = Parse(path);
   if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
   const HostEntry entry = Walk(dosPath);
@@ -538,6 +730,7 @@ void HostDosFiles::Delete(std::string_view path) {
 }
 
 void HostDosFiles::MakeDirectory(std::string_view path) {
+  ForgetAllReadAhead();
   const DosPath dosPath = Parse(path);
   if (dosPath.parts.empty()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "the root directory exists");
   const HostEntry entry = Walk(dosPath);
@@ -547,6 +740,7 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
 }
 
 void HostDosFiles::Rename(std::string_view from, std::string_view to) {
+  ForgetAllReadAhead();
   const DosPath source = Parse(from);
   const DosPath target = Parse(to);
   if (source.namesFolder) Fail(DosErrorCode::kBadFileName, source.text, "no file name given");
@@ -571,6 +765,7 @@ void HostDosFiles::Rename(std::string_view from, std::string_view to) {
 // The order of a find: by name as shown (upper case, CP437 byte order), the same on
 // every host and every run, where DOS would give directory order.
 std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
+  ForgetAllReadAhead();
   std::vector<std::string> names;
   try {
     DosPath dosPath = Parse(pattern);
@@ -581,17 +776,24 @@ std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
     const HostEntry folder = Walk(dosPath);
     if (!folder.IsFolder()) return names;
     const Drive& drive = drives_[dosPath.drive];
-    for (const VisibleEntry& entry : ListVisible(folder.hostPath)) {
-      if (!dos::FieldsMatch(*wanted, entry.fields)) continue;
+    const auto take = [&](const VisibleEntry& entry) {
       const std::string hostPath = folder.hostPath + (folder.hostPath == "/" ? "" : "/") + entry.hostName;
       struct stat info {};
-      if (::lstat(hostPath.c_str(), &info) != 0) continue;
+      if (::lstat(hostPath.c_str(), &info) != 0) return;
       if (S_ISLNK(info.st_mode)) {
         const std::optional<std::string> real = RealPath(hostPath);
-        if (!real || !Inside(drive.root, *real) || ::stat(hostPath.c_str(), &info) != 0) continue;
+        if (!real || !Inside(drive.root, *real) || ::stat(hostPath.c_str(), &info) != 0) return;
       }
-      if (!S_ISREG(info.st_mode)) continue;  // directories, devices: never found
+      if (!S_ISREG(info.st_mode)) return;  // directories, devices: never found
       names.push_back(dos::FieldsToName(entry.fields));
+    };
+    // A name without wildcards (whether a file exists) is one look-up.
+    if (std::find(wanted->begin(), wanted->end(), '?') == wanted->end()) {
+      if (const std::optional<VisibleEntry> entry = FindVisible(folder.hostPath, *wanted)) take(*entry);
+    } else {
+      for (const VisibleEntry& entry : ListVisible(folder.hostPath)) {
+        if (dos::FieldsMatch(*wanted, entry.fields)) take(entry);
+      }
     }
   } catch (const DosError&) {
     names.clear();  // a missing path or an unmapped drive: no match
@@ -618,6 +820,7 @@ void HostDosFiles::ChangeDirectory(std::string_view path) {
 }
 
 std::string HostDosFiles::HostPathOf(std::string_view path) {
+  Settle();
   const DosPath dosPath = Parse(path);
   const HostEntry entry = Walk(dosPath);
   if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
