@@ -181,6 +181,12 @@ std::vector<Row> GifRows(const std::filesystem::path& logoFile, int runs) {
     rows.push_back(
         DecodeRow("decode " + name + ", pixel by pixel", figures.ours_plotted, figures.giflib, figures.ratio_plotted));
   }
+  rows.front().note =
+      "Both decoders run on the same bytes in memory and draw the same pixels (checked before timing); pixel by "
+      "pixel is the way the logo reaches the screen, one call a pixel. The decoder is built as the program ships, "
+      "optimised for size, giflib as Debian ships it. Where a row misses its goal the decoder spends its "
+      "time per code: reading a code and fetching its bytes, and putting every pixel of a string through the "
+      "pixel stack one at a time.";
   return rows;
 }
 
