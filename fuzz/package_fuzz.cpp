@@ -30,12 +30,6 @@ bool MustKeep(const std::string& storedName) {
                      [&lower](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-// A stored file named as the extraction's temporary copy is deleted again by the next
-// extraction into the folder; reported, and left out here until it is mended.
-bool NamedAsTemporaryCopy(const kv::PackageEntry& entry) {
-  const std::string stored = kv::dos::UpperCp437(entry.name.substr(1));
-  return stored == kv::TemporaryCopyPath("", "A") || stored == kv::TemporaryCopyPath("", kv::TemporaryCopyPath("", "A"));
-}
 
 // The DOS name of a host entry below OUT, upper case; empty when DOS cannot see it.
 std::string DosNameOf(const std::filesystem::path& hostName) {
@@ -59,8 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (drive.Entries() != std::vector<std::string>{"OUT", "tobrek.pak"}) std::abort();
     return 0;
   }
-
-  if (std::any_of(package.entries.begin(), package.entries.end(), NamedAsTemporaryCopy)) return 0;
 
   // What OUT must hold, by DOS name: the bytes of the entry last copied there.
   std::map<std::string, std::string> expected;

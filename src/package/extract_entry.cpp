@@ -30,10 +30,10 @@ bool MustKeepExisting(std::string_view storedName) {
                      [&lower](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-// One fixed name, so that a copy cut off by a power cut leaves at most one such file,
-// and the next copy into that directory clears it.
-constexpr std::string_view kTemporaryName = "KVNEW.$$$";
-constexpr std::string_view kOtherTemporaryName = "KVNEW2.$$$";
+// One name a package, so that a copy cut off by a power cut leaves at most one such
+// file, and the next copy into that directory clears it.
+constexpr std::string_view kTemporaryStem = "KVNEW";
+constexpr std::string_view kTemporaryExtension = ".$$$";
 
 // How far a copy came before it failed, for the words of its error.
 enum class CopyStage { kNewFile, kReplacing, kOldFileGone };
@@ -81,7 +81,7 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   const bool replacing = files.Exists(destinationPath);
   if (replacing && MustKeepExisting(storedName)) return;
 
-  const std::string temporaryPath = TemporaryCopyPath(destinationDir, storedName);
+  const std::string temporaryPath = TemporaryCopyPath(destinationDir, package.entries);
   CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
   try {
     // Declared before the copy opens the file, so that it is closed before it goes.
@@ -101,9 +101,17 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   }
 }
 
-std::string TemporaryCopyPath(std::string_view destinationDir, std::string_view storedName) {
-  const bool clash = dos::UpperCp437(storedName) == kTemporaryName;
-  return std::string(destinationDir) + std::string(clash ? kOtherTemporaryName : kTemporaryName);
+std::string TemporaryCopyPath(std::string_view destinationDir, const std::vector<PackageEntry>& entries) {
+  const auto stored = [&entries](const std::string& name) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&name](const PackageEntry& entry) { return dos::UpperCp437(entry.name.substr(1)) == name; });
+  };
+  // At most 255 entries, so one of the first 256 names is free.
+  for (int n = 0;; ++n) {
+    const std::string name =
+        std::string(kTemporaryStem) + (n == 0 ? "" : std::to_string(n)) + std::string(kTemporaryExtension);
+    if (!stored(name)) return std::string(destinationDir) + name;
+  }
 }
 
 }  // namespace kv

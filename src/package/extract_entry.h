@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "package/package_format.h"
 
 namespace kv {
 
@@ -24,9 +27,10 @@ inline constexpr std::array<std::string_view, 5> KeepExistingWords = {"binkdwin"
 // and raises a DosError that names the destination file and what went wrong.
 void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir);
 
-// Where ExtractPackageEntry writes the new copy of `storedName` before it takes the
-// old file's place: a fixed 8.3 name in `destinationDir`, another one for a stored
-// file of that very name.
-std::string TemporaryCopyPath(std::string_view destinationDir, std::string_view storedName);
+// Where ExtractPackageEntry writes a new copy before it takes the old file's place:
+// in `destinationDir`, the first of KVNEW.$$$, KVNEW1.$$$, KVNEW2.$$$ ... that no
+// stored file of `entries` is named, so that clearing a copy a cut-off run left
+// behind never removes a file the package installed there.
+std::string TemporaryCopyPath(std::string_view destinationDir, const std::vector<PackageEntry>& entries);
 
 }  // namespace kv

@@ -74,7 +74,7 @@ class WatchingCopies final : public ForwardingDosFiles {
  public:
   WatchingCopies(DosFiles& inner, VirtualClock& clock) : ForwardingDosFiles(inner), clock_(clock) {}
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
-    if (path == TemporaryCopyPath(TargetDir, "")) {
+    if (path == TemporaryCopyPath(TargetDir, {})) {
       moments.push_back({forms::GetCaption("Kvsetup5", "CFNAME"), forms::GetCaption("Kvsetup5", "CFPER2"), clock_.Peek()});
     }
     return ForwardingDosFiles::Open(path, mode, recordLength);

@@ -177,7 +177,7 @@ TEST_F(Extraction, EmptyNameListIsAPackageFault) {
 TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
   WritePackage(test::LayOutPackage({{"1BIG.BIN", test::PatternBytes(30000)}}));
   // The new copy is written under its temporary name before it takes its place.
-  test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\", "BIG.BIN"), 20000);
+  test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\", {}), 20000);
   const test::FilesInPlace inPlace(failing);
   try {
     ExtractPackageEntry("1BIG.BIN", "D:\\");
@@ -212,7 +212,7 @@ TEST_F(Extraction, FailedReplacementLeavesTheOldFileByteForByte) {
     fs::remove_all(services_.DriveDir('D') / "KV");
     services_.WriteHostFile('D', "KV/KV.EXE", oldBytes);
     if (c.readOnlyOld) fs::permissions(old, fs::perms::owner_write, fs::perm_options::remove);
-    test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\KV\\", "KV.EXE"), c.budget);
+    test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\KV\\", {}), c.budget);
     {
       const test::FilesInPlace inPlace(failing);
       try {
@@ -240,7 +240,8 @@ TEST_F(Extraction, FailedReplacementLeavesTheOldFileByteForByte) {
 TEST_F(Extraction, SuccessfulCopyLeavesOnlyTheStoredFile) {
   WritePackage(test::LayOutPackage({{"1Kv.Exe", "new mailer"}, {"0KVNEW.$$$", "odd but stored"}}));
   services_.WriteHostFile('D', "kv.exe", "old mailer, longer than the new one");
-  services_.WriteHostFile('D', fs::path(TemporaryCopyPath("", "KV.EXE")).string(), "left by a cut-off copy");
+  // This package stores a KVNEW.$$$ itself, so its copies go through KVNEW1.$$$.
+  services_.WriteHostFile('D', "KVNEW1.$$$", "left by a cut-off copy");
   ExtractPackageEntry("1KV.EXE", "D:\\");
   std::vector<std::string> names;
   for (const auto& item : fs::directory_iterator(services_.DriveDir('D'))) {
@@ -253,6 +254,21 @@ TEST_F(Extraction, SuccessfulCopyLeavesOnlyTheStoredFile) {
   ExtractPackageEntry("0KVNEW.$$$", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "KVNEW.$$$"), "odd but stored");
   EXPECT_EQ(std::distance(fs::directory_iterator(services_.DriveDir('D')), fs::directory_iterator()), 2);
+}
+
+// The copy's temporary name is never one the package installs, or the next
+// extraction into that folder would take it for a leftover and delete it.
+TEST_F(Extraction, AStoredFileNamedAsTheTemporaryCopySurvivesTheNextExtraction) {
+  WritePackage(test::LayOutPackage(
+      {{"1KVNEW.$$$", "mine"}, {"1kvnew1.$$$", "mine too"}, {"1X.TXT", "x"}, {"1Y.TXT", "y"}}));
+  ExtractPackageEntry("1KVNEW.$$$", "D:\\");
+  ExtractPackageEntry("1KVNEW1.$$$", "D:\\");
+  ExtractPackageEntry("1X.TXT", "D:\\");
+  ExtractPackageEntry("1Y.TXT", "D:\\");
+  EXPECT_EQ(services_.ReadHostFile('D', "KVNEW.$$$"), "mine");
+  EXPECT_EQ(services_.ReadHostFile('D', "kvnew1.$$$"), "mine too");
+  EXPECT_EQ(std::distance(fs::directory_iterator(services_.DriveDir('D')), fs::directory_iterator()), 4)
+      << "a temporary copy was left behind";
 }
 
 // Hostile headers over a package whose stored bytes are otherwise fine.
