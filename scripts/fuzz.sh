@@ -24,7 +24,13 @@ case " $targets " in *" $target "*) ;; *) echo "unknown target: $target" >&2; us
 [[ $seconds =~ ^[0-9]+$ && $processes =~ ^[1-9][0-9]*$ ]] || usage
 
 bash scripts/deps.sh
-if ! command -v clang++ >/dev/null || [ ! -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
+have_fuzzer() { command -v clang++ >/dev/null && [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; }
+if ! have_fuzzer && [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: clang libclang-rt-14-dev"
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev
+fi
+if ! have_fuzzer; then
   echo "libFuzzer needs clang and its runtime. Install them with:" >&2
   echo "  sudo apt-get update && sudo apt-get install -y clang libclang-rt-14-dev" >&2
   exit 1
