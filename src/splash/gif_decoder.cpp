@@ -95,6 +95,10 @@ bool ReadImageDescriptor(HeaderReader& in, GifLayout& layout) {
 
 // ---- The image data ----
 
+// The per-code helpers run once a code or once a pixel; a call for each would cost
+// more than their work.
+#define KV_HOT [[gnu::always_inline]] inline
+
 // The four passes of an interlaced image: first row (from the image's top) and step.
 constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4] = {8, 8, 4, 2};
@@ -102,10 +106,17 @@ constexpr int kPassStep[4] = {8, 8, 4, 2};
 // Everything one decoding needs, as one value for one call.
 struct DecodeState {
   // LZW tables, indexed by code; a string is its prefix code followed by its suffix.
+  // Both start zeroed, so that a corrupt code into slots never written reads the same
+  // values on every run.
   std::array<std::uint16_t, kTableSize> prefix{};
   std::array<std::uint16_t, kTableSize> suffix{};
-  // A string's pixels come out last first; no string in a sound stream is as long.
-  std::array<std::uint16_t, kTableSize> stack{};
+  // The pixel count of each string added since the last clear code, or 0 when its
+  // prefixes are not known to end (a corrupt stream's first code after a clear can
+  // point at old or unwritten slots). Only entries below nextCode are ever read.
+  std::array<std::uint16_t, kTableSize> length;
+  // A string's pixels when they cannot go straight into the row; written before read.
+  // No string in a sound stream is as long.
+  std::array<std::uint16_t, kTableSize> stack;
   int clearCode = 0;
   int endCode = 0;
   int firstFree = 0;
@@ -134,6 +145,7 @@ struct DecodeState {
   int y = 0;
   int left = 0;
   int right = 0;
+  int visibleRight = 0;  // the right edge cut off at the screen's
   int top = 0;
   int bottom = 0;
   bool interlaced = false;
@@ -164,8 +176,8 @@ bool FetchDataByte(DecodeState& s) {
   return true;
 }
 
-// Codes are packed least significant bit first.
-int ReadCode(DecodeState& s) {
+// A code whose bytes may cross into the next sub-block or past the data's end.
+[[gnu::noinline]] int ReadCodeAcrossBlocks(DecodeState& s) {
   if (s.bitCount == 0) {
     if (!FetchDataByte(s)) return kNoCode;
     s.bitCount = 8;
@@ -177,6 +189,34 @@ int ReadCode(DecodeState& s) {
     s.bitCount += 8;
   }
   s.bitCount -= s.width;
+  return static_cast<int>(accumulator) & s.mask;
+}
+
+// Codes are packed least significant bit first. A code of up to 12 bits takes at most
+// two new bytes, so with two left in the sub-block none of them needs a check.
+KV_HOT int ReadCode(DecodeState& s) {
+  if (s.blockLength - s.blockIndex < 2) return ReadCodeAcrossBlocks(s);
+  const std::uint8_t* next = s.block + s.blockIndex;
+  int bits = s.bitCount;
+  unsigned current = static_cast<unsigned>(s.currentByte);
+  if (bits == 0) {
+    current = *next++;
+    bits = 8;
+  }
+  unsigned accumulator = current >> (8 - bits);
+  if (bits < s.width) {
+    current = *next++;
+    accumulator |= current << bits;
+    bits += 8;
+    if (bits < s.width) {
+      current = *next++;
+      accumulator |= current << bits;
+      bits += 8;
+    }
+  }
+  s.blockIndex = static_cast<int>(next - s.block);
+  s.currentByte = static_cast<int>(current);
+  s.bitCount = bits - s.width;
   return static_cast<int>(accumulator) & s.mask;
 }
 
@@ -205,7 +245,7 @@ void MoveToNextRow(DecodeState& s) {
 // kPlot: through the plotter, else straight into the frame. A template, so that the
 // frame's path costs no test per pixel.
 template <bool kPlot>
-inline void OutputPixel(DecodeState& s, int pixel) {
+KV_HOT void OutputPixel(DecodeState& s, int pixel) {
   if (s.rowOnScreen && s.x < kGifScreenWidth) {
     if constexpr (kPlot) {
       s.plotter->Plot(s.x, s.y, static_cast<std::uint8_t>(pixel));
@@ -222,9 +262,11 @@ void ResetTable(DecodeState& s) {
   s.mask = (1 << s.width) - 1;
 }
 
-// The string of `code`, drawn; false when its prefixes never reach a single pixel.
+// The string of `code` through the pixel stack, one pixel at a time, for a string that
+// leaves its row, reaches past the screen, or whose length is not known; false when
+// its prefixes never reach a single pixel.
 template <bool kPlot>
-bool OutputString(DecodeState& s, int code) {
+[[gnu::noinline]] bool OutputStringByStack(DecodeState& s, int code) {
   int depth = 0;
   int current = code;
   if (code == s.nextCode) {  // the string being defined: previous string + its own first pixel
@@ -244,10 +286,64 @@ bool OutputString(DecodeState& s, int code) {
   return true;
 }
 
-void AddString(DecodeState& s) {
+// The pixel count of `code`'s string, 0 when not known.
+KV_HOT int StringLength(const DecodeState& s, int code) {
+  if (code < s.firstFree) return 1;
+  if (code < s.nextCode) return s.length[code];
+  // code == nextCode: the previous string and one pixel more.
+  if (s.previousCode < s.firstFree) return 2;
+  if (s.previousCode < s.nextCode && s.length[s.previousCode] != 0) return s.length[s.previousCode] + 1;
+  return 0;
+}
+
+// The string of `code`, drawn. One whose length is known and that fits on screen in
+// the current row is written from its last pixel back, as its prefixes give them,
+// straight into the row (through the plotter, into the stack first and then in
+// order); any other goes through the stack.
+template <bool kPlot>
+KV_HOT bool OutputString(DecodeState& s, int code) {
+  const int length = StringLength(s, code);
+  if (length == 0 || !s.rowOnScreen || s.x + length > s.visibleRight) return OutputStringByStack<kPlot>(s, code);
+  int current = code;
+  int last = length - 1;
+  auto put = [&](int at, int pixel) {
+    if constexpr (kPlot) {
+      s.stack[static_cast<std::size_t>(at)] = static_cast<std::uint16_t>(pixel);
+    } else {
+      s.row[s.x + at] = static_cast<std::uint8_t>(pixel);
+    }
+  };
+  if (code == s.nextCode) {
+    put(last--, s.firstPixel);
+    current = s.previousCode;
+  }
+  while (current >= s.firstFree) {
+    put(last--, s.suffix[current]);
+    current = s.prefix[current];
+  }
+  put(0, current);
+  s.firstPixel = current;
+  if constexpr (kPlot) {
+    for (int i = 0; i < length; ++i) s.plotter->Plot(s.x + i, s.y, static_cast<std::uint8_t>(s.stack[i]));
+  }
+  s.x += length;
+  if (s.x >= s.right) MoveToNextRow(s);
+  return true;
+}
+
+KV_HOT void AddString(DecodeState& s) {
   if (s.nextCode >= kTableSize) return;  // full: codes stay 12 bits until a clear
-  s.prefix[s.nextCode] = static_cast<std::uint16_t>(s.previousCode);
+  const int previous = s.previousCode;
+  s.prefix[s.nextCode] = static_cast<std::uint16_t>(previous);
   s.suffix[s.nextCode] = static_cast<std::uint16_t>(s.firstPixel);
+  // Known only when the prefix is a single pixel or a string added since the clear.
+  int length = 0;
+  if (previous < s.firstFree) {
+    length = 2;
+  } else if (previous < s.nextCode && s.length[previous] != 0) {
+    length = s.length[previous] + 1;
+  }
+  s.length[s.nextCode] = static_cast<std::uint16_t>(length);
   ++s.nextCode;
   if (s.nextCode > s.mask && s.width < kMaxCodeWidth) {
     ++s.width;
@@ -279,6 +375,8 @@ GifDecodeStop DecodeCodes(DecodeState& s) {
     code = ReadCode(s);
   }
 }
+
+#undef KV_HOT
 
 }  // namespace
 
@@ -318,6 +416,7 @@ std::optional<GifDecodeStop> StartDecoding(std::span<const std::uint8_t> bytes, 
 
   state.left = layout.left;
   state.right = layout.left + layout.width;
+  state.visibleRight = std::min(state.right, kGifScreenWidth);
   state.top = layout.top;
   state.bottom = layout.top + layout.height;
   state.interlaced = layout.interlaced;

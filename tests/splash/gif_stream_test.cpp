@@ -66,6 +66,11 @@ TEST(GifCodeStream, RulesOfTheCodes) {
        {{4, 3}, {7, 3}, {6, 3}, {7, 3}, {6, 4}, {0, 4}, {5, 4}},
        {7, 0, 0, 7, 0, 0, 0, 0},
        GifDecodeStop::kStringLoop},
+      {"a string added onto an old entry after a clear is drawn through that entry",
+       // 7 is (2, 1) from before the clear; 6 becomes 7 then 3, drawn 2, 1, 3.
+       {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {7, 4}, {4, 4}, {7, 3}, {3, 3}, {6, 3}, {5, 4}},
+       {1, 2, 1, 2, 2, 1, 7, 3, 2, 1, 3},
+       GifDecodeStop::kEndCode},
       {"without a leading clear the first code already adds a string",
        // Previous code and first pixel start as 0: code 6 is 0, 1 and the second
        // string makes the codes 4 bits wide one code early.
@@ -114,6 +119,87 @@ TEST(GifCodeStream, InterlacedImageEndsWithTheFirstPassThatLeavesTheScreen) {
     const Decoded d = Decode(bytes, kFill);
     EXPECT_EQ(d.stop, GifDecodeStop::kPastBottom);
     EXPECT_EQ(FrameDiff(d.frame, PlaceOnScreen(*oracle, kFill, [](int row) { return row % 8 == 0; })), "");
+  }
+}
+
+// Fills a frame one call a pixel and counts the calls, as the logo reaches the screen.
+class FramePlotter final : public PixelPlotter {
+ public:
+  FramePlotter() { frame.fill(kFill); }
+  void Plot(int x, int y, std::uint8_t index) override {
+    ++calls;
+    if (x < 0 || x >= 320 || y < 0 || y >= 200) {
+      ++offScreen;
+      return;
+    }
+    frame[static_cast<std::size_t>(y * 320 + x)] = index;
+  }
+  test::Frame frame;
+  int calls = 0;
+  int offScreen = 0;
+};
+
+// Strings drawn whole into their row must land where pixel after pixel would put
+// them: up to the row's end, across it, up to the screen's right edge and across it,
+// on the rows of an interlaced image. Minimum code size 2.
+TEST(GifCodeStream, StringsMeetingTheRowEndsAndTheScreenEdge) {
+  // Ten 1s as strings of 1, 2, 3 and 4 pixels (each code the one being defined):
+  // strings end after pixels 1, 3, 6 and 10.
+  const std::vector<LzwCode> growingRun = {{4, 3}, {1, 3}, {6, 3}, {7, 3}, {8, 4}, {5, 4}};
+  // Strings 1 | 2 | 1 2 | 2 1 | 1 2 2, the last one an entry already in the table.
+  const std::vector<LzwCode> twoColours = {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {7, 4}, {8, 4}, {5, 4}};
+  const std::vector<int> twoColourPixels = {1, 2, 1, 2, 2, 1, 1, 2, 2};
+  struct Case {
+    const char* name;
+    int left;
+    int width;
+    int height;
+    bool interlaced;
+    std::vector<LzwCode> codes;
+    std::vector<int> pixels;
+    std::vector<int> rows;  // the screen row of each image row, in decoding order
+  };
+  const std::vector<int> tenOnes(10, 1);
+  const Case cases[] = {
+      {"a string that ends at the row's end", 0, 6, 2, false, growingRun, tenOnes, {0, 1}},
+      {"a string that crosses the row's end", 0, 5, 2, false, growingRun, tenOnes, {0, 1}},
+      {"strings that end at the row's end, one pixel wide", 0, 1, 10, false, growingRun, tenOnes,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a string that ends at the screen's right edge", 314, 8, 2, false, growingRun, tenOnes, {0, 1}},
+      {"a string cut off at the screen's right edge", 316, 8, 2, false, growingRun, tenOnes, {0, 1}},
+      {"strings that start past the screen's right edge", 318, 12, 1, false, growingRun, tenOnes, {0}},
+      {"two colours, strings at the row ends", 0, 3, 3, false, twoColours, twoColourPixels, {0, 1, 2}},
+      {"interlaced: strings that fill a row and one that crosses into the next pass", 0, 2, 5, true, twoColours,
+       twoColourPixels, {0, 4, 2, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawGif gif;
+    gif.left = c.left;
+    gif.width = c.width;
+    gif.height = c.height;
+    gif.imageFlags = c.interlaced ? 0x40 : 0x00;
+    gif.data = PackCodes(c.codes);
+    const Bytes bytes = BuildGif(gif);
+
+    test::Frame expected;
+    expected.fill(kFill);
+    for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+      const int x = c.left + static_cast<int>(i) % c.width;
+      const int y = c.rows[i / static_cast<std::size_t>(c.width)];
+      if (x < 320) expected[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(c.pixels[i]);
+    }
+    int onScreen = 0;
+    for (const std::uint8_t pixel : expected) onScreen += pixel != kFill;
+
+    const Decoded d = Decode(bytes, kFill);
+    EXPECT_EQ(d.stop, GifDecodeStop::kEndCode);
+    EXPECT_EQ(FrameDiff(d.frame, expected), "");
+    FramePlotter plotter;
+    EXPECT_EQ(DecodeGifImage(bytes, d.layout, plotter), GifDecodeStop::kEndCode);
+    EXPECT_EQ(FrameDiff(plotter.frame, expected), "");
+    EXPECT_EQ(plotter.offScreen, 0);
+    EXPECT_EQ(plotter.calls, onScreen);
   }
 }
 
