@@ -148,3 +148,52 @@ TEST_F(BufferedAccessTest, ACallThatNamesAPathReadsAChangedFileAfresh) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A long copy by 8192-byte blocks fills its buffers again and again, and they grow
+// meanwhile; a second handle that reads and writes in the middle of it still sees
+// and keeps every byte, and the tail by single bytes lands after the blocks.
+TEST_F(BufferedAccessTest, ALongBlockCopyKeepsEveryByteWhileItsBuffersGrow) {
+  constexpr std::size_t kBlock = 8192;
+  constexpr std::size_t kBlocks = 400;  // over 3 MiB: buffers refilled at every size
+  std::string source;
+  std::mt19937 random(7);
+  for (std::size_t i = 0; i < kBlocks * kBlock + 12000; ++i) source.push_back(static_cast<char>(random()));
+  drives_.WriteHostFile('C', "SOURCE.BIN", source);
+  std::string expected = source;
+
+  const FileHandle in = files().Open("C:\\SOURCE.BIN", OpenMode::kInput);
+  const FileHandle out = files().Open("C:\\COPY.BIN", OpenMode::kBinary);
+  const FileHandle peek = files().Open("C:\\copy.bin", OpenMode::kBinary);
+  std::string block(kBlock, '\0');
+  for (std::size_t k = 0; k < kBlocks; ++k) {
+    const auto position = static_cast<std::int64_t>(k * kBlock) + 1;
+    ASSERT_EQ(files().ReadAt(in, position, block.data(), kBlock), kBlock);
+    ASSERT_EQ(block, source.substr(k * kBlock, kBlock)) << "block " << k;
+    files().WriteAt(out, position, block.data(), kBlock);
+    if (k % 97 == 50) {
+      // What the copy wrote last is there for another handle, which changes a byte.
+      std::string last(kBlock, '\0');
+      ASSERT_EQ(files().ReadAt(peek, position, last.data(), kBlock), kBlock);
+      ASSERT_EQ(last, block) << "block " << k;
+      const char mark = '!';
+      files().WriteAt(peek, position + 5, &mark, 1);
+      expected[k * kBlock + 5] = mark;
+    }
+  }
+  for (std::size_t p = kBlocks * kBlock; p < source.size(); ++p) {
+    char byte = 0;
+    ASSERT_EQ(files().ReadAt(in, static_cast<std::int64_t>(p) + 1, &byte, 1), 1u);
+    files().WriteAt(out, static_cast<std::int64_t>(p) + 1, &byte, 1);
+  }
+  EXPECT_EQ(files().Length(peek), static_cast<std::int64_t>(source.size()));
+  files().Close(peek);
+  files().Close(out);
+  files().Close(in);
+  EXPECT_TRUE(drives_.ReadHostFile('C', "COPY.BIN") == expected);
+}
+
+}  // namespace
+}  // namespace kv

@@ -144,6 +144,59 @@ TEST_F(FindTest, NamesDifferingOnlyInCaseAreOneFile) {
   EXPECT_EQ(drives_.files().FindAll("A.TXT"), Names{"A.TXT"});
 }
 
+// Host names that differ in case only, in every order and kind: DOS sees the first in
+// byte order, whether it is written in upper case or not.
+struct CaseCase {
+  std::vector<std::pair<const char*, bool>> hostEntries;  // name, whether a folder
+  const char* dosPath;
+  bool exists;
+  const char* contents;  // what an open for input reads, when it exists
+};
+
+class CaseVariantTest : public ::testing::TestWithParam<CaseCase> {
+ protected:
+  test::TempDrives drives_{"C"};
+};
+
+TEST_P(CaseVariantTest, TheFirstInByteOrderIsTheFile) {
+  for (const auto& [name, folder] : GetParam().hostEntries) {
+    if (folder) {
+      drives_.MakeHostDir('C', name);
+    } else {
+      drives_.WriteHostFile('C', name, name);
+    }
+  }
+  DosFiles& files = drives_.files();
+  EXPECT_EQ(files.Exists(GetParam().dosPath), GetParam().exists) << GetParam().dosPath;
+  if (GetParam().exists) {
+    const FileHandle file = files.Open(GetParam().dosPath, OpenMode::kInput);
+    std::string line;
+    EXPECT_TRUE(files.ReadLine(file, &line));
+    files.Close(file);
+    EXPECT_EQ(line, GetParam().contents) << GetParam().dosPath;
+  } else {
+    EXPECT_THROW(files.Open(GetParam().dosPath, OpenMode::kInput), DosError) << GetParam().dosPath;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CaseVariantTest,
+    ::testing::Values(
+        CaseCase{{{"abc.txt", false}, {"ABC.TXT", false}}, "abc.txt", true, "ABC.TXT"},
+        CaseCase{{{"Abc.txt", false}, {"aBC.TXT", false}}, "ABC.TXT", true, "Abc.txt"},
+        CaseCase{{{"abc.txt", false}}, "ABC.TXT", true, "abc.txt"},
+        // A folder first in byte order hides the file of the same name.
+        CaseCase{{{"ABC.TXT", true}, {"abc.txt", false}}, "abc.txt", false, ""},
+        CaseCase{{{"ABC.TXT", false}, {"abc.txt", true}}, "abc.txt", true, "ABC.TXT"},
+        // Folders on the way, the same.
+        CaseCase{{{"SUB", true}, {"sub", true}, {"SUB/IN.TXT", false}, {"sub/IN.TXT", false}}, "sub\\in.txt", true,
+                 "SUB/IN.TXT"},
+        CaseCase{{{"Sub", true}, {"sub", true}, {"sub/IN.TXT", false}}, "SUB\\IN.TXT", false, ""},
+        // Names DOS cannot see are never taken for the name asked for.
+        CaseCase{{{"KV01.", false}}, "KV01", false, ""},
+        CaseCase{{{"ABCDEFGHIJ.TXT", false}}, "ABCDEFGH.TXT", false, ""},
+        CaseCase{{{"ABCDEFGHIJ.TXT", false}, {"abcdefgh.txt", false}}, "ABCDEFGH.TXT", true, "abcdefgh.txt"}));
+
 TEST_F(FindTest, CodePageNamesAreMatchedAndShownInCp437) {
   drives_.WriteHostFile('C', "caf\u00e9.txt", "x");     // e-acute is CP437 0x82, upper 0x90
   drives_.WriteHostFile('C', "c\u00a9py.txt", "x");     // the copyright sign is not in CP437

@@ -62,14 +62,23 @@ struct Drive {
   std::vector<std::string> cwd;    // host names from the root down
 };
 
-// Binary and random files read ahead and write behind through a buffer of this size
-// when they are read or written at consecutive positions in pieces smaller than it:
-// a copy by single bytes or by 8192-byte blocks then costs one host call per 64 KiB
-// instead of one a byte or a block. None of it shows: a read sees every earlier write
-// through any handle on the same file, and a write that fails in the buffer fails the
-// call that writes it out (a later write, a read or the length of that file, an open
-// that may truncate it, HostPathOf, or at the latest its Close).
-constexpr std::size_t kStreamBufferSize = 64 * 1024;
+// Binary and random files read ahead and write behind through a buffer when they are
+// read or written at consecutive positions in pieces smaller than it: a copy by single
+// bytes or by 8192-byte blocks then costs one host call per buffer instead of one a
+// byte or a block. A buffer starts at 64 KiB, so that a small file costs little, and
+// doubles each time a run of consecutive pieces fills it again, up to 1 MiB: a host
+// call costs as much as copying some 100 KiB, so a long copy in 64 KiB calls still
+// spends a fifth of its time on the calls. None of it shows: a read sees every earlier
+// write through any handle on the same file, and a write that fails in the buffer
+// fails the call that writes it out (a later write, a read or the length of that
+// file, an open that may truncate it, HostPathOf, or at the latest its Close).
+constexpr std::size_t kStreamBufferStart = 64 * 1024;
+constexpr std::size_t kStreamBufferLimit = 1024 * 1024;
+
+// The size of a stream buffer that a run of consecutive pieces fills again.
+std::size_t Grown(std::size_t capacity) {
+  return capacity == 0 ? kStreamBufferStart : std::min(capacity * 2, kStreamBufferLimit);
+}
 
 struct OpenFile {
   int fd = -1;
@@ -90,11 +99,13 @@ struct OpenFile {
   // those still to be written at 0-based `writeStart`. A read or a write that starts
   // where the last one ended (`nextRead`, `nextWrite`) fills a buffer, others go
   // straight to the host.
-  std::unique_ptr<unsigned char[]> readAhead;  // kStreamBufferSize bytes once used
+  std::unique_ptr<unsigned char[]> readAhead;  // `readCapacity` bytes once used
+  std::size_t readCapacity = 0;
   std::size_t readLength = 0;
   std::int64_t readStart = 0;
   std::int64_t nextRead = -1;
-  std::unique_ptr<unsigned char[]> writeBehind;
+  std::unique_ptr<unsigned char[]> writeBehind;  // `writeCapacity` bytes once used
+  std::size_t writeCapacity = 0;
   std::size_t writeLength = 0;
   std::int64_t writeStart = 0;
   std::int64_t nextWrite = -1;
@@ -195,6 +206,14 @@ bool MayBeNamed(std::string_view hostName, std::string_view dosName) {
 // that for each of its components.
 std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::NameFields& fields) {
   const std::string dosName = dos::FieldsToName(fields);
+  // An ASCII name in upper case comes first in byte order among the names that differ
+  // from it in case only (the others would be CP437 letters, above ASCII), so when it
+  // is there it is the entry, without reading the folder.
+  if (std::all_of(dosName.begin(), dosName.end(), [](char ch) { return (ch & 0x80) == 0; })) {
+    struct stat info {};
+    const std::string path = folder + (folder == "/" ? "" : "/") + dosName;
+    if (::lstat(path.c_str(), &info) == 0) return VisibleEntry{dosName, fields};
+  }
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<VisibleEntry> found;
@@ -553,10 +572,14 @@ std::size_t HostDosFiles::ReadAt(FileHandle file, std::int64_t position, void* b
       end <= open.readStart + static_cast<std::int64_t>(open.readLength)) {
     std::memcpy(bytes, open.readAhead.get() + (offset - open.readStart), size);
     done = size;
-  } else if (offset == open.nextRead && size < kStreamBufferSize) {
-    if (!open.readAhead) open.readAhead = std::make_unique_for_overwrite<unsigned char[]>(kStreamBufferSize);
+  } else if (offset == open.nextRead && size < Grown(open.readCapacity)) {
     open.readLength = 0;
-    const std::size_t got = ReadHost(open, offset, open.readAhead.get(), kStreamBufferSize);
+    if (open.readCapacity < kStreamBufferLimit) {
+      open.readAhead.reset();
+      open.readCapacity = Grown(open.readCapacity);
+      open.readAhead = std::make_unique_for_overwrite<unsigned char[]>(open.readCapacity);
+    }
+    const std::size_t got = ReadHost(open, offset, open.readAhead.get(), open.readCapacity);
     open.readStart = offset;
     open.readLength = got;
     done = std::min(got, size);
@@ -612,13 +635,17 @@ void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* d
   const std::int64_t offset = position - 1;
   ForgetReadAheadOf(open);
   if (open.writeLength > 0 && offset == open.writeStart + static_cast<std::int64_t>(open.writeLength) &&
-      open.writeLength + size <= kStreamBufferSize) {
+      open.writeLength + size <= open.writeCapacity) {
     std::memcpy(open.writeBehind.get() + open.writeLength, bytes, size);
     open.writeLength += size;
   } else {
     WriteOutAllOf(open);
-    if (offset == open.nextWrite && size < kStreamBufferSize) {
-      if (!open.writeBehind) open.writeBehind = std::make_unique_for_overwrite<unsigned char[]>(kStreamBufferSize);
+    if (offset == open.nextWrite && size < Grown(open.writeCapacity)) {
+      if (open.writeCapacity < kStreamBufferLimit) {
+        open.writeBehind.reset();
+        open.writeCapacity = Grown(open.writeCapacity);
+        open.writeBehind = std::make_unique_for_overwrite<unsigned char[]>(open.writeCapacity);
+      }
       std::memcpy(open.writeBehind.get(), bytes, size);
       open.writeStart = offset;
       open.writeLength = size;
