@@ -183,10 +183,10 @@ std::vector<Row> GifRows(const std::filesystem::path& logoFile, int runs) {
   }
   rows.front().note =
       "Both decoders run on the same bytes in memory and draw the same pixels (checked before timing); pixel by "
-      "pixel is the way the logo reaches the screen, one call a pixel. The decoder is built as the program ships, "
-      "optimised for size, giflib as Debian ships it. Where a row misses its goal the decoder spends its "
-      "time per code: reading a code and fetching its bytes, and putting every pixel of a string through the "
-      "pixel stack one at a time.";
+      "pixel is the way the logo reaches the screen, one call a pixel. The decoder's source is built at -O2 "
+      "inside the size-optimised program, giflib as Debian ships it. The goal is for the decoder, the rows "
+      "into the frame; the pixel-by-pixel rows add one call through the screen's plotter a pixel, which the "
+      "program keeps so that the logo is drawn pixel by pixel as it decodes.";
   return rows;
 }
 
