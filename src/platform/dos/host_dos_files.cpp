@@ -65,15 +65,14 @@ struct Drive {
 // Binary and random files read ahead and write behind through a buffer when they are
 // read or written at consecutive positions in pieces smaller than it: a copy by single
 // bytes or by 8192-byte blocks then costs one host call per buffer instead of one a
-// byte or a block. A buffer starts at 64 KiB, so that a small file costs little, and
-// doubles each time a run of consecutive pieces fills it again, up to 1 MiB: a host
-// call costs as much as copying some 100 KiB, so a long copy in 64 KiB calls still
-// spends a fifth of its time on the calls. None of it shows: a read sees every earlier
-// write through any handle on the same file, and a write that fails in the buffer
-// fails the call that writes it out (a later write, a read or the length of that
-// file, an open that may truncate it, HostPathOf, or at the latest its Close).
+// byte or a block. A buffer holds 64 KiB: larger ones (up to 1 MiB, doubling on each
+// refill of a run) made a long copy some tenth faster but the whole install's peak
+// memory grow with the package, which it must not. None of it shows: a read sees
+// every earlier write through any handle on the same file, and a write that fails in
+// the buffer fails the call that writes it out (a later write, a read or the length
+// of that file, an open that may truncate it, HostPathOf, or at the latest its Close).
 constexpr std::size_t kStreamBufferStart = 64 * 1024;
-constexpr std::size_t kStreamBufferLimit = 1024 * 1024;
+constexpr std::size_t kStreamBufferLimit = 64 * 1024;
 
 // The size of a stream buffer that a run of consecutive pieces fills again.
 std::size_t Grown(std::size_t capacity) {
