@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "install/error_box.h"
 #include "install/installing_page.h"
 #include "platform/dos_files.h"
+#include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/message_box.h"
 #include "shared/run_state.h"
 
 namespace kv {
@@ -28,7 +29,7 @@ void ReportFilesNotRemoved(const std::vector<std::string>& names, const std::str
     if (names.size() > kNamesShown) message += " and " + std::to_string(names.size() - kNamesShown) + " more";
     message += " (" + firstReason + "). Delete them by hand once the installation is done.";
   }
-  ShowErrorBox(message);
+  ShowMessage(message, forms::kMsgOk, "Error");
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ void RemoveStaleFiles() {
       try {
         files.Delete(TargetDir + name);
       } catch (const DosError& error) {
-        if (notRemoved.empty()) firstReason = WhatWentWrong(error);
+        if (notRemoved.empty()) firstReason = error.reason();
         notRemoved.push_back(name);
       }
     }

@@ -29,13 +29,17 @@ class DosError : public std::runtime_error {
   // `message` is what went wrong in a few words, e.g. "file not found".
   DosError(DosErrorCode code, std::string dosPath, const std::string& message)
       : std::runtime_error(dosPath.empty() ? message : dosPath + ": " + message),
-        code_(code), path_(std::move(dosPath)) {}
+        code_(code), path_(std::move(dosPath)), reason_(message) {}
   DosErrorCode code() const { return code_; }
   const std::string& path() const { return path_; }
+  // What went wrong without the path in front ("access denied"), for a message that
+  // names the file in its own words.
+  const std::string& reason() const { return reason_; }
 
  private:
   DosErrorCode code_;
   std::string path_;
+  std::string reason_;
 };
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/message_box.h"
 #include "shared/run_state.h"
 
 namespace kv {
@@ -70,14 +71,16 @@ void FinishSetup() {
 }
 
 void ReleaseFileError(std::string_view detail) {
+  EndWithErrorBox("Release file error. Contact technical support for assistance.", detail);
+}
+
+void EndWithErrorBox(std::string_view message, std::string_view consoleLine) {
   forms::EnterFormsDisplay();
-  forms::SetAppearance(4, 0);
-  forms::MessageBox("Release file error. Contact technical support for assistance.", forms::kMsgOk, "Error");
-  forms::SetAppearance(4, 7);
+  ShowMessage(message, forms::kMsgOk, "Error");
   forms::LeaveFormsDisplay();
-  if (!detail.empty()) {
+  if (!consoleLine.empty()) {
     SetColor(7, 0);
-    PrintText(detail, true);
+    PrintText(consoleLine, true);
   }
   EndProgram(1);
 }

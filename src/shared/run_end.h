@@ -23,4 +23,9 @@ namespace kv {
 // on the console once the box has gone, for whoever has to mend the release.
 [[noreturn]] void ReleaseFileError(std::string_view detail = {});
 
+// A failure that ends the run in the program's own words: `message` in an "Error"
+// box over the forms display, then, once the box has gone, `consoleLine` (when not
+// empty) as a plain line that stays on the console, and exit status 1.
+[[noreturn]] void EndWithErrorBox(std::string_view message, std::string_view consoleLine);
+
 }  // namespace kv

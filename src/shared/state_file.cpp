@@ -21,14 +21,6 @@ constexpr std::int64_t kMaxStateFileBytes = kStateFileLines * static_cast<std::i
 
 [[noreturn]] void Fault(const std::string& what) { throw StateFileFault(StateFilePath() + ": " + what); }
 
-// What went wrong, without the DOS path the error names: the message names the
-// StateFile already.
-std::string Reason(const DosError& error) {
-  const std::string text = error.what();
-  const std::string prefix = error.path() + ": ";
-  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}
-
 void WriteStateLines(DosFiles& files, FileHandle file) {
   files.WriteText(file, TargetDir, true);
   files.WriteText(file, CurrentDrive, true);
@@ -71,7 +63,7 @@ std::vector<std::string> ReadStateLines(DosFiles& files) {
     }
     file.Close();
   } catch (const DosError& error) {
-    Fault("the file cannot be read: " + Reason(error) + ".");
+    Fault("the file cannot be read: " + error.reason() + ".");
   }
   if (lines.size() < kStateFileLines) {
     Fault("the file has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +

@@ -11,6 +11,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"
@@ -40,16 +41,7 @@ void CountCopied(std::int64_t bytes) {
 // The console is drawn by now, so the message goes into a box like every other error
 // of the program; once the box is gone it stays on the console as a plain line, so
 // that the terminal still says why the setup ended.
-[[noreturn]] void CopyFailed(const std::string& message) {
-  forms::EnterFormsDisplay();
-  forms::SetAppearance(4, 0);
-  forms::MessageBox(message, forms::kMsgOk, "Error");
-  forms::SetAppearance(4, 7);
-  forms::LeaveFormsDisplay();
-  SetColor(7, 0);
-  PrintText(message, true);
-  EndProgram(1);
-}
+[[noreturn]] void CopyFailed(const std::string& message) { EndWithErrorBox(message, message); }
 
 void CopyPackageOut() {
   DosFiles& files = *Sys().files;

@@ -152,14 +152,7 @@ namespace {
 // error of the wizard, and stays on the console as a plain line when the box has gone;
 // before that, the plain line is all.
 [[noreturn]] void UntrappedDosError(const DosError& error) {
-  if (Sys().text->ModeSet()) {
-    forms::EnterFormsDisplay();
-    forms::SetAppearance(4, 0);
-    forms::MessageBox(error.what(), forms::kMsgOk, "Error");
-    forms::SetAppearance(4, 7);
-    forms::LeaveFormsDisplay();
-    SetColor(7, 0);
-  }
+  if (Sys().text->ModeSet()) EndWithErrorBox(error.what(), error.what());
   PrintText(error.what(), true);
   EndProgram(1);
 }

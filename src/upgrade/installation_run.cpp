@@ -4,12 +4,12 @@
 
 #include "install/component_copy.h"
 #include "install/directory_preparation.h"
-#include "install/error_box.h"
 #include "install/installing_page.h"
 #include "install/migration_handoff.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/message_box.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_checks.h"
 
@@ -37,8 +37,9 @@ bool CreateTargetDir() {
   } catch (const DosError& error) {
     // Made since the directory page looked: it is there, which is all that was asked.
     if (IsDirectory(files, TargetDir)) return true;
-    ShowErrorBox("The directory " + TargetDir + " cannot be created (" + WhatWentWrong(error) +
-                 "). Please choose another directory.");
+    ShowMessage("The directory " + TargetDir + " cannot be created (" + error.reason() +
+                    "). Please choose another directory.",
+                forms::kMsgOk, "Error");
     return false;
   }
   return true;

@@ -25,14 +25,6 @@ void DeleteStateFile() {
   if (files.Exists(stateFile)) files.Delete(stateFile);
 }
 
-// What went wrong, without the DOS path the error starts with: the message names the
-// file as the user typed it.
-std::string Reason(const DosError& error) {
-  const std::string text = error.what();
-  const std::string prefix = error.path() + ": ";
-  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}
-
 // "MM-DD-YYYY" of the day after `dateText`; the text unchanged if it is not a date.
 std::string NextDayText(std::string_view dateText) {
   if (dateText.size() != 10 || dateText[2] != '-' || dateText[5] != '-') return std::string(dateText);
@@ -108,7 +100,7 @@ void ExportWarnings() {
   try {
     WriteExport(name);
   } catch (const DosError& error) {
-    ShowMessage("The export to " + name + " failed: " + Reason(error) + ".", forms::kMsgOk, "Export");
+    ShowMessage("The export to " + name + " failed: " + error.reason() + ".", forms::kMsgOk, "Export");
     return;
   }
   ShowMessage("Export completed.", forms::kMsgOk, "Export");

@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "shared/message_box.h"
+
 namespace kv {
 
-// A message box with the buttons in black text, as every box of the wizard has them,
-// and the pages' light grey again once it has closed.
-int ShowMessage(std::string_view message, int type, std::string_view title);
-// The input box the same way: its buttons stand on the same light grey as a message
-// box's, where the pages' light grey text would not show.
-std::string AskForText(std::string_view prompt, std::string_view title, std::string_view defaultText);
+// Their boxes: ShowMessage and AskForText (shared/message_box.h), black button text
+// around every box.
 
 // Every Cancel button but the warnings page's, and every close command.
 void CancelSetup();
