@@ -152,12 +152,12 @@ TEST_F(BufferedAccessTest, ACallThatNamesAPathReadsAChangedFileAfresh) {
 namespace kv {
 namespace {
 
-// A long copy by 8192-byte blocks fills its buffers again and again, and they grow
-// meanwhile; a second handle that reads and writes in the middle of it still sees
-// and keeps every byte, and the tail by single bytes lands after the blocks.
-TEST_F(BufferedAccessTest, ALongBlockCopyKeepsEveryByteWhileItsBuffersGrow) {
+// A long copy by 8192-byte blocks fills its buffers again and again; a second handle
+// that reads and writes in the middle of it still sees and keeps every byte, and the
+// tail by single bytes lands after the blocks.
+TEST_F(BufferedAccessTest, ALongBlockCopyKeepsEveryByteThroughItsBuffers) {
   constexpr std::size_t kBlock = 8192;
-  constexpr std::size_t kBlocks = 400;  // over 3 MiB: buffers refilled at every size
+  constexpr std::size_t kBlocks = 400;  // over 3 MiB: the buffers refilled many times
   std::string source;
   std::mt19937 random(7);
   for (std::size_t i = 0; i < kBlocks * kBlock + 12000; ++i) source.push_back(static_cast<char>(random()));

@@ -71,13 +71,7 @@ struct Drive {
 // every earlier write through any handle on the same file, and a write that fails in
 // the buffer fails the call that writes it out (a later write, a read or the length
 // of that file, an open that may truncate it, HostPathOf, or at the latest its Close).
-constexpr std::size_t kStreamBufferStart = 64 * 1024;
-constexpr std::size_t kStreamBufferLimit = 64 * 1024;
-
-// The size of a stream buffer that a run of consecutive pieces fills again.
-std::size_t Grown(std::size_t capacity) {
-  return capacity == 0 ? kStreamBufferStart : std::min(capacity * 2, kStreamBufferLimit);
-}
+constexpr std::size_t kStreamBufferSize = 64 * 1024;
 
 struct OpenFile {
   int fd = -1;
@@ -98,13 +92,11 @@ struct OpenFile {
   // those still to be written at 0-based `writeStart`. A read or a write that starts
   // where the last one ended (`nextRead`, `nextWrite`) fills a buffer, others go
   // straight to the host.
-  std::unique_ptr<unsigned char[]> readAhead;  // `readCapacity` bytes once used
-  std::size_t readCapacity = 0;
+  std::unique_ptr<unsigned char[]> readAhead;  // kStreamBufferSize bytes once used
   std::size_t readLength = 0;
   std::int64_t readStart = 0;
   std::int64_t nextRead = -1;
-  std::unique_ptr<unsigned char[]> writeBehind;  // `writeCapacity` bytes once used
-  std::size_t writeCapacity = 0;
+  std::unique_ptr<unsigned char[]> writeBehind;  // kStreamBufferSize bytes once used
   std::size_t writeLength = 0;
   std::int64_t writeStart = 0;
   std::int64_t nextWrite = -1;
@@ -571,14 +563,10 @@ std::size_t HostDosFiles::ReadAt(FileHandle file, std::int64_t position, void* b
       end <= open.readStart + static_cast<std::int64_t>(open.readLength)) {
     std::memcpy(bytes, open.readAhead.get() + (offset - open.readStart), size);
     done = size;
-  } else if (offset == open.nextRead && size < Grown(open.readCapacity)) {
+  } else if (offset == open.nextRead && size < kStreamBufferSize) {
     open.readLength = 0;
-    if (open.readCapacity < kStreamBufferLimit) {
-      open.readAhead.reset();
-      open.readCapacity = Grown(open.readCapacity);
-      open.readAhead = std::make_unique_for_overwrite<unsigned char[]>(open.readCapacity);
-    }
-    const std::size_t got = ReadHost(open, offset, open.readAhead.get(), open.readCapacity);
+    if (!open.readAhead) open.readAhead = std::make_unique_for_overwrite<unsigned char[]>(kStreamBufferSize);
+    const std::size_t got = ReadHost(open, offset, open.readAhead.get(), kStreamBufferSize);
     open.readStart = offset;
     open.readLength = got;
     done = std::min(got, size);
@@ -634,17 +622,13 @@ void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* d
   const std::int64_t offset = position - 1;
   ForgetReadAheadOf(open);
   if (open.writeLength > 0 && offset == open.writeStart + static_cast<std::int64_t>(open.writeLength) &&
-      open.writeLength + size <= open.writeCapacity) {
+      open.writeLength + size <= kStreamBufferSize) {
     std::memcpy(open.writeBehind.get() + open.writeLength, bytes, size);
     open.writeLength += size;
   } else {
     WriteOutAllOf(open);
-    if (offset == open.nextWrite && size < Grown(open.writeCapacity)) {
-      if (open.writeCapacity < kStreamBufferLimit) {
-        open.writeBehind.reset();
-        open.writeCapacity = Grown(open.writeCapacity);
-        open.writeBehind = std::make_unique_for_overwrite<unsigned char[]>(open.writeCapacity);
-      }
+    if (offset == open.nextWrite && size < kStreamBufferSize) {
+      if (!open.writeBehind) open.writeBehind = std::make_unique_for_overwrite<unsigned char[]>(kStreamBufferSize);
       std::memcpy(open.writeBehind.get(), bytes, size);
       open.writeStart = offset;
       open.writeLength = size;
