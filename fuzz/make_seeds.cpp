@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gif_builder.h"
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 
 namespace fs = std::filesystem;
 

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "install/installing_page.h"
+#include "install/installation_pages.h"
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "platform/console/clock.h"
 #include "platform/console/screen_calls.h"
-#include "platform/forms/forms.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 
@@ -18,16 +17,6 @@ namespace {
 
 constexpr char kDarkShade = '\xB2';
 constexpr char kLightShade = '\xB0';
-
-bool IsChosen(char digit) {
-  const auto ticked = [](const char* checkBox) { return forms::GetValue("Kvsetupo", checkBox) == 1; };
-  switch (digit) {
-    case '1': return ticked("CHECK1");
-    case '2': return ticked("CHECK2");
-    case '3': return ticked("CHECK3");
-    default: return false;
-  }
-}
 
 // The clock counts seconds since midnight; the difference stays right across it.
 void PauseOneSecond() {
@@ -46,34 +35,32 @@ std::int16_t BarStepFor(int entryCount) {
   return static_cast<std::int16_t>(step);
 }
 
-void AdvanceBar(std::string& BarFill, std::int16_t BarStep) {
+void AdvanceBar(std::string& BarFill, std::int16_t BarStep, InstallationPages& pages) {
   if (BarStep > 0) BarFill.append(static_cast<std::size_t>(BarStep), kDarkShade);
-  if (BarFill.size() <= static_cast<std::size_t>(kBarWidth)) {
-    forms::SetCaption(kInstallingPage, "CFPER2", BarRow(BarFill));
-  }
+  if (BarFill.size() <= static_cast<std::size_t>(kBarWidth)) pages.DrawBar(BarRow(BarFill));
 }
 
-void CopyComponents() {
+void CopyComponents(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages) {
   // The header afresh, checked, so that no name or place in it is trusted unseen.
   const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
   const auto EntryCount = static_cast<std::int16_t>(entries.size());
   const std::int16_t BarStep = BarStepFor(EntryCount);
   std::string BarFill;
 
-  SetTaskMark("C4");
+  pages.MarkTask(InstallTask::kCopyFiles);
   for (int i = 2; i <= EntryCount; ++i) {
     const std::string& name = entries[static_cast<std::size_t>(i - 1)].name;
-    if (!IsChosen(name.front())) continue;
-    ShowStatus("Extracting/verifying " + name.substr(1));
-    ExtractPackageEntry(name, TargetDir);
+    if (!answers.Installs(name.front())) continue;
+    pages.ShowStatus("Extracting/verifying " + name.substr(1));
+    ExtractPackageEntry(name, target.WithBackslash());
     PauseOneSecond();
-    AdvanceBar(BarFill, BarStep);
+    AdvanceBar(BarFill, BarStep, pages);
   }
-  forms::SetCaption(kInstallingPage, "CFPER2", BarRow(std::string(kBarWidth, kLightShade)));
-  SetTaskMark("C5");
-  SetTaskMark("C6");
-  forms::HidePage(kInstallingPage);
-  FinishSetup();
+  pages.DrawBar(BarRow(std::string(kBarWidth, kLightShade)));
+  pages.MarkTask(InstallTask::kPlugAndPlay);
+  pages.MarkTask(InstallTask::kStartMailer);
+  pages.HideInstallingPage();
+  FinishSetup(target);
 }
 
 }  // namespace kv

@@ -1,8 +1,12 @@
 #pragma once
-// The copy of the chosen components into TargetDir, with the progress bar of the
+// The copy of the chosen components into the target directory, with the progress bar of the
 // installing page, and then the finish.
 #include <cstdint>
 #include <string>
+
+#include "install/installation_pages.h"
+#include "shared/setup_answers.h"
+#include "shared/target_dir.h"
 
 namespace kv {
 
@@ -13,11 +17,11 @@ std::int16_t BarStepFor(int entryCount);
 
 // One file's step of the bar: BarStep dark shades onto BarFill, and the bar redrawn
 // with them while they fit its 60 characters; past that the frame keeps its last bar.
-void AdvanceBar(std::string& BarFill, std::int16_t BarStep);
+void AdvanceBar(std::string& BarFill, std::int16_t BarStep, InstallationPages& pages);
 
-// Extracts every entry after the first whose component digit is that of a ticked
-// component (CHECK1 to CHECK3 at 1), one second's pause and one bar step each, fills
-// the bar, marks C5 and C6, hides the installing page and finishes the setup.
-[[noreturn]] void CopyComponents();
+// Extracts into `target` every entry after the first whose component digit is that of
+// a chosen component, one second's pause and one bar step each, fills the bar, marks
+// the last two tasks, hides the installing page and finishes the setup.
+[[noreturn]] void CopyComponents(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages);
 
 }  // namespace kv

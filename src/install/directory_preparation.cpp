@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "install/installing_page.h"
+#include "install/installation_pages.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/message_box.h"
-#include "shared/run_state.h"
 
 namespace kv {
 
@@ -18,13 +17,14 @@ namespace {
 // Enough names for the user to recognise the files; a box holds only so many lines.
 constexpr std::size_t kNamesShown = 20;
 
-void ReportFilesNotRemoved(const std::vector<std::string>& names, const std::string& firstReason) {
+void ReportFilesNotRemoved(const TargetDir& target, const std::vector<std::string>& names,
+                           const std::string& firstReason) {
   std::string message;
   if (names.size() == 1) {
-    message = "The old file " + TargetDir + names.front() + " could not be removed (" + firstReason +
+    message = "The old file " + target.Path(names.front()) + " could not be removed (" + firstReason +
               "). Delete it by hand once the installation is done.";
   } else {
-    message = std::to_string(names.size()) + " old files could not be removed from " + TargetDir + ": ";
+    message = std::to_string(names.size()) + " old files could not be removed from " + target.WithBackslash() + ": ";
     for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) message += (i ? ", " : "") + names[i];
     if (names.size() > kNamesShown) message += " and " + std::to_string(names.size() - kNamesShown) + " more";
     message += " (" + firstReason + "). Delete them by hand once the installation is done.";
@@ -34,35 +34,35 @@ void ReportFilesNotRemoved(const std::vector<std::string>& names, const std::str
 
 }  // namespace
 
-void PrepareDirectory() {
-  ShowStatus("Preparing the directory...");
+void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
+  pages.ShowStatus("Preparing the directory...");
   DosFiles& files = *Sys().files;
   for (const std::string_view subdirectory : kSubdirectories) {
     try {
-      files.MakeDirectory(TargetDir + std::string(subdirectory));
+      files.MakeDirectory(target.Path(subdirectory));
     } catch (const DosError&) {
       // Most often it exists already; a tree the sysop has half made stays as it is.
     }
   }
 }
 
-void RemoveStaleFiles() {
+void RemoveStaleFiles(const TargetDir& target) {
   DosFiles& files = *Sys().files;
   std::vector<std::string> notRemoved;
   std::string firstReason;
   for (const std::string_view pattern : StaleFileList) {
-    const std::string wanted = TargetDir + std::string(pattern);
+    const std::string wanted = target.Path(pattern);
     if (!files.Exists(wanted)) continue;
     for (const std::string& name : files.FindAll(wanted)) {
       try {
-        files.Delete(TargetDir + name);
+        files.Delete(target.Path(name));
       } catch (const DosError& error) {
         if (notRemoved.empty()) firstReason = error.reason();
         notRemoved.push_back(name);
       }
     }
   }
-  if (!notRemoved.empty()) ReportFilesNotRemoved(notRemoved, firstReason);
+  if (!notRemoved.empty()) ReportFilesNotRemoved(target, notRemoved, firstReason);
 }
 
 }  // namespace kv

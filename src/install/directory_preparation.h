@@ -1,17 +1,20 @@
 #pragma once
-// The two steps of the installation run that change TargetDir before the copy: the
-// subdirectory tree of a new installation, and the removal of the files an existing
-// installation holds that the new release replaces or makes obsolete.
+// The two steps of the installation run that change the target directory before the
+// copy: the subdirectory tree of a new installation, and the removal of the files an
+// existing installation holds that the new release replaces or makes obsolete.
 #include <array>
 #include <string_view>
 
+#include "install/installation_pages.h"
+#include "shared/target_dir.h"
+
 namespace kv {
 
-// Relative to TargetDir, each parent before its children.
+// Relative to the target directory, each parent before its children.
 inline constexpr std::array<std::string_view, 8> kSubdirectories = {
     "INBOUND", "MESSAGES", "QUEUE", "QUEUE\\AFIXCTRL", "QUEUE\\PACKETS", "DATA", "DATA\\FIDONET", "BADECHO"};
 
-// Removed from TargetDir in this order: the obsolete files the checks warn of, the
+// Removed from the target directory in this order: the obsolete files the checks warn of, the
 // overlays by number and extension digit (for the .1 extensions only KV01 to KV04,
 // so that a KV05.199 stays), the mailer itself and its data of the old releases.
 inline constexpr std::array<std::string_view, 37> StaleFileList = {
@@ -23,12 +26,12 @@ inline constexpr std::array<std::string_view, 37> StaleFileList = {
     "RURIDE.DAT",   "RURIDE.NRN"};
 
 // "Preparing the directory..." in the status line, then each subdirectory of
-// TargetDir; one that exists already, or cannot be made, is passed over.
-void PrepareDirectory();
+// `target`; one that exists already, or cannot be made, is passed over.
+void PrepareDirectory(const TargetDir& target, InstallationPages& pages);
 
-// Deletes every file in TargetDir that matches a pattern of StaleFileList. Files that
+// Deletes every file in `target` that matches a pattern of StaleFileList. Files that
 // cannot be deleted (read-only ones, say) are named to the user in one "Error" box
 // after the last pattern, and the run goes on.
-void RemoveStaleFiles();
+void RemoveStaleFiles(const TargetDir& target);
 
 }  // namespace kv

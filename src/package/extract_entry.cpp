@@ -6,6 +6,7 @@
 
 #include "package/block_copy.h"
 #include "package/package_reader.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -16,16 +17,8 @@ namespace kv {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
 bool MustKeepExisting(std::string_view storedName) {
-  const std::string lower = Lower(storedName);
+  const std::string lower = AsciiLower(storedName);
   return std::any_of(KeepExistingWords.begin(), KeepExistingWords.end(),
                      [&lower](std::string_view word) { return lower.find(word) != std::string::npos; });
 }

@@ -7,7 +7,9 @@
 
 namespace kv {
 
-// DOS extended error codes, as INT 21h reports them.
+// DOS extended error codes, as INT 21h reports them; kBadFileName alone is not one
+// (DOS answers a name it cannot take with "path not found" or "access denied"): it
+// keeps a bad name apart from a missing one, so the message can say which it is.
 enum class DosErrorCode : int {
   kFileNotFound = 2,
   kPathNotFound = 3,

@@ -10,6 +10,12 @@
 
 namespace kv {
 
+// Deletes `path` when a normal file of that name exists: every deletion of the
+// program is preceded by its existence test, so a missing file is no error.
+inline void DeleteIfPresent(DosFiles& files, std::string_view path) {
+  if (files.Exists(path)) files.Delete(path);
+}
+
 // An open DOS file, closed when the guard goes. A failing close is reported when the
 // scope ends normally (the data may not have reached the disk); while an error is
 // already on its way out, the first error is the one that counts.
@@ -53,7 +59,7 @@ class PendingOutput {
   ~PendingOutput() {
     if (kept_) return;
     try {
-      if (files_.Exists(path_)) files_.Delete(path_);
+      DeleteIfPresent(files_, path_);
     } catch (const DosError&) {
     }
   }

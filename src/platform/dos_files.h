@@ -45,8 +45,8 @@ class DosFiles {
   virtual std::size_t ReadRecord(FileHandle file, std::int64_t record, void* buffer) = 0;
   virtual void WriteRecord(FileHandle file, std::int64_t record, const void* data) = 0;
 
-  // Text files: the next line without its CR LF (a lone LF also ends a line; a
-  // Ctrl-Z ends the file); false at the end of the file.
+  // Text files: the next line without its CR LF (a lone LF or a lone CR also ends a
+  // line; a Ctrl-Z ends the file); false at the end of the file.
   virtual bool ReadLine(FileHandle file, std::string* line) = 0;
   // Writes `text` at the end of a kOutput or kAppend file; `endLine` adds CR LF.
   virtual void WriteText(FileHandle file, std::string_view text, bool endLine) = 0;

@@ -1,5 +1,7 @@
 #include "platform/dos_names.h"
 
+#include "platform/ascii_case.h"
+
 namespace kv::dos {
 
 namespace {
@@ -48,7 +50,7 @@ std::optional<NameFields> Parse(std::string_view name, bool wildcards) {
 }  // namespace
 
 std::uint8_t UpperCp437(std::uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 'a' + 'A');
+  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(AsciiUpper(static_cast<char>(ch)));
   switch (ch) {
     case 0x87: return 0x80;  // c cedilla
     case 0x81: return 0x9A;  // u diaeresis

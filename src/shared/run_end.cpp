@@ -8,20 +8,11 @@
 #include "platform/forms/forms.h"
 #include "shared/message_box.h"
 #include "shared/run_state.h"
+#include "shared/work_files.h"
 
 namespace kv {
 
 namespace {
-
-// Every deletion is preceded by its existence test, so a missing file is no error.
-void DeleteIfPresent(DosFiles& files, const std::string& path) {
-  if (files.Exists(path)) files.Delete(path);
-}
-
-// "C:\KV\" to "C:\KV"; a drive root keeps only its letter and colon.
-void DropTrailingBackslash(std::string& dir) {
-  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-}
 
 // The current drive and directory become `dir`, its drive included. A bare "C:" is
 // that drive's root, not its current directory.
@@ -35,18 +26,18 @@ void MakeCurrent(DosFiles& files, const std::string& dir) {
 
 void CleanExit(int exitStatus) {
   DosFiles& files = *Sys().files;
-  DeleteIfPresent(files, WorkDrive() + "\\tobrek.pak");
-  DeleteIfPresent(files, WorkDrive() + "\\KVUPD.EXE");
-  DeleteIfPresent(files, WorkDrive() + "\\KVSETUP.INS");
+  DeleteIfPresent(files, PackagePath);
+  DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
+  DeleteIfPresent(files, StateFilePath());
   EndProgram(exitStatus);
 }
 
-void FinishSetup() {
+void FinishSetup(const TargetDir& target) {
   DosFiles& files = *Sys().files;
   DeleteIfPresent(files, StateFilePath());
   DeleteIfPresent(files, PackagePath);
-  DropTrailingBackslash(TargetDir);
-  MakeCurrent(files, TargetDir);
+  const std::string dir = target.WithoutBackslash();
+  MakeCurrent(files, dir);
 
   forms::LeaveFormsDisplay();
   SetTextMode();
@@ -55,15 +46,15 @@ void FinishSetup() {
   PrintText("Loading...", true);
 
   {
-    OpenDosFile handOff(files, "kv06.dat", OpenMode::kOutput);
-    files.WriteText(handOff.get(), TargetDir, true);
+    OpenDosFile handOff(files, work_file::kHandOff, OpenMode::kOutput);
+    files.WriteText(handOff.get(), dir, true);
     handOff.Close();
   }
 
   // Without component 1 into an empty directory there is no mailer to start; say so
   // rather than leave the user at "Loading...".
   if (!files.Exists("KV.EXE")) {
-    PrintText("Cannot start the mailer: " + TargetDir + "\\KV.EXE is missing.", true);
+    PrintText("Cannot start the mailer: " + target.Path("KV.EXE") + " is missing.", true);
     EndProgram(1);
   }
   Sys().program->StartInPlace("KV", "");

@@ -4,18 +4,21 @@
 // release-file error. None of them returns.
 #include <string_view>
 
+#include "shared/target_dir.h"
+
 namespace kv {
 
-// Deletes the work files (tobrek.pak, KVUPD.EXE, KVSETUP.INS in the work-drive root,
-// each only when it exists) and ends the program. Files already in TargetDir stay.
+// Deletes the work files (the package file, the tool's copy and the StateFile in the
+// work-drive root, each only when it exists) and ends the program. Files already in
+// the target directory stay.
 // `exitStatus` is 0 for the user's own Cancel; the start-up error screen ends with 1.
 [[noreturn]] void CleanExit(int exitStatus = 0);
 
-// After the copy: deletes the StateFile and the package file, makes TargetDir (its
-// trailing backslash removed) the current drive and directory, shows "Loading...",
-// writes kv06.dat holding TargetDir and starts KV in the setup program's place. A
+// After the copy: deletes the StateFile and the package file, makes `target` the
+// current drive and directory, shows "Loading...", writes kv06.dat holding it
+// without its trailing backslash and starts KV in the setup program's place. A
 // missing KV.EXE is said plainly, naming it, and ends the program with status 1.
-[[noreturn]] void FinishSetup();
+[[noreturn]] void FinishSetup(const TargetDir& target);
 
 // "Release file error. Contact technical support for assistance." in a message box,
 // then the end of the program (status 1) at once, without the clean-up of a

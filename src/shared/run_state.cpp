@@ -1,25 +1,23 @@
 #include "shared/run_state.h"
 
+#include "shared/work_files.h"
+
 namespace kv {
 
 std::string PackagePath;
 std::string CommandLine;
-std::string TargetDir;
-std::string CurrentDrive;
-std::int16_t CreateDirFlag = 0;
 std::string StatusLine;
 std::int16_t StatusPhase = 0;
 
+std::string PackagePathOn(char letter) { return std::string(1, letter) + ":\\" + std::string(work_file::kPackage); }
 std::string WorkDrive() { return PackagePath.substr(0, 2); }
 std::string WorkDriveRoot() { return PackagePath.substr(0, 3); }
-std::string StateFilePath() { return WorkDrive() + "\\kvsetup.ins"; }
+std::string WorkFilePath(std::string_view name) { return WorkDriveRoot() + std::string(name); }
+std::string StateFilePath() { return WorkFilePath(work_file::kStateFile); }
 
 void ResetRunState() {
   PackagePath.clear();
   CommandLine.clear();
-  TargetDir.clear();
-  CurrentDrive.clear();
-  CreateDirFlag = 0;
   StatusLine.clear();
   StatusPhase = 0;
 }

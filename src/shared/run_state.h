@@ -1,9 +1,11 @@
 #pragma once
-// The few module-level globals the setup program's procedures share. Every layer
-// above the platform may read and set them; nothing else keeps state between steps
-// but the controls of the pages.
+// The few module-level globals the setup program's procedures share, and the work
+// files' places that follow from them. The wizard's answers and the target directory
+// are not among them: they are values the wizard makes and hands on
+// (shared/setup_answers.h, shared/target_dir.h).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -11,22 +13,20 @@ namespace kv {
 extern std::string PackagePath;
 // The command-line tail in upper case; asked only whether it holds "NOLOGO".
 extern std::string CommandLine;
-// The installation directory with one trailing backslash.
-extern std::string TargetDir;
-// Letter and colon of the DOS current drive when the directory page was confirmed.
-extern std::string CurrentDrive;
-// 1 when the user agreed to create a missing target directory.
-extern std::int16_t CreateDirFlag;
 
 // The status-line bar of the copy out of the setup executable: the shades drawn so
 // far (at most 80) and the place in the shade cycle.
 extern std::string StatusLine;
 extern std::int16_t StatusPhase;
 
+// PackagePath on the work drive `letter`.
+std::string PackagePathOn(char letter);
 // The work drive ("C:") and its root ("C:\"), taken from PackagePath.
 std::string WorkDrive();
 std::string WorkDriveRoot();
-// The resume file, WorkDrive() + "\kvsetup.ins".
+// A work file in the work-drive root (shared/work_files.h names them).
+std::string WorkFilePath(std::string_view name);
+// The resume file in the work-drive root.
 std::string StateFilePath();
 
 // Every global above back to its value at program start, for tests that run the

@@ -1,5 +1,6 @@
 #include "shared/state_file.h"
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -7,7 +8,6 @@
 
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
-#include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/run_state.h"
 
@@ -21,12 +21,27 @@ constexpr std::int64_t kMaxStateFileBytes = kStateFileLines * static_cast<std::i
 
 [[noreturn]] void Fault(const std::string& what) { throw StateFileFault(StateFilePath() + ": " + what); }
 
-void WriteStateLines(DosFiles& files, FileHandle file) {
-  files.WriteText(file, TargetDir, true);
-  files.WriteText(file, CurrentDrive, true);
-  for (const StateCheckBox& box : kStateCheckBoxes) {
-    files.WriteText(file, StateNumberLine(static_cast<std::int16_t>(forms::GetValue(box.page, box.control))), true);
-  }
+// Lines 3 to 8 in file order.
+std::array<bool, 6> AnswerValues(const SetupAnswers& answers) {
+  return {answers.mainProgram, answers.internetUtilities, answers.htmlSamples,
+          answers.showIssues,  answers.windows,           answers.os2};
+}
+
+SetupAnswers AnswersFromValues(const std::array<std::int16_t, 6>& values) {
+  SetupAnswers answers;
+  answers.mainProgram = values[0] == 1;
+  answers.internetUtilities = values[1] == 1;
+  answers.htmlSamples = values[2] == 1;
+  answers.showIssues = values[3] == 1;
+  answers.windows = values[4] != 0;
+  answers.os2 = values[5] != 0;
+  return answers;
+}
+
+void WriteStateLines(DosFiles& files, FileHandle file, const SetupState& state) {
+  files.WriteText(file, state.targetDir.WithBackslash(), true);
+  files.WriteText(file, state.currentDrive, true);
+  for (const bool value : AnswerValues(state.answers)) files.WriteText(file, StateNumberLine(value ? 1 : 0), true);
 }
 
 // A number line as StateNumberLine writes it; nullopt for anything else.
@@ -80,13 +95,13 @@ std::string StateNumberLine(std::int16_t value) {
   return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide)) + " ";
 }
 
-void SaveSetupState() {
+void SaveSetupState(const SetupState& state) {
   DosFiles& files = *Sys().files;
   const std::string path = StateFilePath();
   // Opening replaces an earlier file only once it succeeds, so a refused open keeps it.
   OpenDosFile file(files, path, OpenMode::kOutput);
   try {
-    WriteStateLines(files, file.get());
+    WriteStateLines(files, file.get(), state);
     file.Close();
   } catch (const DosError&) {
     // A StateFile cut short would make the next start resume with half the answers.
@@ -95,7 +110,7 @@ void SaveSetupState() {
     } catch (const DosError&) {
     }
     try {
-      if (files.Exists(path)) files.Delete(path);
+      DeleteIfPresent(files, path);
     } catch (const DosError&) {
     }
     throw;
@@ -104,16 +119,14 @@ void SaveSetupState() {
 
 SetupState ReadStateFile() {
   const std::vector<std::string> lines = ReadStateLines(*Sys().files);
-  SetupState state;
-  state.targetDir = lines[0];
-  state.currentDrive = lines[1];
-  for (std::size_t i = 0; i < state.checks.size(); ++i) {
+  std::array<std::int16_t, 6> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string& line = lines[i + 2];
     const std::optional<std::int16_t> value = ParseNumberLine(line);
     if (!value) Fault("line " + std::to_string(i + 3) + " is not a check-box value: \"" + line + "\".");
-    state.checks[i] = *value;
+    values[i] = *value;
   }
-  return state;
+  return SetupState{TargetDir::FromSaved(lines[0]), lines[1], AnswersFromValues(values)};
 }
 
 }  // namespace kv

@@ -441,10 +441,16 @@ GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayou
   return DecodeCodes<true>(state);
 }
 
+std::vector<std::uint8_t> GifDacValues(const GifLayout& layout) {
+  const std::size_t entries = static_cast<std::size_t>(std::clamp(layout.paletteEntries, 1, 256));
+  std::vector<std::uint8_t> values(entries * 3);
+  for (std::size_t i = 3; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(layout.palette[i] / 4);
+  return values;
+}
+
 void ApplyGifPalette(const GifLayout& layout, std::span<std::uint8_t, kGifColourTableBytes> table) {
-  const std::size_t loaded = static_cast<std::size_t>(std::clamp(layout.paletteEntries, 0, 256)) * 3;
-  for (std::size_t i = 0; i < loaded; ++i) table[i] = static_cast<std::uint8_t>(layout.palette[i] / 4);
-  table[0] = table[1] = table[2] = 0;
+  const std::vector<std::uint8_t> values = GifDacValues(layout);
+  std::copy(values.begin(), values.end(), table.begin());
 }
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace kv {
 
@@ -86,6 +87,11 @@ enum class GifDecodeStop {
 // Pixels outside the screen are dropped.
 GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelSink& sink);
 GifDecodeStop DecodeGifImage(std::span<const std::uint8_t> bytes, const GifLayout& layout, PixelPlotter& plotter);
+
+// The DAC values the picture loads, from entry 0 on: each colour of its global
+// palette divided by 4 (the DAC has 6 bits a component), and entry 0 black whether or
+// not the file has a palette, since the logo's colour 0 is its transparent one.
+std::vector<std::uint8_t> GifDacValues(const GifLayout& layout);
 
 // The colour table the screen gets for the picture. `table` holds the graphics mode's
 // default colours on entry (256 entries of 6-bit red, green, blue); the entries the

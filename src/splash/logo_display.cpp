@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "shared/product_names.h"
 #include "shared/run_state.h"
+#include "shared/work_files.h"
 
 namespace kv {
 
@@ -20,30 +21,6 @@ constexpr int kDacReadIndex = 0x3C7;
 constexpr int kDacWriteIndex = 0x3C8;
 constexpr int kDacData = 0x3C9;
 constexpr std::uint8_t kCreditColour = 10;
-
-// The extracted picture is a work file: it goes again on every way out of the logo,
-// the start-up error screen and a failing read included.
-class ExtractedPicture {
- public:
-  ExtractedPicture(DosFiles& files, std::string path) : files_(files), path_(std::move(path)) {}
-  ~ExtractedPicture() {
-    try {
-      Delete();
-    } catch (const DosError&) {
-    }
-  }
-  ExtractedPicture(const ExtractedPicture&) = delete;
-  ExtractedPicture& operator=(const ExtractedPicture&) = delete;
-
-  void Delete() {
-    if (files_.Exists(path_)) files_.Delete(path_);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  DosFiles& files_;
-  std::string path_;
-};
 
 // The picture is small, so it is read whole; the decoder then never waits on a file.
 std::vector<std::uint8_t> ReadPicture(DosFiles& files, const std::string& path) {
@@ -90,15 +67,10 @@ const StartupErrorText* StartupErrorOf(GifLayoutError error) {
 }
 
 GifDecodeStop DrawGifOnScreen(std::span<const std::uint8_t> bytes, const GifLayout& layout) {
-  if (layout.paletteEntries > 0) {
-    PortOut(kDacReadIndex, 0);
-    PortOut(kDacWriteIndex, 0);
-    const std::size_t values = static_cast<std::size_t>(layout.paletteEntries) * 3;
-    for (std::size_t i = 0; i < values; ++i) PortOut(kDacData, static_cast<std::uint8_t>(layout.palette[i] / 4));
-  }
-  // Whatever the picture says, its colour 0 (the logo's transparent one) shows black.
+  // The entries the picture loads, from 0 on; the rest keep the mode's defaults.
+  PortOut(kDacReadIndex, 0);
   PortOut(kDacWriteIndex, 0);
-  for (int component = 0; component < 3; ++component) PortOut(kDacData, 0);
+  for (const std::uint8_t value : GifDacValues(layout)) PortOut(kDacData, value);
 
   ScreenPlotter screen;
   return DecodeGifImage(bytes, layout, screen);
@@ -108,27 +80,29 @@ void ShowLogo() {
   DosFiles& files = *Sys().files;
   if (!files.Exists(PackagePath)) ShowStartupError(kStartupError401.error, kStartupError401.solution);
 
-  ExtractPackageEntry("0tobrek.gif", WorkDriveRoot());
-  ExtractedPicture copy(files, WorkDrive() + "\\tobrek.gif");
+  // The extracted picture is a work file: it goes again on every way out of the logo,
+  // the start-up error screen and a failing read included.
+  ExtractPackageEntry(work_file::kLogoEntry, WorkDriveRoot());
+  PendingOutput copy(files, WorkFilePath(work_file::kLogo));
   const std::vector<std::uint8_t> bytes = ReadPicture(files, copy.path());
 
   // Every check that can fail comes before the screen changes, so the error screen
   // always comes up on the text console.
   const GifLayout layout = ReadGifLayout(bytes);
   if (const StartupErrorText* error = StartupErrorOf(layout.error)) {
-    copy.Delete();
+    DeleteIfPresent(files, copy.path());
     ShowStartupError(error->error, error->solution);
   }
 
   if (!EnterGraphicsMode()) {
-    copy.Delete();
+    DeleteIfPresent(files, copy.path());
     SetTextMode();
     ClearScreen();
     return;
   }
   // However the decoding stops, what was drawn stays and the logo goes on as usual.
   DrawGifOnScreen(bytes, layout);
-  copy.Delete();
+  DeleteIfPresent(files, copy.path());
 
   ShowCreditLine();
   WaitForKeyOrTimeout();

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "platform/console/screen_calls.h"
+#include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
+#include "shared/work_files.h"
 #include "upgrade/installation_run.h"
+#include "wizard/run_pages.h"
 
 namespace kv {
 
@@ -18,7 +21,7 @@ namespace {
   DosFiles& files = *Sys().files;
   PrintText(what, true);
   try {
-    if (files.Exists(StateFilePath())) files.Delete(StateFilePath());
+    DeleteIfPresent(files, StateFilePath());
     PrintText("The interrupted installation cannot be resumed; the file has been deleted,", true);
     PrintText("so the next start of the Setup Wizard begins afresh.", true);
   } catch (const DosError& error) {
@@ -28,24 +31,21 @@ namespace {
   EndProgram(1);
 }
 
+// The whole file is checked before any value is taken, so a broken one never
+// resumes with half its answers.
+SetupState ReadUsableStateFile() {
+  try {
+    return ReadStateFile();
+  } catch (const StateFileFault& fault) {
+    CannotResume(fault.what());
+  }
+}
+
 }  // namespace
 
 void ResumeFromStateFile() {
   DosFiles& files = *Sys().files;
-
-  // The whole file is checked before any value is taken, so a broken one never
-  // resumes with half its answers.
-  SetupState state;
-  try {
-    state = ReadStateFile();
-  } catch (const StateFileFault& fault) {
-    CannotResume(fault.what());
-  }
-  TargetDir = state.targetDir;
-  CurrentDrive = state.currentDrive;
-  for (std::size_t i = 0; i < kStateCheckBoxes.size(); ++i) {
-    forms::SetValue(kStateCheckBoxes[i].page, kStateCheckBoxes[i].control, state.checks[i]);
-  }
+  const SetupState state = ReadUsableStateFile();
 
   // A StateFile that stays would resume every later start again, and the finish
   // could not delete it after the copy: stop before anything is installed.
@@ -57,13 +57,14 @@ void ResumeFromStateFile() {
     PrintText("Make the file writable, then start the Setup Wizard again.", true);
     EndProgram(1);
   }
-  const std::string toolCopy = WorkDrive() + "\\KVUPD.EXE";
-  if (files.Exists(toolCopy)) files.Delete(toolCopy);
+  DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
 
   // The installing page is the first thing this run shows, and a page shows only
   // inside the forms display; no start-up console comes before it.
+  // No page but the installing page shows on this path, so the answers go to the run
+  // alone and no control needs them.
   forms::EnterFormsDisplay();
-  RunInstallation(2);
+  RunInstallation(EntryMode::kResumed, InstallationOrder{state}, RunPages());
   forms::RunEventLoop();
 }
 

@@ -4,9 +4,8 @@
 
 namespace kv {
 
-// Restores TargetDir, CurrentDrive and the six check boxes from the StateFile,
-// deletes it and the work-drive copy of KVUPD.EXE, and runs the installation in
-// mode 2; should that return, the forms event loop runs. A StateFile that cannot be
+// Takes the target directory and the answers from the StateFile, deletes it and the
+// work-drive copy of KVUPD.EXE, and runs the installation resumed; should that return, the forms event loop runs. A StateFile that cannot be
 // used is said on the console, naming it, and deleted, so that the next start runs
 // the wizard; the program ends with status 1 and nothing resumed. Never returns.
 [[noreturn]] void ResumeFromStateFile();

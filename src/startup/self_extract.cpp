@@ -13,12 +13,16 @@
 #include "platform/forms/forms.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "shared/work_files.h"
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
 namespace {
+
+using work_file::kSetupExecutable;
 
 constexpr std::string_view kShadeCycle = "\xB0\xB1\xB2\xDB\xB2\xB1";
 constexpr int kStatusWidth = 80;
@@ -119,7 +123,7 @@ void ExtractReleasePackage() {
   if (CommandLine.find("NOLOGO") == std::string::npos) ShowLogo();
 
   forms::EnterFormsDisplay();
-  forms::ShowPage("Kvsetup1");
+  ShowWelcomePage();
   forms::RunEventLoop();
 }
 

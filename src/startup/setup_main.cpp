@@ -9,30 +9,25 @@
 #include "platform/console/clock.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
+#include "platform/ascii_case.h"
 #include "platform/console/text_screen.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "shared/work_files.h"
 #include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
 #include "wizard/page_handlers.h"
 #include "wizard/pages.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
 namespace {
 
 constexpr std::string_view kProbeDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 
@@ -43,7 +38,7 @@ bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 
 [[noreturn]] void ShowUsage() {
   const std::string usage =
-      std::string("Usage: ") + kSetupExecutable + " [/NOLOGO]     Starts the Korvane Setup Wizard";
+      "Usage: " + std::string(work_file::kSetupExecutable) + " [/NOLOGO]     Starts the Korvane Setup Wizard";
   // The user asked for it: no failure.
   PrintLinesAndEnd(0, {"", "Installs Korvane", "", usage, "",
                        "The /NOLOGO parameter should be specified if you are installing Korvane",
@@ -72,7 +67,7 @@ bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 // again. Every failure only means "not this drive".
 bool DriveIsWritable(char letter) {
   DosFiles& files = *Sys().files;
-  const std::string testPath = std::string(1, letter) + ":\\kvsetup.tmp";
+  const std::string testPath = std::string(1, letter) + ":\\" + std::string(work_file::kDriveProbe);
   try {
     files.Close(files.Open(testPath, OpenMode::kOutput));
   } catch (const DosError&) {
@@ -113,8 +108,8 @@ void InitializeSetup() {
   }
   if (found == 0) ShowNoWritableDrive();
 
-  PackagePath = std::string(1, found) + ":\\tobrek.pak";
-  forms::SetText("Kvsetup3", "InstallDir", WorkDrive() + "\\KV");
+  PackagePath = PackagePathOn(found);
+  ProposeInstallDir(WorkDrive() + "\\KV");
 }
 
 void RunF4Countdown() {
@@ -164,9 +159,9 @@ namespace {
   // of the first run is still on the work drive.
   if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
 
-  CommandLine = Upper(Sys().program->CommandTail());
+  CommandLine = AsciiUpper(Sys().program->CommandTail());
   if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();
-  if (!Sys().files->Exists(kSetupExecutable)) ShowSetupExecutableMissing();
+  if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();
 
   DrawStartupConsole();
   if (!WantsNoLogo()) RunF4Countdown();

@@ -4,16 +4,8 @@
 
 namespace kv {
 
-// The setup executable, looked for in the DOS current directory.
-inline constexpr const char* kSetupExecutable = "KV299.EXE";
-
 // Row 23 of the start-up console until the announcement replaces it.
 inline constexpr std::string_view kLoadingText = "Loading; please wait...";
-
-// Pages, appearance and welcome banner; the work-drive probe (C to Z, errors trapped)
-// that sets PackagePath; the proposed directory in InstallDir. Ends the program with
-// the privilege text when no drive is writable.
-void InitializeSetup();
 
 // The console of the start-up: the loading text on row 23 and the blue status line
 // on row 25, on a cleared 80 x 25 colour screen.

@@ -5,22 +5,20 @@
 #include "package/extract_entry.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
-#include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/run_state.h"
+#include "shared/work_files.h"
 
 namespace kv {
 
 namespace {
 
-constexpr std::string_view kWarningList = "WarningList";
-
-void ReleaseTest(CheckRun& run) {
+void ReleaseTest(const TargetDir& target, CheckRun& run, InstallationPages& pages) {
   DosFiles& files = *Sys().files;
-  const std::string parameterFile = TargetDir + "korvane.prm";
+  const std::string parameterFile = target.Path("korvane.prm");
   if (!files.Exists(parameterFile)) {
-    AddWarning(11, run);
-    forms::SetValue("Kvsetupo", "CHECK1", 0);
+    AddWarning(11, run, pages);
+    run.noParameterFile = true;
     return;
   }
 
@@ -30,8 +28,8 @@ void ReleaseTest(CheckRun& run) {
   std::string line;
   files.ReadLine(prm.get(), &line);
   run.VersionClass = VersionClassOf(line);
-  if (run.VersionClass == 2) AddWarning(12, run);
-  if (run.VersionClass == 1) AddWarning(13, run);
+  if (run.VersionClass == 2) AddWarning(12, run, pages);
+  if (run.VersionClass == 1) AddWarning(13, run, pages);
   for (int number = 2; number <= 6; ++number) {
     if (!files.ReadLine(prm.get(), &line)) line.clear();
   }
@@ -42,19 +40,15 @@ void ReleaseTest(CheckRun& run) {
   prm.Close();
 }
 
-void FileTests(CheckRun& run) {
+void FileTests(const TargetDir& target, CheckRun& run, InstallationPages& pages) {
   DosFiles& files = *Sys().files;
   for (const FileTest& test : kFileTests) {
-    const std::string& base = test.underPrmLine6Dir ? run.PrmLine6Dir : TargetDir;
-    if (files.Exists(base + std::string(test.pattern))) AddWarning(test.warning, run);
+    const std::string& base = test.underPrmLine6Dir ? run.PrmLine6Dir : target.WithBackslash();
+    if (files.Exists(base + std::string(test.pattern))) AddWarning(test.warning, run, pages);
   }
 }
 
 }  // namespace
-
-void EmptyWarningList() {
-  while (forms::ListCount(kWarningsPage, kWarningList) > 0) forms::RemoveItem(kWarningsPage, kWarningList, 0);
-}
 
 std::int16_t VersionClassOf(std::string_view firstLine) {
   std::int16_t versionClass = 0;
@@ -65,29 +59,28 @@ std::int16_t VersionClassOf(std::string_view firstLine) {
   return versionClass;
 }
 
-void AddWarning(std::int16_t n, CheckRun& run) {
+void AddWarning(std::int16_t n, CheckRun& run, InstallationPages& pages) {
   run.LastWarning = n;
-  const std::string number = std::to_string(n);
-  ExtractPackageEntry("0kvswerrs." + number, WorkDriveRoot());
+  ExtractPackageEntry(work_file::WarningTextEntry(n), WorkDriveRoot());
 
   DosFiles& files = *Sys().files;
-  const std::string textFile = WorkDriveRoot() + "kvswerrs." + number;
+  const std::string textFile = WorkFilePath(work_file::WarningTextCopy(n));
   {
     OpenDosFile text(files, textFile, OpenMode::kInput);
     std::string line;
-    while (files.ReadLine(text.get(), &line)) forms::AddItem(kWarningsPage, kWarningList, line);
+    while (files.ReadLine(text.get(), &line)) pages.AddWarningLine(line);
     text.Close();
   }
-  forms::AddItem(kWarningsPage, kWarningList, "(#" + number + ")");
-  forms::AddItem(kWarningsPage, kWarningList, "");
-  if (files.Exists(textFile)) files.Delete(textFile);
+  pages.AddWarningLine("(#" + std::to_string(n) + ")");
+  pages.AddWarningLine("");
+  DeleteIfPresent(files, textFile);
 }
 
-CheckRun CheckExistingInstallation() {
+CheckRun CheckExistingInstallation(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages) {
   CheckRun run;
-  if (forms::GetValue("Kvsetupo", "CHECK1") != 1 || !Sys().files->Exists(TargetDir + "KV.EXE")) return run;
-  ReleaseTest(run);
-  FileTests(run);
+  if (!answers.mainProgram || !Sys().files->Exists(target.Path("KV.EXE"))) return run;
+  ReleaseTest(target, run, pages);
+  FileTests(target, run, pages);
   return run;
 }
 

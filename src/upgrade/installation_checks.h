@@ -1,26 +1,31 @@
 #pragma once
-// The examination of an installation of the mailer that exists in TargetDir: its
-// release series from the parameter file, then 33 tests for files known to cause
-// trouble after an upgrade. Each finding appends a warning text from the package to
-// WarningList on the warnings page.
+// The examination of an installation of the mailer that exists in the target
+// directory: its release series from the parameter file, then 33 tests for files
+// known to cause trouble after an upgrade. Each finding appends a warning text from
+// the package to the warnings list.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "install/installation_pages.h"
+#include "shared/setup_answers.h"
+#include "shared/target_dir.h"
+
 namespace kv {
 
-inline constexpr std::string_view kWarningsPage = "Kvsetupw";
-
-// What one run of the checks works with; nothing of it outlives the run.
+// What one run of the checks found; nothing of it outlives the run.
 struct CheckRun {
-  std::int16_t LastWarning = 0;  // the number of the last warning appended, 0 for none
+  std::int16_t LastWarning = 0;   // the number of the last warning appended, 0 for none
   std::int16_t VersionClass = 0;  // 0 none, 1 the 2.0 to 2.5 series, 2 the 1.x series
   std::string PrmLine6Dir;        // the sixth line of the parameter file, ending in "\"
+  // The installation has no parameter file: its settings cannot be migrated, and the
+  // main program files count as not chosen for the rest of the run.
+  bool noParameterFile = false;
 };
 
-// One file test: a pattern relative to TargetDir (to PrmLine6Dir for the Areafix
-// control files) and the warning a match appends.
+// One file test: a pattern relative to the target directory (to PrmLine6Dir for the
+// Areafix control files) and the warning a match appends.
 struct FileTest {
   std::string_view pattern;
   std::int16_t warning;
@@ -39,21 +44,18 @@ inline constexpr std::array<FileTest, 33> kFileTests = {{
     {"RURIDE.BSY", 21},  {"RURIDE.DRF", 22},
 }};
 
-// Removes every item of WarningList.
-void EmptyWarningList();
-
 // The release series a first line of the parameter file names: 2 when it holds
 // "1.", 1 when it holds any of "2.0" to "2.5" (which wins over "1."), else 0.
 std::int16_t VersionClassOf(std::string_view firstLine);
 
-// Appends warning n to WarningList: every line of its text from the package (copied
-// to the work-drive root for the reading and deleted again), then "(#n)" and an
-// empty item. Sets run.LastWarning to n first.
-void AddWarning(std::int16_t n, CheckRun& run);
+// Appends warning n to the list: every line of its text from the package (copied to
+// the work-drive root for the reading and deleted again), then "(#n)" and an empty
+// item. Sets run.LastWarning to n first.
+void AddWarning(std::int16_t n, CheckRun& run, InstallationPages& pages);
 
-// The release test and the 33 file tests, when the main program files are chosen
-// (CHECK1 at 1) and TargetDir holds KV.EXE; otherwise nothing. A missing parameter
-// file appends warning 11 and clears CHECK1 for the rest of the run.
-CheckRun CheckExistingInstallation();
+// The release test and the 33 file tests, when the main program files are chosen and
+// the target directory holds KV.EXE; otherwise nothing. A missing parameter file
+// appends warning 11 and is reported in the result (noParameterFile).
+CheckRun CheckExistingInstallation(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages);
 
 }  // namespace kv

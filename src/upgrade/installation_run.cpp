@@ -4,13 +4,12 @@
 
 #include "install/component_copy.h"
 #include "install/directory_preparation.h"
-#include "install/installing_page.h"
+#include "install/installation_pages.h"
 #include "install/migration_handoff.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/message_box.h"
-#include "shared/run_state.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
@@ -27,65 +26,55 @@ bool IsDirectory(DosFiles& files, const std::string& path) {
   return !files.Exists(path);
 }
 
-// The directory the user agreed to create, TargetDir without its backslash. A parent
-// that is missing or a drive that refuses is said before anything is copied, so that
-// the user can choose another; false then.
-bool CreateTargetDir() {
+// The directory the user agreed to create. A parent that is missing or a drive that
+// refuses is said before anything is copied, so that the user can choose another;
+// false then.
+bool CreateTargetDir(const TargetDir& target) {
   DosFiles& files = *Sys().files;
+  const std::string dir = target.WithoutBackslash();
   try {
-    files.MakeDirectory(TargetDir);
+    files.MakeDirectory(dir);
   } catch (const DosError& error) {
     // Made since the directory page looked: it is there, which is all that was asked.
-    if (IsDirectory(files, TargetDir)) return true;
-    ShowMessage("The directory " + TargetDir + " cannot be created (" + error.reason() +
-                    "). Please choose another directory.",
+    if (IsDirectory(files, dir)) return true;
+    ShowMessage("The directory " + dir + " cannot be created (" + error.reason() + "). Please choose another directory.",
                 forms::kMsgOk, "Error");
     return false;
   }
   return true;
 }
 
-// Trailing blanks and one backslash off, the directory made when asked for, one
-// backslash back on: "C:\" stays "C:\". False when the directory could not be made.
-bool NormaliseTargetDir() {
-  while (!TargetDir.empty() && TargetDir.back() == ' ') TargetDir.pop_back();
-  if (!TargetDir.empty() && TargetDir.back() == '\\') TargetDir.pop_back();
-  const bool ready = CreateDirFlag != 1 || CreateTargetDir();
-  TargetDir += '\\';
-  return ready;
-}
-
-void StopAt(std::string_view page) {
-  forms::HidePage(kInstallingPage);
-  forms::ShowPage(page);
-}
-
 }  // namespace
 
-void RunInstallation(std::int16_t EntryMode) {
-  EmptyWarningList();
-  forms::HidePage("Kvsetup4");
-  forms::ShowPage(kInstallingPage);
-  SetUpInstallingPage();
+RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages) {
+  const TargetDir& target = order.setup.targetDir;
+  SetupAnswers answers = order.setup.answers;
+  pages.ClearWarnings();
+  pages.ShowInstallingPage();
+  SetUpInstallingPage(pages);
 
-  if (!(EntryMode > 0)) {
-    if (!NormaliseTargetDir()) {
-      StopAt("Kvsetup3");
-      return;
+  if (mode == EntryMode::kReadyToCopy) {
+    if (order.CreateDirFlag == 1 && !CreateTargetDir(target)) {
+      pages.ShowDirectoryPage();
+      return {RunStop::Page::kDirectory, answers};
     }
-    const CheckRun checks = CheckExistingInstallation();
-    if (checks.LastWarning != 0 && forms::GetValue("kvsetupu", "CheckShowIssues") == 1) {
-      StopAt(kWarningsPage);
-      return;
+    const CheckRun checks = CheckExistingInstallation(answers, target, pages);
+    // Without a parameter file the old settings cannot be carried over: the main
+    // program files are not installed over them.
+    if (checks.noParameterFile) answers.mainProgram = false;
+    if (checks.LastWarning != 0 && answers.showIssues) {
+      pages.ShowWarningsPage();
+      return {RunStop::Page::kWarnings, answers};
     }
   }
 
-  SetTaskMark("C3");
+  pages.MarkTask(InstallTask::kMigrateSettings);
   DosFiles& files = *Sys().files;
-  if (EntryMode != 2 && files.Exists(TargetDir + "KORVANE.PRM")) HandOffToMigrationTool();
-  if (EntryMode == 0 && !files.Exists(TargetDir + "KORVANE.PRM")) PrepareDirectory();
-  if (forms::GetValue("Kvsetupo", "CHECK1") == 1 && files.Exists(TargetDir + "KV.EXE")) RemoveStaleFiles();
-  CopyComponents();
+  const bool hasParameterFile = files.Exists(target.Path("KORVANE.PRM"));
+  if (mode != EntryMode::kResumed && hasParameterFile) HandOffToMigrationTool();
+  if (mode == EntryMode::kReadyToCopy && !hasParameterFile) PrepareDirectory(target, pages);
+  if (answers.mainProgram && files.Exists(target.Path("KV.EXE"))) RemoveStaleFiles(target);
+  CopyComponents(answers, target, pages);
 }
 
 }  // namespace kv

@@ -3,12 +3,38 @@
 // and the installation itself.
 #include <cstdint>
 
+#include "install/installation_pages.h"
+#include "shared/state_file.h"
+
 namespace kv {
 
-// EntryMode 0: from the ready-to-copy page; 1: from the warnings page's Okay; 2:
-// resumed at start-up after the migration tool. Returns only when the run stops at
-// the warnings page; every other path ends the program (the migration hand-off, or
-// the finish after the copy).
-void RunInstallation(std::int16_t EntryMode);
+// Where the run was entered from.
+enum class EntryMode : std::int16_t {
+  kReadyToCopy = 0,   // the ready-to-copy page's Next: the whole run
+  kAfterWarnings = 1,  // the warnings page's Okay: past the checks
+  kResumed = 2,        // start-up, after the migration tool: past the hand-off too
+};
+
+// What the run is to install: the directory, the current drive of the directory
+// page, the answers, and whether the user agreed to create the directory.
+struct InstallationOrder {
+  SetupState setup;
+  std::int16_t CreateDirFlag = 0;
+};
+
+// Where a run stopped that came back: at the warnings page (its findings are listed
+// there), or at the directory page (the directory could not be created), with the
+// answers as the checks left them (the main program off without a parameter file),
+// for the run that goes on from there.
+struct RunStop {
+  enum class Page { kDirectory, kWarnings } page;
+  SetupAnswers answers;
+};
+
+// Shows the installing page and carries out the installation. Returns only when it
+// stops at the warnings page or back at the directory page, having shown that page;
+// every other path ends the program (the migration hand-off, the finish after the
+// copy, or an error).
+RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages);
 
 }  // namespace kv

@@ -9,15 +9,15 @@
 
 namespace kv {
 
-const forms::PageDef& Kvsetup1Page();  // welcome
-const forms::PageDef& Kvsetup3Page();  // directory
-const forms::PageDef& KvsetupiPage();  // typical or custom
-const forms::PageDef& KvsetupoPage();  // components
-const forms::PageDef& KvsetupePage();  // environment
-const forms::PageDef& Kvsetup4Page();  // ready to copy
-const forms::PageDef& KvsetupuPage();  // upgrade
-const forms::PageDef& KvsetupwPage();  // warnings
-const forms::PageDef& Kvsetup5Page();  // installing
+const forms::PageDef& WelcomePage();
+const forms::PageDef& DirectoryPage();
+const forms::PageDef& SetupTypePage();  // typical or custom
+const forms::PageDef& ComponentsPage();
+const forms::PageDef& EnvironmentPage();
+const forms::PageDef& ReadyToCopyPage();
+const forms::PageDef& UpgradePage();
+const forms::PageDef& WarningsPage();
+const forms::PageDef& InstallingPage();
 
 // All nine, in the order the wizard meets them.
 std::span<const forms::PageDef* const> WizardPageData();

@@ -6,6 +6,7 @@
 
 #include "platform/forms/forms.h"
 #include "shared/run_end.h"
+#include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
 
 namespace kv {
@@ -13,37 +14,38 @@ namespace kv {
 namespace {
 
 constexpr ClickBinding kClicks[] = {
-    {"Kvsetup1", "ButtonNext", WelcomeNext},
-    {"Kvsetup1", "ButtonCancel", CancelSetup},
-    {"Kvsetup3", "ButtonNext", CheckDirectory},
-    {"Kvsetup3", "ButtonCancel", CancelSetup},
-    {"Kvsetupi", "ButtonTypical", ChooseTypical},
-    {"Kvsetupi", "ButtonCustom", ChooseCustom},
-    {"Kvsetupi", "ButtonPrevious", TypicalCustomPrevious},
-    {"Kvsetupi", "ButtonCancel", CancelSetup},
-    {"Kvsetupo", "ButtonNext", CheckComponents},
-    {"Kvsetupo", "ButtonPrevious", ComponentsPrevious},
-    {"Kvsetupo", "ButtonCancel", CancelSetup},
-    {"kvsetupe", "ButtonNext", CheckEnvironment},
-    {"kvsetupe", "ButtonPrevious", EnvironmentPrevious},
-    {"kvsetupe", "ButtonCancel", CancelSetup},
-    {"Kvsetup4", "ButtonNext", StartCopy},
-    {"Kvsetup4", "ButtonPrevious", ReadyToCopyPrevious},
-    {"Kvsetup4", "ButtonCancel", CancelSetup},
-    {"kvsetupu", "ButtonUpgrade", ChooseUpgrade},
-    {"kvsetupu", "ButtonPrevious", UpgradePrevious},
-    {"kvsetupu", "ButtonCancel", CancelSetup},
-    {"Kvsetupw", "ButtonOkay", ContinueUpgrade},
-    {"Kvsetupw", "ButtonExport", ExportWarnings},
-    {"Kvsetupw", "ButtonCancel", AbandonUpgrade},
+    {page_name::kWelcome, "ButtonNext", WelcomeNext},
+    {page_name::kWelcome, "ButtonCancel", CancelSetup},
+    {page_name::kDirectory, "ButtonNext", CheckDirectory},
+    {page_name::kDirectory, "ButtonCancel", CancelSetup},
+    {page_name::kSetupType, "ButtonTypical", ChooseTypical},
+    {page_name::kSetupType, "ButtonCustom", ChooseCustom},
+    {page_name::kSetupType, "ButtonPrevious", TypicalCustomPrevious},
+    {page_name::kSetupType, "ButtonCancel", CancelSetup},
+    {page_name::kComponents, "ButtonNext", CheckComponents},
+    {page_name::kComponents, "ButtonPrevious", ComponentsPrevious},
+    {page_name::kComponents, "ButtonCancel", CancelSetup},
+    {page_name::kEnvironment, "ButtonNext", CheckEnvironment},
+    {page_name::kEnvironment, "ButtonPrevious", EnvironmentPrevious},
+    {page_name::kEnvironment, "ButtonCancel", CancelSetup},
+    {page_name::kReadyToCopy, "ButtonNext", StartCopy},
+    {page_name::kReadyToCopy, "ButtonPrevious", ReadyToCopyPrevious},
+    {page_name::kReadyToCopy, "ButtonCancel", CancelSetup},
+    {page_name::kUpgrade, "ButtonUpgrade", ChooseUpgrade},
+    {page_name::kUpgrade, "ButtonPrevious", UpgradePrevious},
+    {page_name::kUpgrade, "ButtonCancel", CancelSetup},
+    {page_name::kWarnings, "ButtonOkay", ContinueUpgrade},
+    {page_name::kWarnings, "ButtonExport", ExportWarnings},
+    {page_name::kWarnings, "ButtonCancel", AbandonUpgrade},
 };
 
 // The installing page has no buttons, but its close command ends the run like the
 // others'; the warnings page has no close command.
 constexpr CloseBinding kCloses[] = {
-    {"Kvsetup1", CancelSetup}, {"Kvsetup3", CancelSetup}, {"Kvsetupi", CancelSetup},
-    {"Kvsetupo", CancelSetup}, {"kvsetupe", CancelSetup}, {"Kvsetup4", CancelSetup},
-    {"kvsetupu", CancelSetup}, {"Kvsetup5", CancelSetup},
+    {page_name::kWelcome, CancelSetup},     {page_name::kDirectory, CancelSetup},
+    {page_name::kSetupType, CancelSetup},   {page_name::kComponents, CancelSetup},
+    {page_name::kEnvironment, CancelSetup}, {page_name::kReadyToCopy, CancelSetup},
+    {page_name::kUpgrade, CancelSetup},     {page_name::kInstalling, CancelSetup},
 };
 
 }  // namespace
@@ -55,7 +57,6 @@ void RegisterPageHandlers() {
   for (const ClickBinding& click : kClicks) forms::OnClick(click.page, click.control, click.handler);
   for (const CloseBinding& close : kCloses) forms::OnClose(close.page, close.handler);
 }
-
 
 void CancelSetup() { CleanExit(); }
 

@@ -7,18 +7,22 @@
 
 #include "platform/forms/forms.h"
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
 std::span<const forms::PageDef* const> WizardPageData() {
   static const std::array<const forms::PageDef*, 9> pages = {
-      &Kvsetup1Page(), &Kvsetup3Page(), &KvsetupiPage(), &KvsetupoPage(), &KvsetupePage(),
-      &KvsetupuPage(), &Kvsetup4Page(), &KvsetupwPage(), &Kvsetup5Page()};
+      &WelcomePage(), &DirectoryPage(), &SetupTypePage(), &ComponentsPage(), &EnvironmentPage(),
+      &UpgradePage(), &ReadyToCopyPage(), &WarningsPage(), &InstallingPage()};
   return pages;
 }
 
 void CreateWizardPages() {
   for (const forms::PageDef* page : WizardPageData()) forms::CreatePage(*page);
+  // Fresh pages hold no choice yet, and neither does the wizard.
+  ResetWizardState();
 }
 
 void ApplyScreenAppearance() {
@@ -88,7 +92,7 @@ void SetWelcomeBanner() {
   };
   static constexpr const char* kLabels[7] = {"LABEL1", "LABEL2", "LABEL3", "LABEL4",
                                              "LABEL5", "LABEL6", "LABEL7"};
-  for (int i = 0; i < 7; ++i) forms::SetCaption("Kvsetup1", kLabels[i], rows[i]);
+  for (int i = 0; i < 7; ++i) forms::SetCaption(page_name::kWelcome, kLabels[i], rows[i]);
 }
 
 }  // namespace kv

@@ -3,7 +3,8 @@
 
 namespace kv {
 
-// Creates all nine pages from their data, hidden (each page's source holds its data).
+// Creates all nine pages from their data, hidden (each page's source holds its data),
+// and clears what the wizard keeps beside them (wizard_state.h).
 void CreateWizardPages();
 // The appearance settings of the start-up, in their order.
 void ApplyScreenAppearance();

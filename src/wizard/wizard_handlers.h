@@ -1,15 +1,14 @@
 #pragma once
 // The page handlers, one source a page, and what they share. The forms layer runs
-// them through the bindings of page_handlers.h.
+// them through the bindings of page_handlers.h. Their boxes come from
+// shared/message_box.h (ShowMessage, AskForText), with black button text around
+// every box.
 #include <string>
 #include <string_view>
 
 #include "shared/message_box.h"
 
 namespace kv {
-
-// Their boxes: ShowMessage and AskForText (shared/message_box.h), black button text
-// around every box.
 
 // Every Cancel button but the warnings page's, and every close command.
 void CancelSetup();
@@ -24,6 +23,8 @@ void ChooseCustom();
 void TypicalCustomPrevious();
 // Components page.
 void CheckComponents();
+// Every component ticked, for Typical and Upgrade.
+void ChooseAllComponents();
 void ComponentsPrevious();
 // Environment page.
 void CheckEnvironment();

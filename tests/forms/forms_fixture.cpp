@@ -72,7 +72,6 @@ InputEvent InjectingConsole::Wait() {
 }
 
 FormsTest::FormsTest() {
-  ResetForms();
   Calls().clear();
   SetTextMode();
   EnterFormsDisplay();

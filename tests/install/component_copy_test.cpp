@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "install/component_copy.h"
-#include "install/installing_page.h"
-#include "installation_fixture.h"
+#include "install/installation_pages.h"
+#include "support/installation/installation_fixture.h"
 #include "package/extract_entry.h"
 #include "platform/console/clock.h"
 #include "platform/forms/forms.h"
-#include "platform/forwarding_dos_files.h"
+#include "support/drives/forwarding_dos_files.h"
 #include "shared/run_state.h"
 #include "support/release_entries.h"
 
@@ -39,8 +39,13 @@ TEST(BarStep, SixtyOverTheEntriesAfterTheFirstHalvesToEven) {
 
 class Copy : public test::InstallationTest {
  protected:
+  // The copy as the run calls it, to wherever it ends.
+  Outcome CopyToEnd() {
+    return RunToEnd([this] { CopyComponents(answers_, target_, RunPages()); });
+  }
+
   void SetUp() override {
-    SetUpInstallingPage();
+    SetUpInstallingPage(RunPages());
     SetComponents(1, 1, 1);
     // The finish starts the mailer; with it in place each run ends in that start.
     services_.WriteHostFile('C', "KV/KV.EXE", "MZ");
@@ -74,7 +79,7 @@ class WatchingCopies final : public ForwardingDosFiles {
  public:
   WatchingCopies(DosFiles& inner, VirtualClock& clock) : ForwardingDosFiles(inner), clock_(clock) {}
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
-    if (path == TemporaryCopyPath(TargetDir, {})) {
+    if (path == TemporaryCopyPath("C:\\KV\\", {})) {
       moments.push_back({forms::GetCaption("Kvsetup5", "CFNAME"), forms::GetCaption("Kvsetup5", "CFPER2"), clock_.Peek()});
     }
     return ForwardingDosFiles::Open(path, mode, recordLength);
@@ -89,7 +94,7 @@ TEST_F(Copy, AllComponentsOfTheReleaseLayout) {
   WriteReleaseLayout();
   WatchingCopies watching(services_.files(), services_.clock());
   test::FilesInPlace using_(watching);
-  const Outcome outcome = RunToEnd(CopyComponents);
+  const Outcome outcome = CopyToEnd();
   ASSERT_TRUE(outcome.started);
   EXPECT_EQ(outcome.started->program, "KV");
 
@@ -124,13 +129,12 @@ TEST_F(Copy, OnlyTheTickedComponentsAndNeverDigitZero) {
     std::filesystem::remove_all(services_.DriveDir('C') / "KV");
     services_.WriteHostFile('C', "KV/KV.EXE", "MZ");
     WriteReleaseLayout();
-    // The finish of the last case took the backslash off and left the forms display.
-    TargetDir = "C:\\KV\\";
+    // The finish of the last case left the forms display.
     forms::EnterFormsDisplay();
     SetComponents(c.check1, c.check2, c.check3);
     WatchingCopies watching(services_.files(), services_.clock());
     test::FilesInPlace using_(watching);
-    const Outcome outcome = RunToEnd(CopyComponents);
+    const Outcome outcome = CopyToEnd();
     ASSERT_TRUE(outcome.started);
     std::vector<std::string> expected = StoredNames(c.digits);
     if (std::find(expected.begin(), expected.end(), "KV.EXE") == expected.end()) expected.push_back("KV.EXE");
@@ -148,7 +152,7 @@ TEST_F(Copy, BarOfEightAStepIsLastDrawnAtFiftySix) {
   WritePackage(files);
   WatchingCopies watching(services_.files(), services_.clock());
   test::FilesInPlace using_(watching);
-  ASSERT_TRUE(RunToEnd(CopyComponents).started);
+  ASSERT_TRUE(CopyToEnd().started);
   ASSERT_EQ(watching.moments.size(), 8u);
   for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(watching.moments[k].bar, Bar(8 * static_cast<int>(k))) << k;
   EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), kFullBar);
@@ -165,7 +169,7 @@ TEST_F(Copy, AStepPastTheEndOfTheFrameIsNotDrawn) {
     SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.step));
     forms::SetCaption("Kvsetup5", "CFPER2", Bar(c.before));
     std::string fill(static_cast<std::size_t>(c.before), '\xB2');
-    AdvanceBar(fill, c.step);
+    AdvanceBar(fill, c.step, RunPages());
     EXPECT_EQ(fill, std::string(static_cast<std::size_t>(c.before + c.step), '\xB2'));
     EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), Bar(c.drawn));
   }
@@ -176,7 +180,7 @@ TEST_F(Copy, PackageOfOneEntryCopiesNothingAndFinishes) {
   WritePackage({{"1KV.EXE", "the only entry"}});
   WatchingCopies watching(services_.files(), services_.clock());
   test::FilesInPlace using_(watching);
-  const Outcome outcome = RunToEnd(CopyComponents);
+  const Outcome outcome = CopyToEnd();
   ASSERT_TRUE(outcome.started);
   EXPECT_TRUE(watching.moments.empty());
   EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), "MZ");
@@ -187,17 +191,16 @@ TEST(CopyClock, PausesEndAcrossMidnight) {
   test::TestServicesOptions options = test::InstallationDrives();
   options.clockStart = 86399.2;
   test::TestServices services(options);
-  forms::ResetForms();
   CreateWizardPages();
   forms::EnterFormsDisplay();
   PackagePath = "X:\\tobrek.pak";
-  TargetDir = "C:\\KV\\";
   services.WriteHostFile('C', "KV/KV.EXE", "MZ");
   services.WriteHostFile('X', "tobrek.pak",
                          test::LayOutPackage({{"0TOBREK.GIF", "GIF"}, {"1A.BIN", "a"}, {"1B.BIN", "b"}, {"1C.BIN", "c"}}));
   WatchingCopies watching(services.files(), services.clock());
   test::FilesInPlace using_(watching);
-  ASSERT_TRUE(RunToEnd(CopyComponents).started);
+  const auto copy = [] { CopyComponents(AnswersFromPages(), TargetDir::FromSaved("C:\\KV\\"), RunPages()); };
+  ASSERT_TRUE(RunToEnd(copy).started);
   ASSERT_EQ(watching.moments.size(), 3u);
   EXPECT_LT(watching.moments[2].clock, watching.moments[0].clock) << "the clock did not pass midnight";
   for (std::size_t k = 1; k < 3; ++k) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "install/directory_preparation.h"
-#include "install/installing_page.h"
-#include "installation_fixture.h"
+#include "install/installation_pages.h"
+#include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
@@ -24,7 +24,7 @@ using InstallingPage = test::InstallationTest;
 
 TEST_F(InstallingPage, FirstTwoMarksAndTheEmptyFrame) {
   forms::SetCaption("Kvsetup5", "CFNAME", "left as it was");
-  SetUpInstallingPage();
+  SetUpInstallingPage(RunPages());
   EXPECT_EQ(forms::GetCaption("Kvsetup5", "C1"), kMark);
   EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), kMark);
   for (const char* field : {"C3", "C4", "C5", "C6"}) EXPECT_EQ(forms::GetCaption("Kvsetup5", field), "") << field;
@@ -42,7 +42,7 @@ class Preparation : public test::InstallationTest {
 TEST_F(Preparation, EightSubdirectoriesEachParentFirst) {
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  PrepareDirectory();
+  PrepareDirectory(target_, RunPages());
   EXPECT_EQ(recording.madeDirectories,
             (std::vector<std::string>{"C:\\KV\\INBOUND", "C:\\KV\\MESSAGES", "C:\\KV\\QUEUE", "C:\\KV\\QUEUE\\AFIXCTRL",
                                       "C:\\KV\\QUEUE\\PACKETS", "C:\\KV\\DATA", "C:\\KV\\DATA\\FIDONET",
@@ -60,7 +60,7 @@ TEST_F(Preparation, EachFailingCreationIsPassedOverSilently) {
   services_.WriteHostFile('C', "KV/DATA", "a file where a directory belongs");
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  PrepareDirectory();
+  PrepareDirectory(target_, RunPages());
   EXPECT_EQ(recording.madeDirectories,
             (std::vector<std::string>{"C:\\KV\\MESSAGES", "C:\\KV\\QUEUE\\AFIXCTRL", "C:\\KV\\QUEUE\\PACKETS",
                                       "C:\\KV\\BADECHO"}));
@@ -83,7 +83,7 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
        "KORVANE.MSG", "KORVANE.PRM", "COMM.CFG", "COMM.1", "RURIDE.DAT", "RURIDE.EXE", "WSLOADER.EXE", "KV01.299"});
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  RemoveStaleFiles();
+  RemoveStaleFiles(target_);
   EXPECT_EQ(recording.deleted,
             (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV01.299",
                                       "C:\\KV\\KV0199.250", "C:\\KV\\KV05.299", "C:\\KV\\KV05.310", "C:\\KV\\KV.EXE",
@@ -92,11 +92,18 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
                                                             "KVHELP.TXT", "RURIDE.EXE"}));
 }
 
+// A pattern removes every file it matches, not only the first a find returns.
+TEST_F(StaleFiles, EveryFileUnderOnePatternGoes) {
+  Lay({"KV05.250", "KV05A.251", "KV05B.299", "KV05.199"});
+  RemoveStaleFiles(target_);
+  EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"KV05.199"}));
+}
+
 TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
   Lay({"KV05.199", "KORVANE.PRM"});
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  RemoveStaleFiles();
+  RemoveStaleFiles(target_);
   EXPECT_TRUE(recording.deleted.empty());
 }
 
@@ -117,7 +124,7 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
     for (const std::string& name : c.readOnly) MakeReadOnly(name);
     services_.AddKeys("snap Enter");
     const auto shotsBefore = services_.snapshots().size();
-    RemoveStaleFiles();
+    RemoveStaleFiles(target_);
     ASSERT_EQ(services_.snapshots().size(), shotsBefore + 1) << "no box came up";
     const std::string box = test::ScreenWords(services_.snapshots().back());
     EXPECT_NE(box.find(c.said), std::string::npos) << box;

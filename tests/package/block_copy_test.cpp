@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "package/block_copy.h"
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "platform/dos_file_guards.h"
 #include "platform/service_point.h"
 #include "support/services/test_services.h"

@@ -11,7 +11,7 @@
 
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
@@ -31,13 +31,9 @@ test::TestServicesOptions TwoDrives() {
   return options;
 }
 
-
 class Extraction : public ::testing::Test {
  protected:
-  void SetUp() override {
-    forms::ResetForms();
-    PackagePath = "C:\\tobrek.pak";
-  }
+  void SetUp() override { PackagePath = "C:\\tobrek.pak"; }
 
   void WritePackage(const std::string& package) { services_.WriteHostFile('C', "tobrek.pak", package); }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "package/package_format.h"
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "support/release_entries.h"
 
 namespace kv {

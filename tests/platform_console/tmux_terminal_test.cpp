@@ -31,7 +31,7 @@ class TmuxTest : public ::testing::Test {
   // Starts `program` in a pane (100 x 30 unless told) that stays after the program ends.
   void Start(const std::string& program, int width = 100, int height = 30,
              const std::string& term = "tmux-256color") {
-    pane_->Start("/tmp", "env -u KV_CONSOLE -u KV_KEYS TERM=" + term + " " + program, width, height);
+    pane_->Start(std::filesystem::temp_directory_path().string(), "env -u KV_CONSOLE -u KV_KEYS TERM=" + term + " " + program, width, height);
   }
   // As Start, with every byte the program writes to the terminal also appended to
   // `log`: the program waits until the pane's output is piped there.

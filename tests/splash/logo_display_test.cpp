@@ -32,7 +32,6 @@ constexpr int kCreditTop = 192;  // the first pixel row of character row 25
 class Logo : public ::testing::Test {
  protected:
   void Start(const std::string& package, TestServicesOptions options = {}) {
-    ResetRunState();
     services_.emplace(options);
     PackagePath = "C:\\tobrek.pak";
     if (!package.empty()) services_->WriteHostFile('C', "tobrek.pak", package);
@@ -247,7 +246,6 @@ TEST_F(Logo, StartupErrorsShowTheirNineLinesAndEndWithStatusOne) {
 }
 
 TEST(StartupErrorScreen, ThePassedTextsFollowErrorAndSolution) {
-  ResetRunState();
   TestServices services;
   PackagePath = "C:\\tobrek.pak";
   services.WriteHostFile('C', "tobrek.pak", "package");

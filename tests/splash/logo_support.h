@@ -10,7 +10,7 @@
 
 #include "gif_builder.h"
 #include "giflib_oracle.h"
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "platform/console/graphics_screen.h"
 #include "splash/gif_decoder.h"
 

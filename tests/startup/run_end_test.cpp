@@ -30,10 +30,7 @@ bool HostExists(const TestServices& services, char letter, const std::string& pa
   return std::filesystem::exists(services.DriveDir(letter) / path);
 }
 
-class CleanExitTest : public ::testing::Test {
- protected:
-  void SetUp() override { test::ResetProgramState(); }
-};
+using CleanExitTest = ::testing::Test;
 
 TEST_F(CleanExitTest, DeletesTheWorkFilesOnTheWorkDriveAndNothingElse) {
   struct Case {
@@ -48,11 +45,9 @@ TEST_F(CleanExitTest, DeletesTheWorkFilesOnTheWorkDriveAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ResetProgramState();
     // Work drive D, current drive C: the work files are looked for on D only.
     TestServices services(Drives("CD"));
     PackagePath = "D:\\tobrek.pak";
-    TargetDir = "C:\\KV\\";
     for (const std::string& name : c.workFiles) services.WriteHostFile('D', name, "work");
     services.WriteHostFile('D', "KEEP.TXT", "the user's");
     services.WriteHostFile('C', "tobrek.pak", "not on the work drive");
@@ -88,17 +83,16 @@ TEST_F(CleanExitTest, StartupErrorScreenEndsWithStatusOne) {
   EXPECT_TRUE(test::HostFiles(services, 'C').empty());
 }
 
-// A finished copy: the package file on the work drive, the mailer in TargetDir, the
+// A finished copy: the package file on the work drive, the mailer in the target, the
 // forms display up with the installing page, as CopyComponents leaves them.
 class Finish : public ::testing::Test {
  protected:
-  // `mailerDir`: the host folder below C that stands for TargetDir ("" for the root).
+  // `mailerDir`: the host folder below C that stands for the target ("" for the root).
   void Prepare(TestServicesOptions options, const std::string& targetDir, const std::string& mailerDir,
                bool withMailer = true) {
-    test::ResetProgramState();
     services_ = std::make_unique<TestServices>(options);
     PackagePath = "C:\\tobrek.pak";
-    TargetDir = targetDir;
+    target_ = TargetDir::FromSaved(targetDir);
     services_->WriteHostFile('C', "tobrek.pak", "package");
     std::filesystem::create_directories(services_->DriveDir('C') / mailerDir);
     // Started from C:\SETUP (or from drive D, C keeping that directory): a bare "C:"
@@ -116,7 +110,7 @@ class Finish : public ::testing::Test {
   // FinishSetup to the start of the mailer; what the recording program host saw.
   test::StartedProgram RunToTheStart() {
     try {
-      FinishSetup();
+      FinishSetup(target_);
     } catch (const test::ProgramStartedInPlace& start) {
       return start.started;
     } catch (const ProgramExit& exit) {
@@ -125,10 +119,13 @@ class Finish : public ::testing::Test {
     return {};
   }
 
+  void FinishNow() { FinishSetup(target_); }
+
   std::unique_ptr<TestServices> services_;
+  TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
 };
 
-TEST_F(Finish, HandsOverToTheMailerInTargetDir) {
+TEST_F(Finish, HandsOverToTheMailerInTheTargetDirectory) {
   struct Case {
     const char* name;
     const char* drives;
@@ -137,7 +134,7 @@ TEST_F(Finish, HandsOverToTheMailerInTargetDir) {
     const char* handOff;    // the line of kv06.dat
     const char* current;    // the DOS current directory at the start
     bool stateFile;         // a StateFile still there (not after a resumed run)
-    bool olderHandOff;      // an older kv06.dat in TargetDir
+    bool olderHandOff;      // an older kv06.dat in the target directory
   };
   const Case cases[] = {
       {"fresh install", "C", "C:\\KV\\", "KV/", "C:\\KV", "C:\\KV", true, false},
@@ -157,9 +154,8 @@ TEST_F(Finish, HandsOverToTheMailerInTargetDir) {
     EXPECT_EQ(started.program, "KV");
     EXPECT_EQ(started.tail, "");
     EXPECT_EQ(started.currentDirectory, c.current);
-    EXPECT_EQ(TargetDir, c.handOff);
 
-    // One kv06.dat, in TargetDir, holding TargetDir without its backslash.
+    // One kv06.dat, in the target directory, holding it without its backslash.
     const std::vector<std::string> files = test::HostFiles(*services_, 'C');
     std::string handOffName;
     for (const std::string& name : files) {
@@ -197,7 +193,7 @@ TEST_F(Finish, MissingMailerIsSaidPlainlyWithStatusOne) {
                         Case{"C:\\", "Cannot start the mailer: C:\\KV.EXE is missing."}}) {
     SCOPED_TRACE(c.targetDir);
     Prepare(Drives("C"), c.targetDir, std::string(c.targetDir) == "C:\\" ? "" : "KV/", false);
-    EXPECT_EQ(ExitStatusOf(FinishSetup), 1);
+    EXPECT_EQ(ExitStatusOf([this] { FinishNow(); }), 1);
     EXPECT_TRUE(services_->started().empty());
     const auto rows = services_->ScreenRows();
     EXPECT_EQ(rows[0].substr(0, 10), "Loading...");
@@ -213,7 +209,7 @@ TEST_F(Finish, HandOffFileThatCannotBeWrittenStartsNothing) {
   Prepare(Drives("C"), "C:\\KV\\", "KV/");
   test::FailingTextFiles failing(services_->files(), "kv06.dat", test::FailingTextFiles::Fail::kWrites);
   test::FilesInPlace inPlace(failing);
-  EXPECT_THROW(FinishSetup(), DosError);
+  EXPECT_THROW(FinishNow(), DosError);
   EXPECT_TRUE(services_->started().empty());
 }
 

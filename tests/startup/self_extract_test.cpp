@@ -28,7 +28,6 @@ const std::string kShadesUtf8[] = {"\u2591", "\u2592", "\u2593", "\u2588", "\u25
 class SelfExtraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ResetProgramState();
     PackagePath = "C:\\tobrek.pak";
     DrawStartupConsole();
   }

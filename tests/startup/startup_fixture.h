@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
@@ -39,11 +39,6 @@ inline bool AnySnapshotShows(const TestServices& services, const std::string& wo
 // Host files and folders below a drive, by path relative to its folder, sorted.
 inline std::vector<std::string> HostFiles(const TestServices& services, char letter) {
   return EntriesBelow(services.DriveDir(letter));
-}
-
-inline void ResetProgramState() {
-  forms::ResetForms();
-  ResetRunState();
 }
 
 }  // namespace kv::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
 #include "startup/setup_main.h"
@@ -60,7 +60,6 @@ TestServicesOptions WithTail(std::string tail) {
 TEST(CommandLine, AnyArgumentWithoutNologoPrintsTheUsageAndLeavesNoFile) {
   for (const char* tail : {"/?", "/LOGO", "-h extra"}) {
     SCOPED_TRACE(tail);
-    test::ResetProgramState();
     TestServices services(WithTail(tail));
     services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(4000)));
     EXPECT_EQ(ExitStatusOf(SetupMain), 0);
@@ -72,7 +71,6 @@ TEST(CommandLine, AnyArgumentWithoutNologoPrintsTheUsageAndLeavesNoFile) {
 TEST(CommandLine, NologoInAnyCaseSkipsUsageAndCountdown) {
   for (const char* tail : {"/nologo", "-NoLogo", "NOLOGO", "/x NOLOGO"}) {
     SCOPED_TRACE(tail);
-    test::ResetProgramState();
     TestServices services(WithTail(tail));
     const std::string package = test::Pattern(5000);
     services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
@@ -89,7 +87,6 @@ TEST(CommandLine, NologoInAnyCaseSkipsUsageAndCountdown) {
 TEST(CommandLine, MissingSetupExecutableIsReported) {
   for (const char* tail : {"", "/NOLOGO"}) {
     SCOPED_TRACE(tail);
-    test::ResetProgramState();
     TestServices services(WithTail(tail));
     services.WriteHostFile('C', "SUB/KV299.EXE", "not in the current directory");
     EXPECT_EQ(ExitStatusOf(SetupMain), 1);
@@ -119,7 +116,6 @@ TEST(ExitStatus, OfEveryEndOfTheStartup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ResetProgramState();
     TestServicesOptions options = WithTail(c.tail);
     options.readOnlyDrives = c.readOnly;
     options.keys = "Enter";  // closes a box
@@ -145,7 +141,6 @@ TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drives);
-    test::ResetProgramState();
     TestServicesOptions options;
     options.drives = c.drives;
     options.readOnlyDrives = c.readOnly;
@@ -162,7 +157,6 @@ TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
 }
 
 TEST(WorkDriveProbe, ExistingProbeFileIsOverwrittenAndDeleted) {
-  test::ResetProgramState();
   TestServices services;
   services.WriteHostFile('C', "KVSETUP.TMP", "left from before");
   InitializeSetup();
@@ -177,7 +171,6 @@ TEST(WorkDriveProbe, NoWritableDriveFromCPrintsThePrivilegeText) {
   };
   for (const Case& c : {Case{"C", "C"}, Case{"AB", ""}, Case{"ABCD", "CD"}}) {
     SCOPED_TRACE(c.drives);
-    test::ResetProgramState();
     TestServicesOptions options;
     options.drives = c.drives;
     options.readOnlyDrives = c.readOnly;
@@ -192,7 +185,6 @@ TEST(WorkDriveProbe, NoWritableDriveFromCPrintsThePrivilegeText) {
 class Countdown : public ::testing::Test {
  protected:
   void Start(const std::string& keys, double clockStart = 36000.0) {
-    test::ResetProgramState();
     TestServicesOptions options;
     options.keys = keys;
     options.clockStart = clockStart;
@@ -277,7 +269,6 @@ TEST_F(Countdown, SecondsThatSpanMidnightStillLastOneSecond) {
 }
 
 TEST(StartupConsole, LoadingTextThenCountdownThenCopy) {
-  test::ResetProgramState();
   TestServicesOptions options;
   options.keys = "snap";
   TestServices services(options);

@@ -7,25 +7,25 @@
 #include <string>
 
 #include "failing_text_files.h"
-#include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
 #include "startup_fixture.h"
-#include "wizard/pages.h"
 
 namespace kv {
 namespace {
 
 using test::TestServices;
-using Checks = std::array<int, 6>;  // CHECK1, CHECK2, CHECK3, CheckShowIssues, OS1, OS2
+using Checks = std::array<int, 6>;  // the file's order: three components, show issues, two environments
 
-void SetChecks(const Checks& values) {
-  forms::SetValue("Kvsetupo", "CHECK1", values[0]);
-  forms::SetValue("Kvsetupo", "CHECK2", values[1]);
-  forms::SetValue("Kvsetupo", "CHECK3", values[2]);
-  forms::SetValue("kvsetupu", "CheckShowIssues", values[3]);
-  forms::SetValue("kvsetupe", "OS1", values[4]);
-  forms::SetValue("kvsetupe", "OS2", values[5]);
+SetupAnswers AnswersOf(const Checks& values) {
+  SetupAnswers answers;
+  answers.mainProgram = values[0] != 0;
+  answers.internetUtilities = values[1] != 0;
+  answers.htmlSamples = values[2] != 0;
+  answers.showIssues = values[3] != 0;
+  answers.windows = values[4] != 0;
+  answers.os2 = values[5] != 0;
+  return answers;
 }
 
 // The wizard's pages on drive C as work drive, the directory page confirmed.
@@ -34,12 +34,13 @@ class StateFileTest : public ::testing::Test {
   void SetUp() override { Start(test::TestServicesOptions{}); }
 
   void Start(const test::TestServicesOptions& options) {
-    test::ResetProgramState();
     services_ = std::make_unique<TestServices>(options);
-    CreateWizardPages();
     PackagePath = "C:\\tobrek.pak";
-    TargetDir = "C:\\KV\\";
-    CurrentDrive = "D:";
+  }
+
+  // The StateFile for the directory C:\KV\ confirmed with D: current.
+  static void Save(const Checks& checks, const char* dir = "C:\\KV\\", const char* drive = "D:") {
+    SaveSetupState(SetupState{TargetDir::FromSaved(dir), drive, AnswersOf(checks)});
   }
 
   std::string StateFileBytes() const { return services_->ReadHostFile('C', "kvsetup.ins"); }
@@ -63,19 +64,14 @@ TEST_F(StateFileTest, EightLinesWithCheckBoxValuesAsSignDigitBlank) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetChecks(c.checks);
-    SaveSetupState();
+    Save(c.checks);
     EXPECT_EQ(StateFileBytes(), std::string("C:\\KV\\\r\nD:\r\n") + c.numberLines);
   }
 }
 
 TEST_F(StateFileTest, ARewriteReplacesTheEarlierFile) {
-  TargetDir = "C:\\A\\LONGER\\DIRECTORY\\";
-  SetChecks({1, 1, 1, 1, 1, 1});
-  SaveSetupState();
-  TargetDir = "C:\\KV\\";
-  SetChecks({1, 0, 0, 1, 0, 1});
-  SaveSetupState();
+  Save({1, 1, 1, 1, 1, 1}, "C:\\A\\LONGER\\DIRECTORY\\");
+  Save({1, 0, 0, 1, 0, 1});
   EXPECT_EQ(StateFileBytes(), "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n");
 }
 
@@ -86,21 +82,20 @@ TEST_F(StateFileTest, WrittenToTheWorkDriveRootWhateverTheCurrentDirectory) {
   PackagePath = "D:\\tobrek.pak";
   services_->WriteHostFile('C', "SETUP/KV299.EXE", "x");
   services_->files().ChangeDirectory("C:\\SETUP");
-  SetChecks({1, 0, 1, 0, 1, 0});
-  SaveSetupState();
+  Save({1, 0, 1, 0, 1, 0});
   EXPECT_EQ(services_->ReadHostFile('D', "kvsetup.ins"), "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n");
   EXPECT_EQ(test::HostFiles(*services_, 'C'), (std::vector<std::string>{"SETUP", "SETUP/KV299.EXE"}));
 }
 
 TEST_F(StateFileTest, WhatIsWrittenIsReadBack) {
-  TargetDir = std::string("C:\\") + std::string(200, 'D') + "\\";
-  CurrentDrive = "E:";
-  SetChecks({0, 1, 1, 0, 0, 1});
-  SaveSetupState();
-  const SetupState state = ReadStateFile();
-  EXPECT_EQ(state.targetDir, TargetDir);
-  EXPECT_EQ(state.currentDrive, "E:");
-  EXPECT_EQ(state.checks, (std::array<std::int16_t, 6>{0, 1, 1, 0, 0, 1}));
+  const std::string dir = std::string("C:\\") + std::string(200, 'D') + "\\";
+  for (const Checks& checks : {Checks{0, 1, 1, 0, 0, 1}, Checks{1, 0, 0, 1, 1, 0}}) {
+    Save(checks, dir.c_str(), "E:");
+    const SetupState state = ReadStateFile();
+    EXPECT_EQ(state.targetDir.WithBackslash(), dir);
+    EXPECT_EQ(state.currentDrive, "E:");
+    EXPECT_EQ(state.answers, AnswersOf(checks));
+  }
 }
 
 TEST_F(StateFileTest, AWriteThatFailsHalfWayLeavesNoStateFile) {
@@ -108,7 +103,7 @@ TEST_F(StateFileTest, AWriteThatFailsHalfWayLeavesNoStateFile) {
   test::FailingTextFiles failing(services_->files(), "C:\\kvsetup.ins", test::FailingTextFiles::Fail::kWrites, 4);
   test::FilesInPlace inPlace(failing);
   try {
-    SaveSetupState();
+    Save({1, 1, 1, 1, 1, 1});
     ADD_FAILURE() << "the failed write was not reported";
   } catch (const DosError& error) {
     EXPECT_NE(std::string(error.what()).find("KVSETUP.INS"), std::string::npos) << error.what();
@@ -121,15 +116,17 @@ TEST_F(StateFileTest, ARefusedOpenKeepsTheEarlierFile) {
   services_->WriteHostFile('C', "kvsetup.ins", earlier);
   std::filesystem::permissions(services_->DriveDir('C') / "kvsetup.ins", std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  EXPECT_THROW(SaveSetupState(), DosError);
+  EXPECT_THROW(Save({1, 1, 1, 1, 1, 1}), DosError);
   EXPECT_EQ(StateFileBytes(), earlier);
 }
 
+// Any value in the written form is taken, and counts as the pages count it: a
+// component and "show issues" at 1 only, an environment at anything but 0.
 TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::array<std::int16_t, 6> checks;
+    Checks checks;
   };
   const std::string head = "C:\\KV\\\r\nD:\r\n";
   const Case cases[] = {
@@ -137,15 +134,17 @@ TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
       {"lone LF lines", "C:\\KV\\\nD:\n 0 \n 1 \n 0 \n 1 \n 0 \n 1 \n", {0, 1, 0, 1, 0, 1}},
       {"no line end after the last", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 ", {1, 1, 1, 1, 1, 1}},
       {"negative and wider numbers", head + "-1 \r\n 32767 \r\n-32768 \r\n 0 \r\n-0 \r\n 10 \r\n",
-       {-1, 32767, -32768, 0, 0, 10}},
+       {0, 0, 0, 0, 0, 1}},
+      {"wider numbers for the environments", head + " 1 \r\n 2 \r\n 1 \r\n 2 \r\n-1 \r\n 7 \r\n",
+       {1, 0, 1, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
     const SetupState state = ReadStateFile();
-    EXPECT_EQ(state.targetDir, "C:\\KV\\");
+    EXPECT_EQ(state.targetDir.WithBackslash(), "C:\\KV\\");
     EXPECT_EQ(state.currentDrive, "D:");
-    EXPECT_EQ(state.checks, c.checks);
+    EXPECT_EQ(state.answers, AnswersOf(c.checks));
   }
 }
 
@@ -167,6 +166,8 @@ TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
       {"far too big", std::string(9000, 'x'), "the file is 9000 bytes long, too long for a resume file."},
       {"no blanks", head + " 1 \r\n1\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 4 is not a check-box value: \"1\"."},
       {"no trailing blank", head + " 1 \r\n 1 \r\n 1\r\n 1 \r\n 1 \r\n 1 \r\n", "line 5 is not a check-box value: \" 1\"."},
+      {"two digits, no trailing blank", head + " 12\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
+       "line 3 is not a check-box value: \" 12\"."},
       {"two leading blanks", head + " 1 \r\n 1 \r\n 1 \r\n  1 \r\n 1 \r\n 1 \r\n",
        "line 6 is not a check-box value: \"  1 \"."},
       {"a plus sign", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n+1 \r\n 1 \r\n", "line 7 is not a check-box value: \"+1 \"."},

@@ -43,10 +43,12 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
   for (const std::string& entry : envText) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
-  char outName[] = "/tmp/kvtest-out-XXXXXX";
-  char errName[] = "/tmp/kvtest-err-XXXXXX";
-  const int outFd = ::mkstemp(outName);
-  const int errFd = ::mkstemp(errName);
+  // The system's temporary folder (TMPDIR), as every other test folder.
+  const std::string tmp = std::filesystem::temp_directory_path().string();
+  std::string outName = tmp + "/kvtest-out-XXXXXX";
+  std::string errName = tmp + "/kvtest-err-XXXXXX";
+  const int outFd = ::mkstemp(outName.data());
+  const int errFd = ::mkstemp(errName.data());
   const pid_t child = ::fork();
   if (child == 0) {
     const int nullFd = ::open("/dev/null", O_RDONLY);
@@ -65,8 +67,8 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
   result.out = ReadFile(outName);
   result.err = ReadFile(errName);
-  ::unlink(outName);
-  ::unlink(errName);
+  ::unlink(outName.c_str());
+  ::unlink(errName.c_str());
   return result;
 }
 

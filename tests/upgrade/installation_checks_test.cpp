@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installation_fixture.h"
+#include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_checks.h"
@@ -23,6 +23,12 @@ class Checks : public test::InstallationTest {
     WritePackage(test::PackageWith({}));
     SetComponents(1, 1, 1);
     services_.WriteHostFile('C', "KV/KV.EXE", "MZ old mailer");
+  }
+
+  // The checks on an emptied list, as a run starts them.
+  CheckRun Check() {
+    RunPages().ClearWarnings();
+    return CheckExistingInstallation(answers_, target_, RunPages());
   }
 };
 
@@ -56,12 +62,13 @@ TEST_F(Checks, ReleaseTestAppendsTheWarningOfTheSeries) {
     std::filesystem::remove(services_.DriveDir('C') / "KV" / "korvane.prm");
     if (c.firstLine) services_.WriteHostFile('C', "KV/korvane.prm", ParameterFile(c.firstLine));
     SetComponents(1, 1, 1);
-    EmptyWarningList();
-    const CheckRun run = CheckExistingInstallation();
+    const CheckRun run = Check();
     EXPECT_EQ(WarningBlocks(), c.warnings);
     EXPECT_EQ(run.LastWarning, c.warnings.empty() ? 0 : c.warnings.back());
-    // Without a parameter file the main program files count as not chosen.
-    EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK1"), c.firstLine ? 1 : 0);
+    // Without a parameter file the main program files count as not chosen; the
+    // result says so, and the answers given stay as they were.
+    EXPECT_EQ(run.noParameterFile, c.firstLine == nullptr);
+    EXPECT_TRUE(answers_.mainProgram);
     EXPECT_EQ(run.PrmLine6Dir, c.firstLine ? "C:\\KV\\AREAS\\" : "");
   }
 }
@@ -69,7 +76,7 @@ TEST_F(Checks, ReleaseTestAppendsTheWarningOfTheSeries) {
 TEST_F(Checks, EachWarningIsItsTextThenItsNumberThenAnEmptyItem) {
   services_.WriteHostFile('C', "KV/korvane.prm", ParameterFile("VERSION 2.50"));
   services_.WriteHostFile('C', "KV/RURIDE.NLG", "");
-  CheckExistingInstallation();
+  Check();
   std::vector<std::string> expected = WarningItems(13);
   for (const std::string& item : WarningItems(9)) expected.push_back(item);
   EXPECT_EQ(WarningList(), expected);
@@ -86,7 +93,7 @@ TEST_F(Checks, AllThirtyThreeTestsRunInTheirOrder) {
   }
   for (int digit = 0; digit <= 9; ++digit) services_.WriteHostFile('C', "KV/" + std::to_string(digit) + "X.MSG", "");
   for (int digit = 1; digit <= 9; ++digit) services_.WriteHostFile('C', "KV/SAVE-A." + std::to_string(digit), "");
-  CheckExistingInstallation();
+  Check();
   std::vector<int> expected = {12, 1, 2, 3, 4, 7, 9};
   expected.insert(expected.end(), 14, 18);
   expected.insert(expected.end(), 9, 19);
@@ -122,8 +129,7 @@ TEST_F(Checks, OneWarningForEveryTestThatMatches) {
         services_.WriteHostFile('C', "KV/" + file, "");
       }
     }
-    EmptyWarningList();
-    CheckExistingInstallation();
+    Check();
     EXPECT_EQ(WarningBlocks(), c.warnings);
   }
 }
@@ -138,7 +144,7 @@ TEST_F(Checks, AreafixControlFilesUnderTheDirectoryOfTheSixthLine) {
   const Case cases[] = {
       {"absolute, without a backslash", ParameterFile("2.99", "C:\\KV\\AREAS"), "KV/AREAS/AFIXCTRL/S-1.CTL", true},
       {"absolute, with a backslash", ParameterFile("2.99", "C:\\KV\\AREAS\\"), "KV/AREAS/AFIXCTRL/S-1.CTL", true},
-      {"not in TargetDir", ParameterFile("2.99", "C:\\KV\\AREAS"), "KV/AFIXCTRL/S-1.CTL", false},
+      {"not in the target directory", ParameterFile("2.99", "C:\\KV\\AREAS"), "KV/AFIXCTRL/S-1.CTL", false},
       {"relative: to the current directory", ParameterFile("2.99", "AREAS"), "AREAS/AFIXCTRL/S-1.CTL", true},
       {"an empty sixth line: the current directory", ParameterFile("2.99", ""), "AFIXCTRL/S-1.CTL", true},
       {"three lines: the current directory", "2.99\r\nline 2\r\nline 3\r\n", "AFIXCTRL/S-1.CTL", true},
@@ -150,8 +156,7 @@ TEST_F(Checks, AreafixControlFilesUnderTheDirectoryOfTheSixthLine) {
     services_.WriteHostFile('C', "KV/KV.EXE", "MZ");
     services_.WriteHostFile('C', "KV/korvane.prm", c.parameterFile);
     services_.WriteHostFile('C', c.controlFile, "");
-    EmptyWarningList();
-    CheckExistingInstallation();
+    Check();
     EXPECT_EQ(WarningBlocks(), c.found ? std::vector<int>{7} : std::vector<int>{});
   }
 }
@@ -174,11 +179,10 @@ TEST_F(Checks, ShortParameterFilesLetEveryTestRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     services_.WriteHostFile('C', "KV/korvane.prm", c.content);
-    EmptyWarningList();
-    const CheckRun run = CheckExistingInstallation();
+    const CheckRun run = Check();
     EXPECT_EQ(WarningBlocks(), c.warnings);
     EXPECT_EQ(run.PrmLine6Dir, "");
-    EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK1"), 1);
+    EXPECT_FALSE(run.noParameterFile);
   }
 }
 
@@ -195,11 +199,10 @@ TEST_F(Checks, NoTestWithoutTheMainProgramFilesOrWithoutKvExe) {
     std::filesystem::remove(services_.DriveDir('C') / "KV" / "KV.EXE");
     if (c.kvExe) services_.WriteHostFile('C', "KV/KV.EXE", "MZ");
     SetComponents(c.check1, 1, 1);
-    EmptyWarningList();
-    const CheckRun run = CheckExistingInstallation();
+    const CheckRun run = Check();
     EXPECT_EQ(run.LastWarning, 0);
     EXPECT_TRUE(WarningList().empty());
-    EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK1"), c.check1);
+    EXPECT_FALSE(run.noParameterFile);
   }
 }
 

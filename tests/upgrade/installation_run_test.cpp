@@ -1,12 +1,12 @@
 // The installation run as its three callers enter it: the order of its steps, the
-// normalisation of TargetDir, the stop at the warnings page, the hand-off to the
+// stop at the warnings page and the answers it hands back, the hand-off to the
 // migration tool, and a target directory that cannot be made.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "installation_fixture.h"
+#include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
@@ -27,7 +27,7 @@ class Run : public test::InstallationTest {
   void SetUp() override {
     WriteReleasePackage();
     SetComponents(1, 1, 1);
-    forms::SetValue("kvsetupu", "CheckShowIssues", 1);
+    answers_.showIssues = true;
     services_.WriteHostFile('X', "kvsetup.ins", "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n");
   }
 
@@ -57,8 +57,11 @@ TEST_F(Run, FindingsStopAtTheWarningsPageWhenTheUserAskedForThem) {
   ExistingInstallation();
   FillWarningList();
   forms::ShowPage("Kvsetup4");
-  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  RunStop stop{};
+  const Outcome outcome = RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); });
   ASSERT_TRUE(outcome.returned);
+  EXPECT_EQ(stop.page, RunStop::Page::kWarnings);
+  EXPECT_EQ(stop.answers, answers_);
   EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
   EXPECT_NE(ScreenText().find(kWarningsPageWords), std::string::npos) << ScreenText();
   EXPECT_EQ(ScreenText().find("Installing Korvane"), std::string::npos) << ScreenText();
@@ -72,8 +75,8 @@ TEST_F(Run, FindingsStopAtTheWarningsPageWhenTheUserAskedForThem) {
 
 TEST_F(Run, FindingsNotAskedForAreKeptAndTheRunGoesOn) {
   ExistingInstallation();
-  forms::SetValue("kvsetupu", "CheckShowIssues", 0);
-  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  answers_.showIssues = false;
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
   EXPECT_TRUE(StartedMigrationTool(outcome));
   EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
   EXPECT_EQ(forms::GetCaption("Kvsetup5", "C3"), "\xFB ");
@@ -82,22 +85,22 @@ TEST_F(Run, FindingsNotAskedForAreKeptAndTheRunGoesOn) {
 TEST_F(Run, NoFindingsGoOnThoughTheUserAskedForThem) {
   ExistingInstallation();
   std::filesystem::remove(services_.DriveDir('C') / "KV" / "RURIDE.BSY");
-  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
   EXPECT_TRUE(StartedMigrationTool(outcome));
   EXPECT_TRUE(WarningList().empty());
 }
 
 TEST_F(Run, ContinuedAndResumedRunsEmptyTheListAndSkipTheChecks) {
   struct Case {
-    std::int16_t mode;
+    EntryMode mode;
     bool handOff;
   };
-  for (const Case c : {Case{1, true}, Case{2, false}}) {
-    SCOPED_TRACE(c.mode);
+  for (const Case c : {Case{EntryMode::kAfterWarnings, true}, Case{EntryMode::kResumed, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
     ExistingInstallation();
     FillWarningList();
     std::filesystem::remove(services_.DriveDir('X') / "KVUPD.EXE");
-    const Outcome outcome = RunToEnd([&] { RunInstallation(c.mode); });
+    const Outcome outcome = RunToEnd([&] { Install(c.mode); });
     EXPECT_TRUE(WarningList().empty());
     if (c.handOff) {
       EXPECT_TRUE(StartedMigrationTool(outcome));
@@ -115,16 +118,17 @@ TEST_F(Run, ContinuedAndResumedRunsEmptyTheListAndSkipTheChecks) {
 }
 
 TEST_F(Run, HandOffStartsTheToolOnTheWorkDriveWithTheDriveAsArgument) {
-  for (const std::int16_t mode : {std::int16_t{0}, std::int16_t{1}}) {
-    SCOPED_TRACE(mode);
+  for (const EntryMode mode : {EntryMode::kReadyToCopy, EntryMode::kAfterWarnings}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     test::TestServices services(test::InstallationDrives("CD"));
+    CreateWizardPages();
+    forms::EnterFormsDisplay();
     PackagePath = "D:\\tobrek.pak";
-    TargetDir = "C:\\KV\\";
     services.WriteHostFile('D', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
     services.WriteHostFile('D', "kvsetup.ins", "C:\\KV\\\r\n");
     // A parameter file without KV.EXE: no checks, but the settings are there to migrate.
     services.WriteHostFile('C', "KV/KORVANE.PRM", ParameterFile("Korvane 2.50"));
-    const Outcome outcome = RunToEnd([&] { RunInstallation(mode); });
+    const Outcome outcome = RunToEnd([&] { Install(mode); });
     ASSERT_TRUE(outcome.started);
     EXPECT_EQ(outcome.started->program, "D:\\KVUPD.EXE");
     EXPECT_EQ(outcome.started->tail, "D:");
@@ -138,35 +142,43 @@ TEST_F(Run, HandOffStartsTheToolOnTheWorkDriveWithTheDriveAsArgument) {
   }
 }
 
-TEST_F(Run, TargetDirIsNormalisedBeforeTheChecks) {
+// The directory as the directory page confirms it is where the checks look, a drive
+// root and a field with trailing blanks included.
+TEST_F(Run, ChecksLookInTheConfirmedDirectory) {
   struct Case {
-    const char* targetDir;
+    const char* field;
     const char* dir;  // below drive C, the existing installation
-    const char* normalised;
   };
-  const Case cases[] = {
-      {"C:\\KV\\", "KV", "C:\\KV\\"},
-      {"C:\\KV\\   ", "KV", "C:\\KV\\"},
-      {"C:\\KV  ", "KV", "C:\\KV\\"},
-      {"C:\\", "", "C:\\"},
-  };
+  const Case cases[] = {{"C:\\KV\\", "KV"}, {"C:\\KV\\   ", "KV"}, {"C:\\KV  ", "KV"}, {"C:\\", ""}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.targetDir);
+    SCOPED_TRACE(c.field);
     ExistingInstallation(c.dir);
-    TargetDir = c.targetDir;
-    const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+    target_ = *TargetDir::FromField(c.field);
+    const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
     ASSERT_TRUE(outcome.returned);
-    EXPECT_EQ(TargetDir, c.normalised);
     EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
   }
 }
 
+// Without a parameter file the old settings cannot be carried over: the run hands
+// back the answers with the main program off, for the run that goes on.
+TEST_F(Run, MissingParameterFileHandsBackTheMainProgramOff) {
+  services_.WriteHostFile('C', "KV/KV.EXE", "MZ old mailer");
+  RunStop stop{};
+  ASSERT_TRUE(RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); }).returned);
+  EXPECT_EQ(stop.page, RunStop::Page::kWarnings);
+  EXPECT_EQ(WarningBlocks(), std::vector<int>{11});
+  SetupAnswers expected = answers_;
+  expected.mainProgram = false;
+  EXPECT_EQ(stop.answers, expected);
+}
+
 TEST_F(Run, NewDirectoryIsMadeThenPreparedAndFilled) {
-  CreateDirFlag = 1;
-  TargetDir = "C:\\NEW ";
+  createDirFlag_ = 1;
+  target_ = *TargetDir::FromField("C:\\NEW ");
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
   ASSERT_TRUE(outcome.started);
   EXPECT_EQ(outcome.started->program, "KV");
   EXPECT_EQ(outcome.started->currentDirectory, "C:\\NEW");
@@ -178,10 +190,10 @@ TEST_F(Run, NewDirectoryIsMadeThenPreparedAndFilled) {
 }
 
 TEST_F(Run, DirectoryMadeSinceTheDirectoryPageLookedIsUsed) {
-  CreateDirFlag = 1;
-  TargetDir = "C:\\NEW\\";
+  createDirFlag_ = 1;
+  target_ = TargetDir::FromSaved("C:\\NEW\\");
   std::filesystem::create_directories(services_.DriveDir('C') / "NEW");
-  const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
   ASSERT_TRUE(outcome.started);
   EXPECT_EQ(outcome.started->currentDirectory, "C:\\NEW");
   EXPECT_EQ(services_.ReadHostFile('C', "NEW/KV.EXE"), "MZ new mailer");
@@ -202,13 +214,17 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestServices services(test::InstallationDrives("CXR", "R"));
+    CreateWizardPages();
     forms::EnterFormsDisplay();
+    PackagePath = "X:\\tobrek.pak";
     services.WriteHostFile('X', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
     services.AddKeys("snap Enter");
-    CreateDirFlag = 1;
-    TargetDir = c.targetDir;
-    const Outcome outcome = RunToEnd([] { RunInstallation(0); });
+    createDirFlag_ = 1;
+    target_ = TargetDir::FromSaved(c.targetDir);
+    RunStop stop{};
+    const Outcome outcome = RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); });
     ASSERT_TRUE(outcome.returned);
+    EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
     EXPECT_TRUE(test::AnySnapshotShows(services.snapshots(), c.said)) << test::ScreenWords(services.snapshots().at(0));
     EXPECT_TRUE(test::AnySnapshotShows(services.snapshots(), "Error"));
     EXPECT_EQ(forms::Appearance(4), 7);
@@ -230,14 +246,13 @@ TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
     SetComponents(check1, 1, 1);
     test::RecordingFiles recording(services_.files());
     test::FilesInPlace using_(recording);
-    const Outcome outcome = RunToEnd([] { RunInstallation(2); });
+    const Outcome outcome = RunToEnd([this] { Install(EntryMode::kResumed); });
     ASSERT_TRUE(outcome.started);
     EXPECT_EQ(HostExists('C', "KV/KV05.250"), check1 == 0);
     EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), check1 ? "MZ new mailer" : "MZ old mailer");
     // A resumed run never prepares the directory.
     EXPECT_TRUE(recording.madeDirectories.empty());
     forms::EnterFormsDisplay();
-    TargetDir = "C:\\KV\\";
   }
 }
 

@@ -68,7 +68,6 @@ PageFlow::PageFlow() : WizardScreen(FlowDrives()) {}
 
 void PageFlow::SetUp() {
   WizardScreen::SetUp();
-  ResetRunState();
   PackagePath = "C:\\tobrek.pak";
   services_.WriteHostFile('C', "tobrek.pak", "the package");
   RegisterPageHandlers();

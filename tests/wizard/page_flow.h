@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "wizard/wizard_state.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
+
+// The directory the directory page confirmed, "" for none.
+inline std::string ConfirmedDir() { return Wizard().targetDir ? Wizard().targetDir->WithBackslash() : ""; }
 
 class PageFlow : public WizardScreen {
  protected:

@@ -56,19 +56,19 @@ const DirectoryCase kDirectoryCases[] = {
 
 class DirectoryNext : public PageFlow, public ::testing::WithParamInterface<DirectoryCase> {};
 
-TEST_P(DirectoryNext, SetsTargetDirAndGoesOn) {
+TEST_P(DirectoryNext, ConfirmsTheDirectoryAndGoesOn) {
   const DirectoryCase& c = GetParam();
   for (const std::string& dir : c.hostDirs) MakeDir(dir);
   for (const std::string& file : c.hostFiles) services_.WriteHostFile('C', file, "x");
-  CreateDirFlag = static_cast<std::int16_t>(c.createDirFlagBefore);
+  Wizard().CreateDirFlag = static_cast<std::int16_t>(c.createDirFlagBefore);
   forms::SetText("Kvsetup3", "InstallDir", c.field);
   Open("Kvsetup3");
 
   ASSERT_EQ(Run(std::string("A-n snap ") + c.answer), std::nullopt);
-  EXPECT_EQ(TargetDir, c.targetDir);
-  EXPECT_EQ(CurrentDrive, "C:");
+  EXPECT_EQ(ConfirmedDir(), c.targetDir);
+  EXPECT_EQ(Wizard().CurrentDrive, "C:");
   EXPECT_EQ(ShownPage(), c.page);
-  EXPECT_EQ(CreateDirFlag, c.createDirFlag);
+  EXPECT_EQ(Wizard().CreateDirFlag, c.createDirFlag);
   if (c.box) {
     EXPECT_TRUE(Snapped(c.box[0]) && Snapped(c.box[1])) << "the box: " << c.box[0] << ": " << c.box[1];
     EXPECT_TRUE(BoxesHadBlackButtonText()) << "black button text in the box";
@@ -90,8 +90,8 @@ TEST_F(DirectoryPage, CurrentDriveIsTheDosCurrentDrive) {
   services_.files().ChangeDrive("D:");
   Open("Kvsetup3");
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  EXPECT_EQ(CurrentDrive, "D:");
-  EXPECT_EQ(TargetDir, "C:\\KV\\");
+  EXPECT_EQ(Wizard().CurrentDrive, "D:");
+  EXPECT_EQ(ConfirmedDir(), "C:\\KV\\");
 }
 
 // The probe replaces a file of its name (emptied), finds it, and deletes it.
@@ -113,14 +113,14 @@ TEST_F(DirectoryPage, ReadOnlyProbeFileIsSaidAndThePageStays) {
   services_.WriteHostFile('C', "KV/TEST.$$$", "");
   const auto probe = services_.DriveDir('C') / "KV" / "TEST.$$$";
   std::filesystem::permissions(probe, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-  CreateDirFlag = 1;
+  Wizard().CreateDirFlag = 1;
   Open("Kvsetup3");
   ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("Error"));
   EXPECT_TRUE(Snapped("The Setup Wizard cannot use that directory. C:\\KV\\TEST.$$$")) << "names the file";
   EXPECT_TRUE(Snapped("TEST.$$$: the file is read-only.")) << "and why";
   EXPECT_EQ(ShownPage(), "Kvsetup3");
-  EXPECT_EQ(CreateDirFlag, 1);
+  EXPECT_EQ(Wizard().CreateDirFlag, 1);
   EXPECT_TRUE(std::filesystem::exists(probe));
 }
 
@@ -132,7 +132,7 @@ TEST_F(DirectoryPage, CreateDirFlagAcrossGoingBack) {
   Open("Kvsetup3");
   ASSERT_EQ(Run("A-n A-y"), std::nullopt);
   ASSERT_EQ(ShownPage(), "Kvsetupi");
-  ASSERT_EQ(CreateDirFlag, 1);
+  ASSERT_EQ(Wizard().CreateDirFlag, 1);
   EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "NEW")) << "created later, by the run";
 
   ASSERT_EQ(Run("A-p"), std::nullopt);
@@ -140,12 +140,12 @@ TEST_F(DirectoryPage, CreateDirFlagAcrossGoingBack) {
   forms::SetText("Kvsetup3", "InstallDir", "C:\\OTHER");
   ASSERT_EQ(Run("A-n A-n"), std::nullopt);
   EXPECT_EQ(ShownPage(), "Kvsetup3");
-  EXPECT_EQ(CreateDirFlag, 1) << "No for another missing directory";
+  EXPECT_EQ(Wizard().CreateDirFlag, 1) << "No for another missing directory";
 
   forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
   ASSERT_EQ(Run("A-n"), std::nullopt);
   EXPECT_EQ(ShownPage(), "Kvsetupi");
-  EXPECT_EQ(CreateDirFlag, 0) << "an existing directory";
+  EXPECT_EQ(Wizard().CreateDirFlag, 0) << "an existing directory";
 }
 
 // --- Typical, custom and the components -------------------------------------------------
@@ -154,8 +154,8 @@ class ChoicePages : public PageFlow {
  protected:
   void SetUp() override {
     PageFlow::SetUp();
-    TargetDir = "C:\\KV\\";
-    CurrentDrive = "C:";
+    Wizard().targetDir = TargetDir::FromSaved("C:\\KV\\");
+    Wizard().CurrentDrive = "C:";
   }
   void SetChecks(int check1, int check2, int check3) {
     forms::SetValue("Kvsetupo", "CHECK1", check1);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "page_flow.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
@@ -62,8 +62,8 @@ class WarningsPage : public PageFlow {
  protected:
   void SetUp() override {
     PageFlow::SetUp();
-    TargetDir = "C:\\KV\\";
-    CurrentDrive = "C:";
+    Wizard().targetDir = TargetDir::FromSaved("C:\\KV\\");
+    Wizard().CurrentDrive = "C:";
     services_.WriteHostFile('C', "kvsetup.ins", kSavedState);
     services_.clock().SetDate(CalendarDate{2024, 3, 7});
     services_.clock().Advance(45296.0 - services_.clock().Peek());  // 12:34:56
@@ -286,8 +286,8 @@ TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
 // The upgrade page chooses every component and leaves the environments and the
 // warning choice as they are.
 TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnlyAndSaves) {
-  TargetDir = "C:\\KV\\";
-  CurrentDrive = "C:";
+  Wizard().targetDir = TargetDir::FromSaved("C:\\KV\\");
+  Wizard().CurrentDrive = "C:";
   for (const char* box : {"CHECK1", "CHECK2", "CHECK3"}) forms::SetValue("Kvsetupo", box, 0);
   forms::SetValue("kvsetupe", "OS1", 0);
   forms::SetValue("kvsetupe", "OS2", 1);
@@ -302,8 +302,8 @@ TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnlyAndSaves) {
 // A directory the run cannot make is said by the run, and the directory page comes
 // back: the ready-to-copy page's Next reached the run in its first mode.
 TEST_F(UpgradeRun, ReadyToCopyNextStartsTheRunThatChecksTheDirectory) {
-  TargetDir = "C:\\NO\\SUCH\\";
-  CreateDirFlag = 1;
+  Wizard().targetDir = TargetDir::FromSaved("C:\\NO\\SUCH\\");
+  Wizard().CreateDirFlag = 1;
   Open("Kvsetup4");
   ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("cannot be created"));

@@ -36,7 +36,6 @@ const forms::PageDef& PageData(std::string_view name) {
 
 void WizardScreen::SetUp() {
   g_events.clear();
-  forms::ResetForms();
   SetTextMode();
   CreateWizardPages();
   ApplyScreenAppearance();

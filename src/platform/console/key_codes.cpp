@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace kv::key {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr LetterRow kLetterRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZX
 }  // namespace
 
 int AltLetterScanCode(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   for (const LetterRow& row : kLetterRows) {
     const auto at = row.letters.find(letter);
     if (at != std::string_view::npos) return row.firstScanCode + static_cast<int>(at);

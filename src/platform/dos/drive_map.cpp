@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/dos/dos_host.h"
 
 namespace kv {
@@ -61,7 +62,7 @@ std::vector<DriveMapping> ParseDriveMap(std::string_view setting, const std::str
       BadEntry(entry, "the drive must be one letter from A to Z");
     }
     DriveMapping drive;
-    drive.letter = first >= 'a' ? static_cast<char>(first - 'a' + 'A') : first;
+    drive.letter = AsciiUpper(first);
     for (const DriveMapping& seen : drives) {
       if (seen.letter == drive.letter) BadEntry(entry, std::string("drive ") + drive.letter + ": is mapped twice");
     }

@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
@@ -65,9 +66,8 @@ struct Drive {
 // Binary and random files read ahead and write behind through a buffer when they are
 // read or written at consecutive positions in pieces smaller than it: a copy by single
 // bytes or by 8192-byte blocks then costs one host call per buffer instead of one a
-// byte or a block. A buffer holds 64 KiB: larger ones (up to 1 MiB, doubling on each
-// refill of a run) made a long copy some tenth faster but the whole install's peak
-// memory grow with the package, which it must not. None of it shows: a read sees
+// byte or a block. A buffer holds 64 KiB, so that memory stays flat whatever the size
+// of the package. None of it shows: a read sees
 // every earlier write through any handle on the same file, and a write that fails in
 // the buffer fails the call that writes it out (a later write, a read or the length
 // of that file, an open that may truncate it, HostPathOf, or at the latest its Close).
@@ -188,7 +188,7 @@ bool MayBeNamed(std::string_view hostName, std::string_view dosName) {
   const bool ascii = std::all_of(hostName.begin(), hostName.end(), [](char ch) { return (ch & 0x80) == 0; });
   if (!ascii) return true;
   return std::equal(hostName.begin(), hostName.end(), dosName.begin(), dosName.end(), [](char host, char dos) {
-    return (host >= 'a' && host <= 'z' ? static_cast<char>(host - 'a' + 'A') : host) == dos;
+    return AsciiUpper(host) == dos;
   });
 }
 

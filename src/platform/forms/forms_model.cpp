@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/ascii_case.h"
 #include "platform/forms/forms_state.h"
 
 namespace kv::forms {
@@ -11,11 +12,7 @@ namespace detail {
 
 namespace {
 
-std::string Lower(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
+std::string Lower(std::string_view name) { return AsciiLower(name); }
 
 const char* KindName(ControlKind kind) {
   switch (kind) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forwarding_dos_files.h"
+#include "support/drives/forwarding_dos_files.h"
 
 namespace kv::test {
 

@@ -6,6 +6,8 @@
 #include "platform/console/headless_console.h"
 #include "platform/console/plain_output.h"
 #include "platform/dos/dos_host.h"
+#include "platform/forms/forms.h"
+#include "shared/run_state.h"
 #include "support/host_files.h"
 
 namespace kv::test {
@@ -59,6 +61,10 @@ struct TestServices::Impl {
 };
 
 TestServices::TestServices(TestServicesOptions options) : impl_(std::make_unique<Impl>(options.clockStart)) {
+  // Each test starts as the program does: no page, no handler, no shared value left
+  // over from the test before.
+  forms::ResetForms();
+  ResetRunState();
   DiscardPlainOutput();
   std::vector<DriveMapping> mappings;
   for (char letter : options.drives) {

@@ -1,12 +1,13 @@
 // The welcome page's Next.
 #include "platform/forms/forms.h"
+#include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
 
 namespace kv {
 
 void WelcomeNext() {
-  forms::HidePage("Kvsetup1");
-  forms::ShowPage("Kvsetup3");
+  forms::HidePage(page_name::kWelcome);
+  forms::ShowPage(page_name::kDirectory);
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // frame. No control takes the focus; the installation run writes the task marks, the
 // bar and the status line.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -70,11 +71,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "Kvsetup5", "Installing Korvane", kFullRow, kFullCol, kFullHeight, kFullWidth,
+    page_name::kInstalling, "Installing Korvane", kFullRow, kFullCol, kFullHeight, kFullWidth,
     kPageForeground, 0, forms::FrameKind::kFixed, true, kControls};
 
 }  // namespace
 
-const forms::PageDef& Kvsetup5Page() { return kPage; }
+const forms::PageDef& InstallingPage() { return kPage; }
 
 }  // namespace kv

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/run_state.h"
@@ -20,7 +20,10 @@
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
+#include "upgrade/installation_run.h"
 #include "wizard/pages.h"
+#include "wizard/run_pages.h"
+#include "wizard/wizard_state.h"
 
 namespace kv::test {
 
@@ -90,24 +93,27 @@ inline TestServicesOptions InstallationDrives(std::string drives = "CX", std::st
 class InstallationTest : public ::testing::Test {
  protected:
   explicit InstallationTest(TestServicesOptions options = InstallationDrives()) : services_(std::move(options)) {
-    forms::ResetForms();
-    ResetRunState();
     CreateWizardPages();
     forms::EnterFormsDisplay();
-    PackagePath = std::string(1, WorkLetter()) + ":\\tobrek.pak";
-    TargetDir = "C:\\KV\\";
+    PackagePath = PackagePathOn(WorkLetter());
+    // The pages' first values: every component, "show issues", Windows alone.
+    answers_ = AnswersFromPages();
   }
 
   char WorkLetter() const { return 'X'; }
+
+  // What the run is given, as the wizard would give it.
+  InstallationOrder Order() const { return InstallationOrder{SetupState{target_, "C:", answers_}, createDirFlag_}; }
+  RunStop Install(EntryMode mode) { return RunInstallation(mode, Order(), RunPages()); }
 
   void WritePackage(const std::vector<StoredFile>& files, char drive = 'X') {
     services_.WriteHostFile(drive, "tobrek.pak", LayOutPackage(files));
   }
 
   void SetComponents(int check1, int check2, int check3) {
-    forms::SetValue("Kvsetupo", "CHECK1", check1);
-    forms::SetValue("Kvsetupo", "CHECK2", check2);
-    forms::SetValue("Kvsetupo", "CHECK3", check3);
+    answers_.mainProgram = check1 == 1;
+    answers_.internetUtilities = check2 == 1;
+    answers_.htmlSamples = check3 == 1;
   }
 
   std::vector<std::string> WarningList() const {
@@ -146,6 +152,9 @@ class InstallationTest : public ::testing::Test {
   }
 
   TestServices services_;
+  TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
+  SetupAnswers answers_;
+  std::int16_t createDirFlag_ = 0;
 };
 
 // Every host file and folder below a drive, by path relative to it, sorted.

@@ -1,5 +1,6 @@
 // The welcome page: the banner (written at start), the greeting and the maker's card.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -28,11 +29,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "Kvsetup1", "Welcome!", kStandardRow, kStandardCol, kStandardHeight, kStandardWidth,
+    page_name::kWelcome, "Welcome!", kStandardRow, kStandardCol, kStandardHeight, kStandardWidth,
     kPageForeground, 0, forms::FrameKind::kFixed, true, kControls};
 
 }  // namespace
 
-const forms::PageDef& Kvsetup1Page() { return kPage; }
+const forms::PageDef& WelcomePage() { return kPage; }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 // The directory page: where to install. It has no previous button.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -21,11 +22,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "Kvsetup3", "Preparing the Directory", kStandardRow, kStandardCol, kStandardHeight,
+    page_name::kDirectory, "Preparing the Directory", kStandardRow, kStandardCol, kStandardHeight,
     kStandardWidth, kPageForeground, 0, forms::FrameKind::kFixed, true, kControls};
 
 }  // namespace
 
-const forms::PageDef& Kvsetup3Page() { return kPage; }
+const forms::PageDef& DirectoryPage() { return kPage; }
 
 }  // namespace kv

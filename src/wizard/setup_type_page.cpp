@@ -1,6 +1,7 @@
 // The typical/custom page. It has no next button: its previous button stands where
 // the other pages have their next button.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -21,12 +22,12 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "Kvsetupi", "Select components to install", kStandardRow, kStandardCol,
+    page_name::kSetupType, "Select components to install", kStandardRow, kStandardCol,
     kStandardHeight, kStandardWidth, kPageForeground, 0, forms::FrameKind::kFixed, true,
     kControls};
 
 }  // namespace
 
-const forms::PageDef& KvsetupiPage() { return kPage; }
+const forms::PageDef& SetupTypePage() { return kPage; }
 
 }  // namespace kv

@@ -6,19 +6,14 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/work_files.h"
+#include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
 namespace {
-
-constexpr const char* kProbeName = "TEST.$$$";
-
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Creates the probe file and closes it at once. A directory that is missing or
 // refuses writing makes this fail; that is only found out by looking for the file.
@@ -31,7 +26,7 @@ void WriteProbe(DosFiles& files, const std::string& path) {
 }
 
 void GoOn(const char* page) {
-  forms::HidePage("Kvsetup3");
+  forms::HidePage(page_name::kDirectory);
   forms::ShowPage(page);
 }
 
@@ -39,22 +34,23 @@ void GoOn(const char* page) {
 
 void CheckDirectory() {
   DosFiles& files = *Sys().files;
-  CurrentDrive = files.CurrentDrive();
-  TargetDir = WithoutTrailingBlanks(forms::GetText("Kvsetup3", "InstallDir"));
-  if (TargetDir.empty()) {
+  WizardState& wizard = Wizard();
+  wizard.CurrentDrive = files.CurrentDrive();
+  wizard.targetDir = TargetDir::FromField(forms::GetText(page_name::kDirectory, "InstallDir"));
+  if (!wizard.targetDir) {
     ShowMessage("You must enter a directory to install or upgrade.", forms::kMsgOk, "Error");
-    CreateDirFlag = 0;
+    wizard.CreateDirFlag = 0;
     return;
   }
-  if (TargetDir.back() != '\\') TargetDir += '\\';
+  const TargetDir& target = *wizard.targetDir;
 
-  const std::string probe = TargetDir + kProbeName;
+  const std::string probe = target.Path(work_file::kDirectoryProbe);
   WriteProbe(files, probe);
   if (!files.Exists(probe)) {
     if (ShowMessage("That directory doesn't exist. Create it?", forms::kMsgYesNo, "Installation") ==
         forms::kResultYes) {
-      CreateDirFlag = 1;
-      GoOn("Kvsetupi");
+      wizard.CreateDirFlag = 1;
+      GoOn(page_name::kSetupType);
     }
     return;
   }
@@ -68,11 +64,11 @@ void CheckDirectory() {
                 "Error");
     return;
   }
-  CreateDirFlag = 0;
-  if (files.Exists(TargetDir + "KV.EXE") && files.Exists(TargetDir + "KORVANE.PRM")) {
-    GoOn("kvsetupu");
+  wizard.CreateDirFlag = 0;
+  if (files.Exists(target.Path("KV.EXE")) && files.Exists(target.Path("KORVANE.PRM"))) {
+    GoOn(page_name::kUpgrade);
   } else {
-    GoOn("Kvsetupi");
+    GoOn(page_name::kSetupType);
   }
 }
 

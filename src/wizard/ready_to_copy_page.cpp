@@ -1,5 +1,6 @@
 // The ready-to-copy page: the last stop before the installation run.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -19,11 +20,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "Kvsetup4", "Ready to Copy Files", kStandardRow, kStandardCol, kStandardHeight,
+    page_name::kReadyToCopy, "Ready to Copy Files", kStandardRow, kStandardCol, kStandardHeight,
     kStandardWidth, kPageForeground, 0, forms::FrameKind::kFixed, true, kControls};
 
 }  // namespace
 
-const forms::PageDef& Kvsetup4Page() { return kPage; }
+const forms::PageDef& ReadyToCopyPage() { return kPage; }
 
 }  // namespace kv

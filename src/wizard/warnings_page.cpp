@@ -1,6 +1,7 @@
 // The warnings page: the findings about an existing installation, in yellow on red.
 // It is the one page without a close command, and its frame is the resizable kind.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -25,11 +26,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "Kvsetupw", "WARNING", kFullRow, kFullCol, kFullHeight, kFullWidth, kYellow, kRed,
+    page_name::kWarnings, "WARNING", kFullRow, kFullCol, kFullHeight, kFullWidth, kYellow, kRed,
     forms::FrameKind::kResizable, false, kControls};
 
 }  // namespace
 
-const forms::PageDef& KvsetupwPage() { return kPage; }
+const forms::PageDef& WarningsPage() { return kPage; }
 
 }  // namespace kv

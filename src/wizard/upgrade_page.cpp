@@ -1,5 +1,6 @@
 // The upgrade page: shown when the chosen directory holds an installation.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -20,11 +21,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "kvsetupu", "Ready to upgrade files", kStandardRow, kStandardCol, kStandardHeight,
+    page_name::kUpgrade, "Ready to upgrade files", kStandardRow, kStandardCol, kStandardHeight,
     kStandardWidth, kPageForeground, 0, forms::FrameKind::kFixed, true, kControls};
 
 }  // namespace
 
-const forms::PageDef& KvsetupuPage() { return kPage; }
+const forms::PageDef& UpgradePage() { return kPage; }
 
 }  // namespace kv

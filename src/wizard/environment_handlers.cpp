@@ -1,28 +1,29 @@
 // The environment page: without an environment the Internet utilities cannot run, so
 // the user either drops them or chooses one.
 #include "platform/forms/forms.h"
+#include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
 
 namespace kv {
 
 void CheckEnvironment() {
-  forms::HidePage("kvsetupe");
-  if (forms::GetValue("kvsetupe", "OS1") != 0 || forms::GetValue("kvsetupe", "OS2") != 0) {
-    forms::ShowPage("Kvsetup4");
+  forms::HidePage(page_name::kEnvironment);
+  if (forms::GetValue(page_name::kEnvironment, "OS1") != 0 || forms::GetValue(page_name::kEnvironment, "OS2") != 0) {
+    forms::ShowPage(page_name::kReadyToCopy);
     return;
   }
   if (ShowMessage("The Internet features will not be installed. Continue?", forms::kMsgYesNo,
                   "No environment specified") == forms::kResultYes) {
-    forms::SetValue("Kvsetupo", "CHECK2", 0);
-    forms::ShowPage("Kvsetup4");
+    forms::SetValue(page_name::kComponents, "CHECK2", 0);
+    forms::ShowPage(page_name::kReadyToCopy);
   } else {
-    forms::ShowPage("kvsetupe");
+    forms::ShowPage(page_name::kEnvironment);
   }
 }
 
 void EnvironmentPrevious() {
-  forms::HidePage("kvsetupe");
-  forms::ShowPage("Kvsetupo");
+  forms::HidePage(page_name::kEnvironment);
+  forms::ShowPage(page_name::kComponents);
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 // The components page: one check box for each of the package's components 1, 2, 3.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -25,12 +26,12 @@ constexpr ControlDef kControls[] = {
 
 // The same title as the typical/custom page: both choose what to install.
 constexpr forms::PageDef kPage = {
-    "Kvsetupo", "Select components to install", kStandardRow, kStandardCol,
+    page_name::kComponents, "Select components to install", kStandardRow, kStandardCol,
     kStandardHeight, kStandardWidth, kPageForeground, 0, forms::FrameKind::kFixed, true,
     kControls};
 
 }  // namespace
 
-const forms::PageDef& KvsetupoPage() { return kPage; }
+const forms::PageDef& ComponentsPage() { return kPage; }
 
 }  // namespace kv

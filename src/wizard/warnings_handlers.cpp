@@ -13,17 +13,16 @@
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_run.h"
+#include "wizard/page_names.h"
+#include "wizard/run_pages.h"
 #include "wizard/wizard_handlers.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
 namespace {
 
-void DeleteStateFile() {
-  DosFiles& files = *Sys().files;
-  const std::string stateFile = WorkDrive() + "\\KVSETUP.INS";
-  if (files.Exists(stateFile)) files.Delete(stateFile);
-}
+void DeleteStateFile() { DeleteIfPresent(*Sys().files, StateFilePath()); }
 
 // "MM-DD-YYYY" of the day after `dateText`; the text unchanged if it is not a date.
 std::string NextDayText(std::string_view dateText) {
@@ -59,8 +58,10 @@ void WriteExport(const std::string& name) {
   OpenDosFile file(files, name, OpenMode::kAppend);
   files.WriteText(file.get(), ExportHeaderNow(), true);
   files.WriteText(file.get(), "", true);
-  const int count = forms::ListCount("Kvsetupw", "WarningList");
-  for (int i = 0; i < count; ++i) files.WriteText(file.get(), forms::ReadItem("Kvsetupw", "WarningList", i), true);
+  const int count = forms::ListCount(page_name::kWarnings, "WarningList");
+  for (int i = 0; i < count; ++i) {
+    files.WriteText(file.get(), forms::ReadItem(page_name::kWarnings, "WarningList", i), true);
+  }
   file.Close();
   if (created) created->Keep();
 }
@@ -81,13 +82,15 @@ std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
   return "Export file created on " + date + " " + time;
 }
 
+// The same installation goes on past the checks, with the answers as they left them.
 void ContinueUpgrade() {
-  forms::HidePage("Kvsetupw");
-  RunInstallation(1);
+  forms::HidePage(page_name::kWarnings);
+  const SetupAnswers answers = Wizard().handedBack.value_or(AnswersFromPages());
+  RunInstallation(EntryMode::kAfterWarnings, OrderWith(answers), RunPages());
 }
 
 void AbandonUpgrade() {
-  forms::HidePage("Kvsetupw");
+  forms::HidePage(page_name::kWarnings);
   DeleteStateFile();
   CleanExit();
 }

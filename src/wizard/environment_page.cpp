@@ -1,5 +1,6 @@
 // The environment page: two independent check boxes, both or neither may be ticked.
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -24,11 +25,11 @@ constexpr ControlDef kControls[] = {
 };
 
 constexpr forms::PageDef kPage = {
-    "kvsetupe", "Specify your environment", kStandardRow, kStandardCol, kStandardHeight,
+    page_name::kEnvironment, "Specify your environment", kStandardRow, kStandardCol, kStandardHeight,
     kStandardWidth, kPageForeground, 0, forms::FrameKind::kFixed, true, kControls};
 
 }  // namespace
 
-const forms::PageDef& KvsetupePage() { return kPage; }
+const forms::PageDef& EnvironmentPage() { return kPage; }
 
 }  // namespace kv

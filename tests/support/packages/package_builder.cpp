@@ -1,4 +1,4 @@
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,0 +1,40 @@
+#pragma once
+// The files the setup program makes for its own work, each named here once, in the
+// spelling that creates it (DOS names ignore case, so every other spelling finds the
+// same file). All but the directory probe and the hand-off file live in the root of
+// the work drive.
+#include <string>
+#include <string_view>
+
+namespace kv::work_file {
+
+// The setup executable itself, in the DOS current directory: the program and the
+// release package behind it. The migration tool starts it again from there.
+inline constexpr std::string_view kSetupExecutable = "KV299.EXE";
+
+// The release package copied out of the setup executable.
+inline constexpr std::string_view kPackage = "tobrek.pak";
+// The resume file that carries the answers across the migration tool's run.
+inline constexpr std::string_view kStateFile = "kvsetup.ins";
+// Created and deleted again to find a writable drive.
+inline constexpr std::string_view kDriveProbe = "kvsetup.tmp";
+// Created and deleted again in the target directory to see that it can be written.
+inline constexpr std::string_view kDirectoryProbe = "TEST.$$$";
+// The one line the installed mailer reads at its first start, in the target directory.
+inline constexpr std::string_view kHandOff = "kv06.dat";
+
+// Copies of package entries: an entry lands under its name without the digit.
+inline constexpr std::string_view kMigrationToolEntry = "0KVUPD.EXE";
+inline constexpr std::string_view kLogoEntry = "0tobrek.gif";
+inline constexpr std::string_view kWarningTextEntryStem = "0kvswerrs.";
+constexpr std::string_view CopyOf(std::string_view entry) { return entry.substr(1); }
+inline constexpr std::string_view kMigrationTool = CopyOf(kMigrationToolEntry);
+inline constexpr std::string_view kLogo = CopyOf(kLogoEntry);
+
+// "0kvswerrs.12" and its copy "kvswerrs.12".
+inline std::string WarningTextEntry(int number) {
+  return std::string(kWarningTextEntryStem) + std::to_string(number);
+}
+inline std::string WarningTextCopy(int number) { return std::string(CopyOf(WarningTextEntry(number))); }
+
+}  // namespace kv::work_file

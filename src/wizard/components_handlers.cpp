@@ -1,0 +1,41 @@
+// The components page: at least one component, then the environment page when the
+// Internet utilities are among them.
+#include "platform/forms/forms.h"
+#include "shared/state_file.h"
+#include "wizard/page_names.h"
+#include "wizard/wizard_handlers.h"
+#include "wizard/wizard_state.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* kComponentBoxes[] = {"CHECK1", "CHECK2", "CHECK3"};
+
+}  // namespace
+
+void ChooseAllComponents() {
+  for (const char* box : kComponentBoxes) forms::SetValue(page_name::kComponents, box, 1);
+}
+
+void CheckComponents() {
+  int chosen = 0;
+  for (const char* box : kComponentBoxes) {
+    if (forms::GetValue(page_name::kComponents, box) == 1) ++chosen;
+  }
+  if (chosen == 0) {
+    ShowMessage("You must choose at least one component to install.", forms::kMsgOk, "Error");
+    return;
+  }
+  SaveSetupState(SetupStateWith(AnswersFromPages()));
+  forms::HidePage(page_name::kComponents);
+  forms::ShowPage(forms::GetValue(page_name::kComponents, "CHECK2") == 1 ? page_name::kEnvironment
+                                                                           : page_name::kReadyToCopy);
+}
+
+void ComponentsPrevious() {
+  forms::HidePage(page_name::kComponents);
+  forms::ShowPage(page_name::kSetupType);
+}
+
+}  // namespace kv

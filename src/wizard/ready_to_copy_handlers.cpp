@@ -1,0 +1,25 @@
+// The ready-to-copy page: the installation run, or back to the directory.
+#include "platform/forms/forms.h"
+#include "upgrade/installation_run.h"
+#include "wizard/page_names.h"
+#include "wizard/run_pages.h"
+#include "wizard/wizard_handlers.h"
+#include "wizard/wizard_state.h"
+
+namespace kv {
+
+// The run is committed here: the answers are taken from the pages as they stand now,
+// the environment page's last word included. The run hides this page itself.
+void StartCopy() {
+  const RunStop stop = RunInstallation(EntryMode::kReadyToCopy, OrderWith(AnswersFromPages()), RunPages());
+  if (stop.page == RunStop::Page::kWarnings) Wizard().handedBack = stop.answers;
+}
+
+// Back to the directory page whichever page led here: a new directory may lead
+// elsewhere (to the upgrade page, or away from it).
+void ReadyToCopyPrevious() {
+  forms::HidePage(page_name::kReadyToCopy);
+  forms::ShowPage(page_name::kDirectory);
+}
+
+}  // namespace kv

@@ -1,0 +1,58 @@
+#include "wizard/run_pages.h"
+
+#include <string>
+
+#include "platform/forms/forms.h"
+#include "wizard/page_names.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kCheckMark = '\xFB';
+constexpr const char* kWarningList = "WarningList";
+
+class FormsRunPages final : public InstallationPages {
+ public:
+  void ShowInstallingPage() override {
+    forms::HidePage(page_name::kReadyToCopy);
+    forms::ShowPage(page_name::kInstalling);
+  }
+  void HideInstallingPage() override { forms::HidePage(page_name::kInstalling); }
+
+  void MarkTask(InstallTask task) override {
+    const std::string field = "C" + std::to_string(static_cast<int>(task));
+    forms::SetCaption(page_name::kInstalling, field, std::string{kCheckMark, ' '});
+  }
+  void ShowStatus(std::string_view text) override { forms::SetCaption(page_name::kInstalling, "CFNAME", text); }
+  void DrawFrame(std::string_view top, std::string_view bar, std::string_view bottom) override {
+    forms::SetCaption(page_name::kInstalling, "CFPER1", top);
+    forms::SetCaption(page_name::kInstalling, "CFPER2", bar);
+    forms::SetCaption(page_name::kInstalling, "CFPER3", bottom);
+  }
+  void DrawBar(std::string_view bar) override { forms::SetCaption(page_name::kInstalling, "CFPER2", bar); }
+
+  void ClearWarnings() override {
+    while (forms::ListCount(page_name::kWarnings, kWarningList) > 0) {
+      forms::RemoveItem(page_name::kWarnings, kWarningList, 0);
+    }
+  }
+  void AddWarningLine(std::string_view line) override { forms::AddItem(page_name::kWarnings, kWarningList, line); }
+  void ShowWarningsPage() override { StopAt(page_name::kWarnings); }
+  void ShowDirectoryPage() override { StopAt(page_name::kDirectory); }
+
+ private:
+  static void StopAt(const char* page) {
+    forms::HidePage(page_name::kInstalling);
+    forms::ShowPage(page);
+  }
+};
+
+}  // namespace
+
+InstallationPages& RunPages() {
+  static FormsRunPages pages;
+  return pages;
+}
+
+}  // namespace kv

@@ -1,0 +1,11 @@
+#pragma once
+// The wizard's side of the installation run's pages: the installing page and the
+// warnings page as the forms hold them.
+#include "install/installation_pages.h"
+
+namespace kv {
+
+// The one implementation the program hands the run.
+InstallationPages& RunPages();
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+#include "wizard/wizard_state.h"
+
+#include <stdexcept>
+
+#include "platform/forms/forms.h"
+#include "wizard/page_names.h"
+
+namespace kv {
+
+WizardState& Wizard() {
+  static WizardState state;
+  return state;
+}
+
+void ResetWizardState() { Wizard() = WizardState{}; }
+
+SetupAnswers AnswersFromPages() {
+  const auto ticked = [](const char* page, const char* box) { return forms::GetValue(page, box) == 1; };
+  SetupAnswers answers;
+  answers.mainProgram = ticked(page_name::kComponents, "CHECK1");
+  answers.internetUtilities = ticked(page_name::kComponents, "CHECK2");
+  answers.htmlSamples = ticked(page_name::kComponents, "CHECK3");
+  answers.showIssues = ticked(page_name::kUpgrade, "CheckShowIssues");
+  answers.windows = forms::GetValue(page_name::kEnvironment, "OS1") != 0;
+  answers.os2 = forms::GetValue(page_name::kEnvironment, "OS2") != 0;
+  return answers;
+}
+
+SetupState SetupStateWith(const SetupAnswers& answers) {
+  // Every way to the pages that commit a run passes the directory page's Next.
+  if (!Wizard().targetDir) throw std::logic_error("no directory has been confirmed on the directory page");
+  return SetupState{*Wizard().targetDir, Wizard().CurrentDrive, answers};
+}
+
+InstallationOrder OrderWith(const SetupAnswers& answers) {
+  return InstallationOrder{SetupStateWith(answers), Wizard().CreateDirFlag};
+}
+
+void ProposeInstallDir(std::string_view dir) { forms::SetText(page_name::kDirectory, "InstallDir", dir); }
+
+void ShowWelcomePage() { forms::ShowPage(page_name::kWelcome); }
+
+}  // namespace kv

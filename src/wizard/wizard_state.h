@@ -1,0 +1,44 @@
+#pragma once
+// What the wizard keeps between its handlers besides the values of its controls: the
+// directory page's confirmed choice, and the answers a run handed back when it
+// stopped at the warnings page. The wizard alone changes them; the run gets them as
+// values (InstallationOrder).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shared/setup_answers.h"
+#include "shared/state_file.h"
+#include "shared/target_dir.h"
+#include "upgrade/installation_run.h"
+
+namespace kv {
+
+struct WizardState {
+  // Set by the directory page's Next once its field is not empty.
+  std::optional<TargetDir> targetDir;
+  // Letter and colon of the DOS current drive at that Next; only the StateFile keeps it.
+  std::string CurrentDrive;
+  // 1 when the user agreed to create the missing directory.
+  std::int16_t CreateDirFlag = 0;
+  // The answers of the run that stopped at the warnings page, for its Okay.
+  std::optional<SetupAnswers> handedBack;
+};
+
+WizardState& Wizard();
+// Back to the state of a program start; creating the pages does it.
+void ResetWizardState();
+
+// The answers as the components, upgrade and environment pages hold them now.
+SetupAnswers AnswersFromPages();
+// The confirmed directory with `answers`, as the StateFile and the run take them.
+SetupState SetupStateWith(const SetupAnswers& answers);
+InstallationOrder OrderWith(const SetupAnswers& answers);
+
+// What start-up asks of the pages: the proposed directory in the directory page's
+// field, and the first page.
+void ProposeInstallDir(std::string_view dir);
+void ShowWelcomePage();
+
+}  // namespace kv
