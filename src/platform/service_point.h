@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -25,12 +26,18 @@ struct ProgramExit {
 // A program that, when it is done, starts this program again from the current
 // directory (the migration tool) cannot do so where it runs under an emulator: this
 // program is not a DOS program there. The host does it in its stead once the started
-// program has ended: when `whenExists` (a DOS path) exists then, it starts
-// `thenStart` (a DOS path, found as for any start) with an empty command tail in the
-// same DOS current directory, as the program would have.
+// program has ended: when the program ended with status 0 and `whenExists` (a DOS
+// path) exists then, it starts `thenStart` (a DOS path, found as for any start) with
+// an empty command tail in the same DOS current directory, as the program would have.
+// When the program ended with any other status, or could not be started at all, the
+// files of `deleteOnFailure` are deleted (each when it exists, in this order, a
+// failing deletion passed over), the lines of `failureLines` are said on the console,
+// and the end status is the program's own, or 2 when it could not start.
 struct AfterDosProgram {
   std::string whenExists;
   std::string thenStart;
+  std::vector<std::string> deleteOnFailure;
+  std::vector<std::string> failureLines;
 };
 
 // The command-line tail and starting a program in our place.

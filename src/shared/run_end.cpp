@@ -8,6 +8,7 @@
 #include "platform/forms/forms.h"
 #include "shared/message_box.h"
 #include "shared/run_state.h"
+#include "shared/state_file.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -28,14 +29,12 @@ void CleanExit(int exitStatus) {
   DosFiles& files = *Sys().files;
   DeleteIfPresent(files, PackagePath);
   DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
-  DeleteIfPresent(files, StateFilePath());
+  DeleteStateFiles();
   EndProgram(exitStatus);
 }
 
 void FinishSetup(const TargetDir& target) {
   DosFiles& files = *Sys().files;
-  DeleteIfPresent(files, StateFilePath());
-  DeleteIfPresent(files, PackagePath);
   const std::string dir = target.WithoutBackslash();
   MakeCurrent(files, dir);
 
@@ -50,6 +49,10 @@ void FinishSetup(const TargetDir& target) {
     files.WriteText(handOff.get(), dir, true);
     handOff.Close();
   }
+  // The StateFile goes last: until it has gone, a cut-off finish resumes and ends
+  // here again, and nothing it has done is done twice.
+  DeleteIfPresent(files, PackagePath);
+  DeleteStateFiles();
 
   // Without component 1 into an empty directory there is no mailer to start; say so
   // rather than leave the user at "Loading...".
@@ -66,13 +69,17 @@ void ReleaseFileError(std::string_view detail) {
 }
 
 void EndWithErrorBox(std::string_view message, std::string_view consoleLine) {
+  EndWithErrorBox(message, consoleLine, {});
+}
+
+void EndWithErrorBox(std::string_view message, std::string_view consoleLine,
+                     const std::vector<std::string>& moreLines) {
   forms::EnterFormsDisplay();
   ShowMessage(message, forms::kMsgOk, "Error");
   forms::LeaveFormsDisplay();
-  if (!consoleLine.empty()) {
-    SetColor(7, 0);
-    PrintText(consoleLine, true);
-  }
+  SetColor(7, 0);
+  if (!consoleLine.empty()) PrintText(consoleLine, true);
+  for (const std::string& line : moreLines) PrintText(line, true);
   EndProgram(1);
 }
 

@@ -2,22 +2,25 @@
 // The ways a run of the setup program ends that every layer may take: the clean exit
 // of a cancelled run, the finish that hands over to the installed mailer, and the
 // release-file error. None of them returns.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/target_dir.h"
 
 namespace kv {
 
-// Deletes the work files (the package file, the tool's copy and the StateFile in the
-// work-drive root, each only when it exists) and ends the program. Files already in
+// Deletes the work files (the package file, the tool's copy, the decision record and
+// the StateFile in the work-drive root, each only when it exists) and ends the program. Files already in
 // the target directory stay.
 // `exitStatus` is 0 for the user's own Cancel; the start-up error screen ends with 1.
 [[noreturn]] void CleanExit(int exitStatus = 0);
 
-// After the copy: deletes the StateFile and the package file, makes `target` the
-// current drive and directory, shows "Loading...", writes kv06.dat holding it
-// without its trailing backslash and starts KV in the setup program's place. A
-// missing KV.EXE is said plainly, naming it, and ends the program with status 1.
+// After the copy: makes `target` the current drive and directory, shows
+// "Loading...", writes kv06.dat holding it without its trailing backslash, deletes
+// the package file, the decision record and the StateFile, in that order, and starts
+// KV in the setup program's place. A missing KV.EXE is said plainly, naming it, and
+// ends the program with status 1.
 [[noreturn]] void FinishSetup(const TargetDir& target);
 
 // "Release file error. Contact technical support for assistance." in a message box,
@@ -30,5 +33,8 @@ namespace kv {
 // box over the forms display, then, once the box has gone, `consoleLine` (when not
 // empty) as a plain line that stays on the console, and exit status 1.
 [[noreturn]] void EndWithErrorBox(std::string_view message, std::string_view consoleLine);
+// The same, with `moreLines` after the console line: what the user can do next.
+[[noreturn]] void EndWithErrorBox(std::string_view message, std::string_view consoleLine,
+                                  const std::vector<std::string>& moreLines);
 
 }  // namespace kv

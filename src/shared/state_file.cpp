@@ -9,7 +9,9 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
+#include "platform/dos/dos_paths.h"
 #include "shared/run_state.h"
+#include "shared/work_files.h"
 
 namespace kv {
 
@@ -87,24 +89,42 @@ std::vector<std::string> ReadStateLines(DosFiles& files) {
   return lines;
 }
 
-}  // namespace
-
-std::string StateNumberLine(std::int16_t value) {
-  // The magnitude of -32768 does not fit in 16 bits.
-  const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide)) + " ";
+// What is wrong with line 1 as a directory the directory page could have confirmed;
+// empty when nothing is. Whether it exists is the run's business, not the file's.
+std::string TargetDirFault(const std::string& line) {
+  if (line.empty()) return "line 1 names no installation directory.";
+  if (line.back() != '\\') return "line 1, \"" + line + "\", does not end in a backslash.";
+  try {
+    // The drive is only needed to resolve the text; any stands for the current one.
+    const dos::DriveAndRest split = dos::SplitDrive(line, 2);
+    const dos::DosPath path = dos::ResolvePath(line, split.drive, split.rest, {});
+    for (std::size_t i = 0; i < path.parts.size(); ++i) dos::ComponentFields(path, i);
+  } catch (const DosError& error) {
+    return "line 1, \"" + line + "\", is not a DOS path (" + error.reason() + ").";
+  }
+  return {};
 }
 
-void SaveSetupState(const SetupState& state) {
-  DosFiles& files = *Sys().files;
-  const std::string path = StateFilePath();
+[[noreturn]] void RecordFault(const std::string& what) {
+  throw StateFileFault(WorkFilePath(work_file::kDecisionRecord) + ": " + what);
+}
+
+// One value a line, in the form of the StateFile's number lines.
+void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& decisions) {
+  files.WriteText(file, StateNumberLine(decisions.prepareDirectory ? 1 : 0), true);
+  files.WriteText(file, StateNumberLine(decisions.removeStaleFiles ? 1 : 0), true);
+}
+
+// Writes `path` through `write`; a write that fails half-way leaves no file.
+template <typename Write>
+void WriteWorkFile(DosFiles& files, const std::string& path, Write write) {
   // Opening replaces an earlier file only once it succeeds, so a refused open keeps it.
   OpenDosFile file(files, path, OpenMode::kOutput);
   try {
-    WriteStateLines(files, file.get(), state);
+    write(file.get());
     file.Close();
   } catch (const DosError&) {
-    // A StateFile cut short would make the next start resume with half the answers.
+    // A file cut short would make the next start resume with half the answers.
     try {
       file.Close();
     } catch (const DosError&) {
@@ -117,6 +137,59 @@ void SaveSetupState(const SetupState& state) {
   }
 }
 
+}  // namespace
+
+std::string StateNumberLine(std::int16_t value) {
+  // The magnitude of -32768 does not fit in 16 bits.
+  const int wide = value;
+  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide)) + " ";
+}
+
+void SaveSetupState(const SetupState& state) {
+  DosFiles& files = *Sys().files;
+  WriteWorkFile(files, StateFilePath(), [&](FileHandle file) { WriteStateLines(files, file, state); });
+}
+
+void CommitInstallation(const SetupState& state, const RunDecisions& decisions) {
+  DosFiles& files = *Sys().files;
+  WriteWorkFile(files, WorkFilePath(work_file::kDecisionRecord),
+                [&](FileHandle file) { WriteDecisionLines(files, file, decisions); });
+  SaveSetupState(state);
+}
+
+std::optional<RunDecisions> ReadRunDecisions() {
+  DosFiles& files = *Sys().files;
+  const std::string path = WorkFilePath(work_file::kDecisionRecord);
+  if (!files.Exists(path)) return std::nullopt;
+  std::vector<std::string> lines;
+  try {
+    OpenDosFile file(files, path, OpenMode::kInput);
+    if (files.Length(file.get()) > 64) RecordFault("the file is too long for a decision record.");
+    std::string line;
+    while (files.ReadLine(file.get(), &line)) lines.push_back(line);
+    file.Close();
+  } catch (const DosError& error) {
+    RecordFault("the file cannot be read: " + error.reason() + ".");
+  }
+  if (lines.size() != 2) RecordFault("the file has " + std::to_string(lines.size()) + " lines, not 2.");
+  RunDecisions decisions;
+  bool* const values[] = {&decisions.prepareDirectory, &decisions.removeStaleFiles};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::optional<std::int16_t> value = ParseNumberLine(lines[i]);
+    if (!value || (*value != 0 && *value != 1)) {
+      RecordFault("line " + std::to_string(i + 1) + " is not 0 or 1: \"" + lines[i] + "\".");
+    }
+    *values[i] = *value == 1;
+  }
+  return decisions;
+}
+
+void DeleteStateFiles() {
+  DosFiles& files = *Sys().files;
+  DeleteIfPresent(files, WorkFilePath(work_file::kDecisionRecord));
+  DeleteIfPresent(files, StateFilePath());
+}
+
 SetupState ReadStateFile() {
   const std::vector<std::string> lines = ReadStateLines(*Sys().files);
   std::array<std::int16_t, 6> values{};
@@ -126,6 +199,7 @@ SetupState ReadStateFile() {
     if (!value) Fault("line " + std::to_string(i + 3) + " is not a check-box value: \"" + line + "\".");
     values[i] = *value;
   }
+  if (const std::string fault = TargetDirFault(lines[0]); !fault.empty()) Fault(fault);
   return SetupState{TargetDir::FromSaved(lines[0]), lines[1], AnswersFromValues(values)};
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "shared/setup_answers.h"
@@ -35,13 +36,40 @@ struct StateFileFault : std::runtime_error {
 // no StateFile (a cut one would pass for answers) and throws DosError.
 void SaveSetupState(const SetupState& state);
 
+// What a run decided when it was committed, from the target directory as it was
+// then: whether the eight subdirectories are to be made (a new installation) and
+// whether the old release's stale files are to be removed (the main program chosen
+// over an installed KV.EXE). A resumed run follows it, never the directory as it
+// finds it, which the run it resumes may have changed half-way.
+struct RunDecisions {
+  bool prepareDirectory = false;
+  bool removeStaleFiles = false;
+  friend bool operator==(const RunDecisions&, const RunDecisions&) = default;
+};
+
+// Commits the run: the decision record, then the StateFile (whose presence makes the
+// next start resume), each replacing an earlier one and removed again when its write
+// fails (DosError).
+void CommitInstallation(const SetupState& state, const RunDecisions& decisions);
+
+// The decision record beside the StateFile; nothing when there is none (a StateFile
+// of an earlier setup, which decides as the directory is). Throws StateFileFault
+// for a record this program did not write.
+std::optional<RunDecisions> ReadRunDecisions();
+
+// Deletes the StateFile's record and then the StateFile, each when it exists: the
+// StateFile last, so that a cut between them still resumes.
+void DeleteStateFiles();
+
 // A check-box value as a number line: a sign character (blank or minus), the digits
 // and one trailing blank (" 1 ", "-1 ").
 std::string StateNumberLine(std::int16_t value);
 
 // Reads the StateFile and checks it whole before any value is used. Throws
 // StateFileFault for a file that cannot be read, has fewer or more than eight lines,
-// a line longer than kMaxStateLineLength, or a number line not in the written form.
+// a line longer than kMaxStateLineLength, a first line that is no directory the
+// directory page could have confirmed (empty, not ending in a backslash, not a DOS
+// path), or a number line not in the written form.
 // A value counts as the controls count it: a component and "show issues" at 1, an
 // environment at anything but 0. The file itself is left as it is.
 SetupState ReadStateFile();

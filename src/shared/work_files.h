@@ -16,6 +16,9 @@ inline constexpr std::string_view kSetupExecutable = "KV299.EXE";
 inline constexpr std::string_view kPackage = "tobrek.pak";
 // The resume file that carries the answers across the migration tool's run.
 inline constexpr std::string_view kStateFile = "kvsetup.ins";
+// Beside the StateFile: what the committed run decided about the target directory,
+// so that a resumed run does what the first would have done.
+inline constexpr std::string_view kDecisionRecord = "kvsetup.dec";
 // Created and deleted again to find a writable drive.
 inline constexpr std::string_view kDriveProbe = "kvsetup.tmp";
 // Created and deleted again in the target directory to see that it can be written.

@@ -1,5 +1,6 @@
 #include "upgrade/installation_run.h"
 
+#include <algorithm>
 #include <string>
 
 #include "install/component_copy.h"
@@ -44,6 +45,21 @@ bool CreateTargetDir(const TargetDir& target) {
   return true;
 }
 
+// The target directory with every missing level, for a resumed new installation
+// whose first run was cut off before it had made it; one that exists stays.
+void MakeTargetDirectory(const TargetDir& target) {
+  DosFiles& files = *Sys().files;
+  const std::string dir = target.WithoutBackslash();
+  if (IsDirectory(files, dir)) return;
+  std::size_t at = dir.size() > 2 && dir[1] == ':' ? 3 : 1;
+  while (at <= dir.size()) {
+    const std::size_t end = std::min(dir.find('\\', at), dir.size());
+    const std::string level = dir.substr(0, end);
+    if (!IsDirectory(files, level)) files.MakeDirectory(level);
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages) {
@@ -71,9 +87,23 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   pages.MarkTask(InstallTask::kMigrateSettings);
   DosFiles& files = *Sys().files;
   const bool hasParameterFile = files.Exists(target.Path("KORVANE.PRM"));
-  if (mode != EntryMode::kResumed && hasParameterFile) HandOffToMigrationTool();
-  if (mode == EntryMode::kReadyToCopy && !hasParameterFile) PrepareDirectory(target, pages);
-  if (answers.mainProgram && files.Exists(target.Path("KV.EXE"))) RemoveStaleFiles(target);
+  const bool installedMailer = files.Exists(target.Path("KV.EXE"));
+  RunDecisions decisions;
+  if (mode == EntryMode::kResumed) {
+    decisions = order.decisions.value_or(RunDecisions{false, answers.mainProgram && installedMailer});
+  } else {
+    decisions.prepareDirectory = mode == EntryMode::kReadyToCopy && !hasParameterFile;
+    decisions.removeStaleFiles = answers.mainProgram && installedMailer;
+    const SetupState committed{target, order.setup.currentDrive, answers};
+    if (hasParameterFile) HandOffToMigrationTool(committed, decisions);
+    CommitInstallation(committed, decisions);
+  }
+  if (decisions.prepareDirectory) {
+    // A resumed run finds the directory as the cut-off run left it.
+    if (mode == EntryMode::kResumed) MakeTargetDirectory(target);
+    PrepareDirectory(target, pages);
+  }
+  if (decisions.removeStaleFiles) RemoveStaleFiles(target);
   CopyComponents(answers, target, pages);
 }
 

@@ -2,6 +2,7 @@
 // The installation run: the one entry into the checks of an existing installation
 // and the installation itself.
 #include <cstdint>
+#include <optional>
 
 #include "install/installation_pages.h"
 #include "shared/state_file.h"
@@ -16,10 +17,13 @@ enum class EntryMode : std::int16_t {
 };
 
 // What the run is to install: the directory, the current drive of the directory
-// page, the answers, and whether the user agreed to create the directory.
+// page, the answers, whether the user agreed to create the directory, and for a
+// resumed run what its first run decided (nothing: a StateFile of an earlier setup,
+// decided as the directory is now).
 struct InstallationOrder {
   SetupState setup;
   std::int16_t CreateDirFlag = 0;
+  std::optional<RunDecisions> decisions;
 };
 
 // Where a run stopped that came back: at the warnings page (its findings are listed
@@ -35,6 +39,13 @@ struct RunStop {
 // stops at the warnings page or back at the directory page, having shown that page;
 // every other path ends the program (the migration hand-off, the finish after the
 // copy, or an error).
+//
+// A run that goes on past the checks is committed before anything changes in the
+// target directory: the decision record and the StateFile are written from the
+// answers as they stand then, for an upgrade once the migration tool's copy is on the
+// work drive, just before the tool starts, for a new installation just before the
+// directory is prepared. From then on every start resumes the run until its finish
+// deletes them; a run cut off before never resumes.
 RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages);
 
 }  // namespace kv

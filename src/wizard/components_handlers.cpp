@@ -1,10 +1,8 @@
 // The components page: at least one component, then the environment page when the
 // Internet utilities are among them.
 #include "platform/forms/forms.h"
-#include "shared/state_file.h"
 #include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
-#include "wizard/wizard_state.h"
 
 namespace kv {
 
@@ -18,16 +16,22 @@ void ChooseAllComponents() {
   for (const char* box : kComponentBoxes) forms::SetValue(page_name::kComponents, box, 1);
 }
 
-void CheckComponents() {
-  int chosen = 0;
+bool AnyComponentChosen() {
   for (const char* box : kComponentBoxes) {
-    if (forms::GetValue(page_name::kComponents, box) == 1) ++chosen;
+    if (forms::GetValue(page_name::kComponents, box) == 1) return true;
   }
-  if (chosen == 0) {
-    ShowMessage("You must choose at least one component to install.", forms::kMsgOk, "Error");
+  return false;
+}
+
+void SayNoComponentChosen() {
+  ShowMessage("You must choose at least one component to install.", forms::kMsgOk, "Error");
+}
+
+void CheckComponents() {
+  if (!AnyComponentChosen()) {
+    SayNoComponentChosen();
     return;
   }
-  SaveSetupState(SetupStateWith(AnswersFromPages()));
   forms::HidePage(page_name::kComponents);
   forms::ShowPage(forms::GetValue(page_name::kComponents, "CHECK2") == 1 ? page_name::kEnvironment
                                                                            : page_name::kReadyToCopy);

@@ -15,6 +15,12 @@ void CheckEnvironment() {
   if (ShowMessage("The Internet features will not be installed. Continue?", forms::kMsgYesNo,
                   "No environment specified") == forms::kResultYes) {
     forms::SetValue(page_name::kComponents, "CHECK2", 0);
+    // The Internet utilities were the only choice: nothing would be installed.
+    if (!AnyComponentChosen()) {
+      SayNoComponentChosen();
+      forms::ShowPage(page_name::kComponents);
+      return;
+    }
     forms::ShowPage(page_name::kReadyToCopy);
   } else {
     forms::ShowPage(page_name::kEnvironment);

@@ -1,9 +1,7 @@
 // The typical/custom page: everything at once, or the components page.
 #include "platform/forms/forms.h"
-#include "shared/state_file.h"
 #include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
-#include "wizard/wizard_state.h"
 
 namespace kv {
 
@@ -13,7 +11,6 @@ void ChooseTypical() {
   forms::SetValue(page_name::kEnvironment, "OS1", 1);
   forms::SetValue(page_name::kEnvironment, "OS2", 1);
   forms::HidePage(page_name::kSetupType);
-  SaveSetupState(SetupStateWith(AnswersFromPages()));
   forms::ShowPage(page_name::kReadyToCopy);
 }
 

@@ -1,16 +1,13 @@
 // The upgrade page: an upgrade installs every component and keeps the environments.
 #include "platform/forms/forms.h"
-#include "shared/state_file.h"
 #include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
-#include "wizard/wizard_state.h"
 
 namespace kv {
 
 void ChooseUpgrade() {
   ChooseAllComponents();
   forms::HidePage(page_name::kUpgrade);
-  SaveSetupState(SetupStateWith(AnswersFromPages()));
   forms::ShowPage(page_name::kReadyToCopy);
 }
 

@@ -25,6 +25,9 @@ void TypicalCustomPrevious();
 void CheckComponents();
 // Every component ticked, for Typical and Upgrade.
 void ChooseAllComponents();
+// Whether a component is ticked, and the box that says none is.
+bool AnyComponentChosen();
+void SayNoComponentChosen();
 void ComponentsPrevious();
 // Environment page.
 void CheckEnvironment();

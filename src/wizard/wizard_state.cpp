@@ -33,7 +33,7 @@ SetupState SetupStateWith(const SetupAnswers& answers) {
 }
 
 InstallationOrder OrderWith(const SetupAnswers& answers) {
-  return InstallationOrder{SetupStateWith(answers), Wizard().CreateDirFlag};
+  return InstallationOrder{SetupStateWith(answers), Wizard().CreateDirFlag, std::nullopt};
 }
 
 void ProposeInstallDir(std::string_view dir) { forms::SetText(page_name::kDirectory, "InstallDir", dir); }

@@ -210,35 +210,46 @@ TEST_F(DosboxStartTest, OnAWriteProtectedDriveTheProgramCannotWrite) {
 }
 
 // The migration tool's round trip: a DOS program cannot start the host's setup
-// program again, so the host does once it has ended and the resume file is there.
-TEST_F(DosboxStartTest, AfterTheDosProgramTheNextProgramStartsWhenItsFileIsThere) {
+// program again, so the host does once it has ended well and the resume file is
+// there. One that failed has its files removed and its lines said instead.
+TEST_F(DosboxStartTest, AfterTheDosProgramTheNextProgramStartsWhenItEndedWellAndItsFileIsThere) {
   if (const std::string why = WhyNoDosbox(); !why.empty()) GTEST_SKIP() << why;
   CopyTool("PROBE.COM", 'C', "KVUPD.COM");
   const fs::path setup = Drive('C') / "SETUP";
   const fs::path restarted = dir_.path() / "log" / "restarted.txt";
   WriteFile(setup / "NEXT.EXE", "#!/bin/sh\necho \"$# [$KV_KEYS] $(pwd)\" > '" + restarted.string() + "'\nexit 4\n");
-  const AfterDosProgram after{"C:\\kvsetup.ins", "NEXT.EXE"};
+  const AfterDosProgram after{"C:\\kvsetup.ins", "NEXT.EXE", {"C:\\kvsetup.ins", "C:\\SETUP\\WORK.TMP"},
+                              {"nothing was installed"}};
   const struct {
     const char* name;
+    const char* toolStatus;
     bool stateFile;
     int status;
-  } cases[] = {{"resume file there: the next program's status", true, 4},
-               {"no resume file: the DOS program's status", false, 6}};
+    bool restarts;
+  } cases[] = {{"ended well, resume file there: the next program's status", "0", true, 4, true},
+               {"ended well, no resume file: the DOS program's status", "0", false, 0, false},
+               {"failed: its files go and the DOS program's status", "6", true, 6, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(ExecLog());
     fs::remove(restarted);
     fs::remove(Drive('C') / "kvsetup.ins");
     if (c.stateFile) WriteFile(Drive('C') / "kvsetup.ins", "C:\\KV\\\r\n");
+    WriteFile(setup / "WORK.TMP", "work");
 
-    const ChildEnd end = Start({"C:\\KVUPD.COM", "6 C:", "C:\\SETUP", after, true});
+    const std::string tail = std::string(c.toolStatus) + " C:";
+    const ChildEnd end = Start({"C:\\KVUPD.COM", tail, "C:\\SETUP", after, true});
 
     EXPECT_EQ(end.status, c.status) << end.err;
-    EXPECT_EQ(ReadFile(setup / "SEEN.TXT"), " 6 C:\r\nC:\\SETUP\r\n");
-    std::string log = "C:\\KVUPD.COM\t6 C:\tC:\\SETUP\n";
-    if (c.stateFile) log += "C:\\SETUP\\NEXT.EXE\t\tC:\\SETUP\n";
+    EXPECT_EQ(ReadFile(setup / "SEEN.TXT"), " " + tail + "\r\nC:\\SETUP\r\n");
+    std::string log = "C:\\KVUPD.COM\t" + tail + "\tC:\\SETUP\n";
+    if (c.restarts) log += "C:\\SETUP\\NEXT.EXE\t\tC:\\SETUP\n";
     EXPECT_EQ(ExecLogText(), log);
-    if (c.stateFile) {
+    const bool failed = std::string(c.toolStatus) != "0";
+    EXPECT_EQ(fs::exists(setup / "WORK.TMP"), !failed);
+    EXPECT_EQ(fs::exists(Drive('C') / "kvsetup.ins"), c.stateFile && !failed);
+    EXPECT_EQ(end.err.find("nothing was installed") != std::string::npos, failed) << end.err;
+    if (c.restarts) {
       ASSERT_TRUE(fs::exists(restarted));
       EXPECT_EQ(ReadFile(restarted), "0 [Enter F10] " + fs::canonical(setup).string() + "\n");
     } else {

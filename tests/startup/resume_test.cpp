@@ -198,6 +198,15 @@ class FirstWriteScreen final : public ForwardingDosFiles {
 // settings file is in C:\KV, the first run's package file and StateFile on drive C.
 class ResumedRun : public ::testing::Test {
  protected:
+  // The lines after a resumed run's failure, from `row` on.
+  static void ExpectResumeAdvice(const std::vector<std::string>& rows, std::size_t row) {
+    ASSERT_GE(rows.size(), row + 3);
+    EXPECT_EQ(test::TrimRight(rows[row]), "The installation into C:\\KV\\ is not complete.");
+    EXPECT_EQ(test::TrimRight(rows[row + 1]),
+              "The next start of the Setup Wizard completes it. To start over instead, delete");
+    EXPECT_EQ(test::TrimRight(rows[row + 2]), "C:\\kvsetup.ins first; an upgrade then migrates the settings again.");
+  }
+
   void Start(const std::string& tail, const std::string& stateFile, bool toolCopy) {
     TestServicesOptions options;
     options.commandTail = tail;
@@ -300,15 +309,19 @@ TEST_F(ResumedRun, UntrappedDosErrorIsShownAndEndsWithStatusOne) {
   EXPECT_NE(box.find("C:\\KV\\KV.EXE"), std::string::npos) << box;
   EXPECT_NE(box.find("disk full"), std::string::npos) << box;
 
-  // Once the box has gone the same words stay on a cleared screen.
+  // Once the box has gone the same words stay on a cleared screen, with what the
+  // next start does; the StateFile stays for it.
   const auto rows = services_->ScreenRows();
   EXPECT_NE(rows[0].find("C:\\KV\\KV.EXE"), std::string::npos) << rows[0];
   EXPECT_NE(rows[0].find("disk full"), std::string::npos) << rows[0];
-  for (int row = 1; row < 25; ++row) EXPECT_EQ(rows[row], std::string(80, ' ')) << "row " << row + 1;
+  ExpectResumeAdvice(rows, 1);
+  for (int row = 4; row < 25; ++row) EXPECT_EQ(rows[row], std::string(80, ' ')) << "row " << row + 1;
+  EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
 }
 
-// The resumed run relies on the first run's package file; without it the first
-// extraction finds no package, which is the release-file error.
+// The resumed run relies on the first run's package file; without it, and without
+// KV299.EXE to copy it out again, the release-file error comes before anything is
+// changed, and the StateFile stays for a start from the folder that has KV299.EXE.
 TEST_F(ResumedRun, MissingPackageFileIsTheReleaseFileError) {
   Start("", kGoodStateFile, true);
   std::filesystem::remove(services_->DriveDir('C') / "tobrek.pak");
@@ -320,7 +333,8 @@ TEST_F(ResumedRun, MissingPackageFileIsTheReleaseFileError) {
   EXPECT_NE(test::ScreenWords(services_->ScreenRows()).find("tobrek.pak"), std::string::npos)
       << "the console does not name the package file";
   EXPECT_EQ(TargetFiles(), std::vector<std::string>{"KORVANE.PRM"});
-  EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+  EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+  ExpectResumeAdvice(services_->ScreenRows(), 1);
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST_F(StateFileTest, WrittenToTheWorkDriveRootWhateverTheCurrentDirectory) {
 }
 
 TEST_F(StateFileTest, WhatIsWrittenIsReadBack) {
-  const std::string dir = std::string("C:\\") + std::string(200, 'D') + "\\";
+  std::string dir = "C:\\";
+  while (dir.size() < 240) dir += "LEVEL" + std::to_string(dir.size() % 1000) + "\\";
   for (const Checks& checks : {Checks{0, 1, 1, 0, 0, 1}, Checks{1, 0, 0, 1, 1, 0}}) {
     Save(checks, dir.c_str(), "E:");
     const SetupState state = ReadStateFile();
@@ -131,6 +132,7 @@ TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
   const std::string head = "C:\\KV\\\r\nD:\r\n";
   const Case cases[] = {
       {"CR LF lines", head + " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n", {1, 0, 1, 0, 1, 0}},
+      {"a directory without a drive", "\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n", {1, 0, 1, 0, 1, 0}},
       {"lone LF lines", "C:\\KV\\\nD:\n 0 \n 1 \n 0 \n 1 \n 0 \n 1 \n", {0, 1, 0, 1, 0, 1}},
       {"no line end after the last", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 ", {1, 1, 1, 1, 1, 1}},
       {"negative and wider numbers", head + "-1 \r\n 32767 \r\n-32768 \r\n 0 \r\n-0 \r\n 10 \r\n",
@@ -142,7 +144,7 @@ TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
     SCOPED_TRACE(c.name);
     services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
     const SetupState state = ReadStateFile();
-    EXPECT_EQ(state.targetDir.WithBackslash(), "C:\\KV\\");
+    EXPECT_EQ(state.targetDir.WithBackslash(), c.bytes.substr(0, c.bytes.find_first_of("\r\n")));
     EXPECT_EQ(state.currentDrive, "D:");
     EXPECT_EQ(state.answers, AnswersOf(c.checks));
   }
@@ -177,6 +179,14 @@ TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
        "line 3 is not a check-box value: \" 32768 \"."},
       {"two numbers", head + " 1 0 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
        "line 3 is not a check-box value: \" 1 0 \"."},
+      // Line 1 as the directory page confirms a directory, or the run would write
+      // into the current folder or glue names onto the directory's.
+      {"an empty first line", "\r\nD:\r\n" + numbers, "line 1 names no installation directory."},
+      {"no backslash at its end", "C:\\KV\r\nD:\r\n" + numbers, "line 1, \"C:\\KV\", does not end in a backslash."},
+      {"not a DOS path", "C:\\TOO LONG NAME\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\TOO LONG NAME\\\", is not a DOS path (not a valid DOS name (at most 8 characters, a dot "
+       "and 3 more, none of \"*+,/:;<=>?[\\]|))."},
+      {"no drive letter", "1:\\KV\\\r\nD:\r\n" + numbers, "line 1, \"1:\\KV\\\", is not a DOS path (invalid drive)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -169,7 +169,9 @@ class ChoicePages : public PageFlow {
   }
 };
 
-TEST_F(ChoicePages, TypicalTicksEverythingBothEnvironmentsIncludedAndSaves) {
+// Nothing is written before the run is committed: an interrupted wizard leaves
+// nothing that would resume.
+TEST_F(ChoicePages, TypicalTicksEverythingBothEnvironmentsIncludedAndWritesNothing) {
   SetChecks(0, 0, 0);
   forms::SetValue("kvsetupe", "OS1", 0);
   forms::SetValue("kvsetupe", "OS2", 0);
@@ -178,8 +180,7 @@ TEST_F(ChoicePages, TypicalTicksEverythingBothEnvironmentsIncludedAndSaves) {
   ASSERT_EQ(Run("A-t"), std::nullopt);
   EXPECT_EQ(Checks(), (std::vector<int>{1, 1, 1, 1, 1}));
   EXPECT_EQ(ShownPage(), "Kvsetup4");
-  EXPECT_EQ(StateFileLines(),
-            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 0 ", " 1 ", " 1 "}));
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
 }
 
 TEST_F(ChoicePages, CustomShowsTheComponentsAsTheyWere) {
@@ -200,17 +201,27 @@ void PrintTo(const ComponentsCase& c, std::ostream* out) { *out << c.check1 << c
 
 class ComponentsNext : public ChoicePages, public ::testing::WithParamInterface<ComponentsCase> {};
 
-TEST_P(ComponentsNext, SavesAndGoesToTheEnvironmentOnlyForTheInternetUtilities) {
+TEST_P(ComponentsNext, GoesToTheEnvironmentOnlyForTheInternetUtilities) {
   const ComponentsCase& c = GetParam();
   SetChecks(c.check1, c.check2, c.check3);
   Open("Kvsetupo");
   ASSERT_EQ(Run("A-n"), std::nullopt);
   EXPECT_EQ(ShownPage(), c.page);
-  const std::vector<std::string> lines = StateFileLines();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 5),
-            (std::vector<std::string>{" " + std::to_string(c.check1) + " ", " " + std::to_string(c.check2) + " ",
-                                      " " + std::to_string(c.check3) + " "}));
+  EXPECT_EQ(Checks(), (std::vector<int>{c.check1, c.check2, c.check3, 1, 0}));
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
+}
+
+// The Internet utilities alone, then no environment and Yes, would leave nothing to
+// install: said as for no box ticked, and the components page comes back.
+TEST_F(ChoicePages, DroppingTheOnlyComponentBringsTheComponentsPageBack) {
+  SetChecks(0, 1, 0);
+  forms::SetValue("kvsetupe", "OS1", 0);
+  forms::SetValue("kvsetupe", "OS2", 0);
+  Open("kvsetupe");
+  ASSERT_EQ(Run("A-n A-y snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("You must choose at least one component to install."));
+  EXPECT_EQ(ShownPage(), "Kvsetupo");
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ComponentsNext,
@@ -306,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PreviousButton,
 class Walkthrough : public PageFlow {};
 
 // From the welcome page through a custom choice to the ready-to-copy page and back to
-// the directory page (not to the page before); a second choice replaces the first in
-// the StateFile, and the values chosen stay on the pages.
+// the directory page (not to the page before); the values chosen stay on the pages,
+// and nothing is written until the run is committed.
 TEST_F(Walkthrough, CustomRoundAndBackToTheDirectory) {
   MakeDir("KV");
   Open("Kvsetup1");
@@ -319,8 +330,7 @@ TEST_F(Walkthrough, CustomRoundAndBackToTheDirectory) {
   ASSERT_EQ(ShownPage(), "Kvsetupo");
   ASSERT_EQ(Run("Tab Tab Tab Space A-n"), std::nullopt);  // CHECK3 cleared
   ASSERT_EQ(ShownPage(), "kvsetupe");
-  EXPECT_EQ(StateFileLines(),
-            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 0 ", " 1 ", " 1 ", " 0 "}));
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
   ASSERT_EQ(Run("A-n"), std::nullopt);
   ASSERT_EQ(ShownPage(), "Kvsetup4");
   ASSERT_EQ(Run("A-p"), std::nullopt);
@@ -328,8 +338,7 @@ TEST_F(Walkthrough, CustomRoundAndBackToTheDirectory) {
 
   ASSERT_EQ(Run("A-n A-t"), std::nullopt);
   ASSERT_EQ(ShownPage(), "Kvsetup4");
-  EXPECT_EQ(StateFileLines(),
-            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 1 "}));
+  EXPECT_EQ(StateFileLines(), kNoStateFile);
 }
 
 TEST_F(Walkthrough, WelcomeNextShowsTheDirectoryPageAlone) {

@@ -262,11 +262,11 @@ TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
   ASSERT_EQ(ShownPage(), "kvsetupu");
   ASSERT_EQ(Run("A-u"), std::nullopt);
   ASSERT_EQ(ShownPage(), "Kvsetup4");
-  EXPECT_EQ(StateFileLines(),
-            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "}));
+  EXPECT_EQ(StateFileLines(), std::vector<std::string>{});
 
   ASSERT_EQ(Run("A-n"), std::nullopt);
   ASSERT_EQ(ShownPage(), "Kvsetupw");
+  EXPECT_EQ(StateFileLines(), std::vector<std::string>{}) << "not committed at the warnings page";
   std::vector<std::string> items;
   for (int i = 0; i < forms::ListCount("Kvsetupw", "WarningList"); ++i) items.push_back(forms::ReadItem("Kvsetupw", "WarningList", i));
   EXPECT_NE(std::find(items.begin(), items.end(), "WARNING: finding 4"), items.end()) << "COMM.CFG found";
@@ -280,12 +280,15 @@ TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
     EXPECT_EQ(start.started.tail, "C:");
   }
   EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), 0) << "the run empties the list";
-  EXPECT_TRUE(DosFileExists("C:\\kvsetup.ins")) << "kept for the second run";
+  // Committed just before the tool starts, for the second run.
+  EXPECT_EQ(StateFileLines(),
+            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "}));
+  EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.dec"), " 0 \r\n 1 \r\n") << "stale files to go, no new tree";
 }
 
 // The upgrade page chooses every component and leaves the environments and the
 // warning choice as they are.
-TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnlyAndSaves) {
+TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnly) {
   Wizard().targetDir = TargetDir::FromSaved("C:\\KV\\");
   Wizard().CurrentDrive = "C:";
   for (const char* box : {"CHECK1", "CHECK2", "CHECK3"}) forms::SetValue("Kvsetupo", box, 0);
@@ -295,8 +298,12 @@ TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnlyAndSaves) {
   Open("kvsetupu");
   ASSERT_EQ(Run("A-u"), std::nullopt);
   EXPECT_EQ(ShownPage(), "Kvsetup4");
-  EXPECT_EQ(StateFileLines(),
-            (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 0 ", " 0 ", " 1 "}));
+  EXPECT_EQ(StateFileLines(), std::vector<std::string>{});
+  const SetupAnswers answers = AnswersFromPages();
+  EXPECT_TRUE(answers.mainProgram && answers.internetUtilities && answers.htmlSamples);
+  EXPECT_FALSE(answers.windows);
+  EXPECT_TRUE(answers.os2);
+  EXPECT_FALSE(answers.showIssues);
 }
 
 // A directory the run cannot make is said by the run, and the directory page comes

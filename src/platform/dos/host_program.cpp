@@ -158,13 +158,30 @@ class HostProgramHost final : public ProgramHost {
     HandBackScreen();
     std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
     std::cerr.flush();
-    throw ProgramExit{2};
+    AfterFailure(2);
+  }
+
+  // What a start that was to come back here leaves when it failed: the files it
+  // names for it gone and its lines said, then the end with `status`.
+  [[noreturn]] void AfterFailure(int status) {
+    if (after_ != nullptr) {
+      for (const std::string& path : after_->deleteOnFailure) {
+        try {
+          if (files_.Exists(path)) files_.Delete(path);
+        } catch (const DosError&) {
+        }
+      }
+      for (const std::string& line : after_->failureLines) std::cerr << ToHost(line) << "\n";
+      std::cerr.flush();
+    }
+    throw ProgramExit{status};
   }
 
   DosFiles& files_;
   StartHooks hooks_;
   DosboxSetup dosbox_;
   std::string tail_;
+  const AfterDosProgram* after_ = nullptr;  // of the start under way
   bool screenHandedBack_ = false;
   bool settingsPassedOn_ = false;
 };
@@ -212,6 +229,7 @@ std::string HostProgramHost::HostCurrentDirectory(const std::string& dosPath) {
 }
 
 void HostProgramHost::Start(std::string_view dosProgram, std::string_view tail, const AfterDosProgram* after) {
+  after_ = after;
   const FoundProgram program = Find(dosProgram);
   switch (program.kind) {
     case ProgramKind::kHost:
@@ -289,7 +307,9 @@ void HostProgramHost::StartDosProgram(const FoundProgram& program, std::string_v
     if (dosbox_.headless && !dosbox_.outputLog.empty()) said += " (DOSBox's output is in " + dosbox_.outputLog + ")";
     CannotStart(dosPath, said);
   }
-  // In its emulator the program could not start us again; we do it for it.
+  // In its emulator the program could not start us again; we do it for it, once it
+  // has done its work.
+  if (after != nullptr && end.status != 0) AfterFailure(end.status);
   if (after != nullptr && files_.Exists(after->whenExists)) Start(after->thenStart, "", nullptr);
   throw ProgramExit{end.status};
 }

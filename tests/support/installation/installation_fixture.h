@@ -103,7 +103,7 @@ class InstallationTest : public ::testing::Test {
   char WorkLetter() const { return 'X'; }
 
   // What the run is given, as the wizard would give it.
-  InstallationOrder Order() const { return InstallationOrder{SetupState{target_, "C:", answers_}, createDirFlag_}; }
+  InstallationOrder Order() const { return InstallationOrder{SetupState{target_, "C:", answers_}, createDirFlag_, decisions_}; }
   RunStop Install(EntryMode mode) { return RunInstallation(mode, Order(), RunPages()); }
 
   void WritePackage(const std::vector<StoredFile>& files, char drive = 'X') {
@@ -155,6 +155,7 @@ class InstallationTest : public ::testing::Test {
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
   SetupAnswers answers_;
   std::int16_t createDirFlag_ = 0;
+  std::optional<RunDecisions> decisions_;  // a resumed run's record
 };
 
 // Every host file and folder below a drive, by path relative to it, sorted.

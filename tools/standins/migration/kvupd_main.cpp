@@ -1,7 +1,9 @@
 // KVUPD.EXE of the sample release: a stand-in for the settings-migration tool. Given
 // the work drive, it reads the installation directory from the setup program's
 // resume file on that drive's root, marks the parameter file there as migrated, and
-// starts the setup program again from the current directory in its own place.
+// starts the setup program again from the current directory in its own place. When it
+// cannot migrate, it deletes the resume file before it ends with status 1: the setup
+// program must then not go on as if the settings had been migrated.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -43,6 +45,16 @@ void MarkMigrated(kv::DosFiles& files, const std::string& parameterFile) {
   files.Close(file);
 }
 
+[[noreturn]] void CannotMigrate(kv::DosFiles& files, const std::string& stateFile, const std::string& why) {
+  Say(why + "; nothing was migrated.");
+  try {
+    if (files.Exists(stateFile)) files.Delete(stateFile);
+  } catch (const kv::DosError& error) {
+    Say(std::string("cannot delete ") + error.what());
+  }
+  kv::EndProgram(1);
+}
+
 void RunMigration() {
   kv::DosFiles& files = *kv::Sys().files;
   const std::string drive = WorkDriveArgument();
@@ -61,15 +73,16 @@ void RunMigration() {
   files.ReadLine(state, &targetDir);
   files.Close(state);
   targetDir = Trim(targetDir);
-  if (targetDir.empty()) {
-    Say(stateFile + " names no installation directory; nothing was migrated.");
-    kv::EndProgram(1);
-  }
+  if (targetDir.empty()) CannotMigrate(files, stateFile, stateFile + " names no installation directory");
 
   if (targetDir.back() != '\\') targetDir += '\\';
   const std::string parameterFile = targetDir + "korvane.prm";
   if (files.Exists(parameterFile)) {
-    MarkMigrated(files, parameterFile);
+    try {
+      MarkMigrated(files, parameterFile);
+    } catch (const kv::DosError& error) {
+      CannotMigrate(files, stateFile, std::string("cannot migrate ") + error.what());
+    }
     Say("settings in " + parameterFile + " migrated.");
   } else {
     Say("no " + parameterFile + "; there are no settings to migrate.");
