@@ -489,7 +489,8 @@ HostDosFiles::HostPlace HostDosFiles::PlaceOf(const DosPath& path, const std::st
 
 void HostDosFiles::RefuseDevice(const DosPath& path, const HostEntry& entry) {
   if (entry.device == dos::DosDevice::kNone) return;
-  Fail(DosErrorCode::kAccessDenied, path.text, "access denied: " + std::string(entry.deviceName) + " is a device, not a file");
+  Fail(DosErrorCode::kAccessDenied, path.text,
+       "access denied: " + std::string(entry.deviceName) + " is a device, not a file");
 }
 
 // The entries that differ from the one a delete removes in letter case only: the
@@ -906,10 +907,14 @@ void HostDosFiles::Delete(std::string_view path) {
   RequireWritable(dosPath, entry);
   // The twins first: should one refuse, the file DOS sees is still there.
   for (const HostPlace& twin : TwinsToDelete(dosPath, entry)) {
-    if (::unlinkat(twin.folder.get(), twin.name.c_str(), 0) != 0) FailErrno(errno, dosPath.text, "cannot delete the file");
+    if (::unlinkat(twin.folder.get(), twin.name.c_str(), 0) != 0) {
+      FailErrno(errno, dosPath.text, "cannot delete the file");
+    }
   }
   const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
-  if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) FailErrno(errno, dosPath.text, "cannot delete the file");
+  if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
+    FailErrno(errno, dosPath.text, "cannot delete the file");
+  }
 }
 
 void HostDosFiles::MakeDirectory(std::string_view path) {
@@ -1020,7 +1025,8 @@ std::string HostDosFiles::HostPathOf(std::string_view path) {
   const DosPath dosPath = Parse(path);
   const HostEntry entry = Walk(dosPath);
   if (entry.device != dos::DosDevice::kNone) {
-    Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found: " + std::string(entry.deviceName) + " is a device");
+    Fail(DosErrorCode::kFileNotFound, dosPath.text,
+         "file not found: " + std::string(entry.deviceName) + " is a device");
   }
   if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
   return entry.hostPath;
