@@ -2,6 +2,7 @@
 // it (as another user racing the setup in the target folder would) never leads the
 // call outside the drive: the hook of the host files swaps it in at that very point.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -47,7 +48,7 @@ class LinkRace : public ::testing::Test {
 TEST_F(LinkRace, NoCallFollowsALinkSwappedInAfterItsCheck) {
   struct Case {
     const char* what;
-    bool folderSwapped;  // else the file itself
+    std::function<void()> swap;
     std::function<void(DosFiles&)> call;
   };
   const auto write = [](const char* path, OpenMode mode) {
@@ -61,33 +62,43 @@ TEST_F(LinkRace, NoCallFollowsALinkSwappedInAfterItsCheck) {
       files.Close(file);
     };
   };
+  const auto folder = [this] { FolderBecomesALink(); };
+  const auto file = [this] { FileBecomesALink(); };
+  const auto pipe = [this] {
+    fs::remove(drives_.HostPath('C', "KV/A.TXT"));
+    ASSERT_EQ(::mkfifo(drives_.HostPath('C', "KV/A.TXT").c_str(), 0600), 0);
+  };
   const Case cases[] = {
-      {"a new file, its folder swapped", true, write("C:\\KV\\NEW.TXT", OpenMode::kOutput)},
-      {"a new binary file, its folder swapped", true,
+      {"a new file, its folder swapped", folder, write("C:\\KV\\NEW.TXT", OpenMode::kOutput)},
+      {"a new binary file, its folder swapped", folder,
        write("C:\\KV\\NEW.TXT", OpenMode::kBinary)},
-      {"an existing file truncated, its folder swapped", true,
+      {"an existing file truncated, its folder swapped", folder,
        write("C:\\KV\\A.TXT", OpenMode::kOutput)},
-      {"an existing file truncated, itself swapped", false,
+      {"an existing file truncated, itself swapped", file,
        write("C:\\KV\\A.TXT", OpenMode::kOutput)},
-      {"an existing file appended to, itself swapped", false,
+      {"an existing file appended to, itself swapped", file,
        write("C:\\KV\\A.TXT", OpenMode::kAppend)},
-      {"an existing file written at a position, itself swapped", false,
+      {"an existing file written at a position, itself swapped", file,
        write("C:\\KV\\A.TXT", OpenMode::kBinary)},
-      {"an existing file read, itself swapped", false,
+      {"an existing file read, itself swapped", file,
        [](DosFiles& files) { files.Close(files.Open("C:\\KV\\A.TXT", OpenMode::kInput)); }},
-      {"a directory made, its folder swapped", true,
+      {"a directory made, its folder swapped", folder,
        [](DosFiles& files) { files.MakeDirectory("C:\\KV\\SUB"); }},
-      {"a file deleted, its folder swapped", true,
+      {"a file deleted, its folder swapped", folder,
        [](DosFiles& files) { files.Delete("C:\\KV\\A.TXT"); }},
-      {"a file renamed, its folder swapped", true,
+      {"a file renamed, its folder swapped", folder,
        [](DosFiles& files) { files.Rename("C:\\KV\\A.TXT", "C:\\KV\\B.TXT"); }},
+      // Not a link, but no file either: the open must neither wait for a writer nor
+      // take it for the file.
+      {"an existing file read, a named pipe put in its place", pipe,
+       [](DosFiles& files) { files.Close(files.Open("C:\\KV\\A.TXT", OpenMode::kInput)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(drives_.DriveDir('C'));
     fs::create_directory(drives_.DriveDir('C'));
     drives_.WriteHostFile('C', "KV/A.TXT", "inside");
-    swap_ = [this, &c] { c.folderSwapped ? FolderBecomesALink() : FileBecomesALink(); };
+    swap_ = c.swap;
     EXPECT_THROW(c.call(*files_), DosError);
     EXPECT_FALSE(swap_) << "the hook was never called";
     EXPECT_EQ(test::EntriesBelow(outside_.path()), std::vector<std::string>{"A.TXT"});

@@ -260,7 +260,7 @@ std::pair<std::string, std::string> SplitHostPath(const std::string& hostPath) {
   return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
 }
 
-// A DOS drive's current directory as DOS names it, from the host names kept for it.
+// A drive's current directory as DOS names it, from the host names kept for it.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
   std::vector<std::string> names;
   for (const std::string& name : hostNames) names.push_back(dos::UpperCp437(*Utf8ToCp437(name)));
@@ -604,11 +604,13 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
     FailErrno(errno, dosPath.text, entry.exists ? "cannot open the file" : "cannot create the file");
   }
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(file.fd, &info) != 0) {
     const int error = errno;
-    const bool regular = S_ISREG(info.st_mode);
     ::close(file.fd);
-    if (regular) FailErrno(error, dosPath.text, "cannot open the file");
+    FailErrno(error, dosPath.text, "cannot open the file");
+  }
+  if (!S_ISREG(info.st_mode)) {  // something else put in its place since the look-up
+    ::close(file.fd);
     Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
   }
   file.device = info.st_dev;
