@@ -100,6 +100,21 @@ std::string Cp437GlyphsToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::string ControlsAsGlyphs(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  // No byte of a multi-byte UTF-8 character is below 0x80, so these are characters.
+  for (const char c : utf8) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      AppendUtf8(out, kUnicodeOf[code]);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   std::string out;
   std::size_t i = 0;

@@ -23,6 +23,11 @@ std::string Cp437ToUtf8(std::string_view cp437);
 // codes included (the screen's cells, where 16 is a pointer and not a control).
 std::string Cp437GlyphsToUtf8(std::string_view cp437);
 
+// UTF-8 text with each control character (0x00 to 0x1F, 0x7F) as the glyph a PC
+// screen shows for it, the rest as it is: text from outside (a path, a file's line)
+// that goes to a terminal can then never reach it as an escape or a control.
+std::string ControlsAsGlyphs(std::string_view utf8);
+
 // UTF-8 text as CP437 bytes; nothing when the text is not valid UTF-8 or holds a
 // character outside CP437.
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);

@@ -14,6 +14,9 @@ namespace kv {
 
 using FileHandle = int;
 
+// The longest string DOS BASIC holds: a line read from outside text is kept to this.
+inline constexpr std::size_t kMaxStringLength = 32767;
+
 enum class OpenMode {
   kInput,   // text, read; the file must exist
   kOutput,  // text, write; created empty (an existing file is truncated)
@@ -48,11 +51,18 @@ class DosFiles {
   // Text files: the next line without its CR LF (a lone LF or a lone CR also ends a
   // line; a Ctrl-Z ends the file); false at the end of the file.
   virtual bool ReadLine(FileHandle file, std::string* line) = 0;
+  // The same, keeping at most `maxLength` characters of the line: the rest of a
+  // longer line is read past without being held, so that a file of one huge line
+  // costs no memory. `*cut` (when given) says whether the line was longer.
+  virtual bool ReadLineUpTo(FileHandle file, std::string* line, std::size_t maxLength, bool* cut) = 0;
   // Writes `text` at the end of a kOutput or kAppend file; `endLine` adds CR LF.
   virtual void WriteText(FileHandle file, std::string_view text, bool endLine) = 0;
 
   // Deletes a normal file; a missing file fails with kFileNotFound, a read-only one
-  // with kAccessDenied.
+  // with kAccessDenied. Where the host holds the name more than once in other letter
+  // cases (KV.EXE and kv.exe), all of them go, so that the name is free afterwards as
+  // DOS promises (a replace deletes, then renames into the name); when one of them is
+  // no normal file or is read-only, nothing goes and the call fails with kAccessDenied.
   virtual void Delete(std::string_view path) = 0;
   virtual void MakeDirectory(std::string_view path) = 0;
   // Renames a normal file within its drive (the directory may differ). As on DOS, an
@@ -80,6 +90,20 @@ class DosFiles {
   // The host path of an existing DOS file or directory (for starting programs and
   // for tools); fails like Open for input when there is none.
   virtual std::string HostPathOf(std::string_view path) = 0;
+
+  // The free bytes on the drive of `path` ("D:", "D:\KV", or no drive for the current
+  // one), as INT 21h function 36h gives them: the room the host leaves an ordinary
+  // user there, 0 on a write-protected drive. An unmapped drive fails with
+  // kInvalidDrive.
+  virtual std::int64_t FreeSpace(std::string_view path) = 0;
+  // True when `path` names an existing directory (a drive's root included). A file,
+  // a device, a missing path or an unmapped drive is false: this never throws.
+  virtual bool IsDirectory(std::string_view path) = 0;
+  // Returns when files can be created in the existing directory `path`; otherwise
+  // throws DosError naming it, with why in reason(): kPathNotFound when it is no
+  // directory, kWriteProtected on a write-protected drive, kAccessDenied when the
+  // host refuses (the folder's owner or mode, a read-only mount).
+  virtual void RequireWritableDirectory(std::string_view path) = 0;
 };
 
 }  // namespace kv

@@ -107,6 +107,22 @@ TEST_F(Extraction, ReplacesALongerExistingFileAndKeepsThePackage) {
   EXPECT_TRUE(services_.ReadHostFile('C', "tobrek.pak") == package);
 }
 
+// The host may hold the name twice, in two letter cases; the replace of the one DOS
+// sees must still end with the new copy under the name, not under the temporary one.
+TEST_F(Extraction, ReplacesANameTheHostHoldsInTwoLetterCases) {
+  const std::string stored = test::PatternBytes(9000, 5);
+  WritePackage(test::LayOutPackage({{"1KV.EXE", stored}}));
+  services_.WriteHostFile('D', "KV/KV.EXE", "old");
+  services_.WriteHostFile('D', "KV/kv.exe", "its twin");
+  ExtractPackageEntry("1KV.EXE", "D:\\KV\\");
+  std::vector<std::string> left;
+  for (const auto& item : fs::directory_iterator(services_.DriveDir('D') / "KV")) {
+    left.push_back(item.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"KV.EXE"});
+  EXPECT_TRUE(services_.ReadHostFile('D', "KV/KV.EXE") == stored);
+}
+
 TEST_F(Extraction, KeepsEditedFilesThatArePresent) {
   struct Case {
     const char* entry;

@@ -46,6 +46,21 @@ int Pixels(const std::array<std::uint8_t, 8>& glyph) {
   return count;
 }
 
+TEST(Cp437Test, ControlsOfUtf8TextBecomeGlyphsAndTheRestStays) {
+  struct Case {
+    std::string utf8;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\x1b[2J", "\u2190[2J"},
+      {std::string("a\0b", 3), "a b"},
+      {"\t\r\n\x7f", "\u25CB\u266A\u25D9\u2302"},
+      {"/srv/dos/\u00e9t\u00e9\u2500", "/srv/dos/\u00e9t\u00e9\u2500"},  // multi-byte characters as they are
+  };
+  for (const Case& c : cases) EXPECT_EQ(ControlsAsGlyphs(c.utf8), c.shown) << testing::PrintToString(c.utf8);
+}
+
 TEST(Font8x8Test, EveryCharacterButTheBlanksHasPixels) {
   for (int code = 0; code < 256; ++code) {
     const bool blank = code == 0 || code == 32 || code == 255;

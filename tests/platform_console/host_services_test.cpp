@@ -116,6 +116,23 @@ TEST_F(HostServicesTest, PlainLinesGoToStandardOutputEvenWithoutLineEnd) {
   EXPECT_EQ(output, "Installs Korvane\nno end\n");
 }
 
+// Text from outside (a path read from a file) reaches standard output and the error
+// on standard error with its control characters as the screen's glyphs, never as
+// escapes: ESC is the arrow U+2190, BEL the dot U+2022, DEL the house U+2302.
+TEST_F(HostServicesTest, OutsideTextNeverReachesTheTerminalAsControls) {
+  std::string errors;
+  EXPECT_EQ(Run(
+                [] {
+                  PrintText("C:\\KV\\\x1b]0;owned\x07\x1b[2J\x7f", true);
+                  PrintText("\x1b[31m", false);
+                  throw DosError(DosErrorCode::kPathNotFound, "C:\\\x1b[2J\x82", "path not found");
+                },
+                &errors),
+            2);
+  EXPECT_EQ(output, "C:\\KV\\\u2190]0;owned\u2022\u2190[2J\u2302\n\u2190[31m\n");
+  EXPECT_EQ(errors, "C:\\\u2190[2J\u00e9: path not found\n");
+}
+
 TEST_F(HostServicesTest, VirtualClockStartAndNoVga) {
   setenv("KV_CLOCK_START", "86399.5", 1);
   setenv("KV_VGA", "off", 1);

@@ -211,6 +211,43 @@ TEST_F(ScriptFileTest, AFileOfExactlyAMebibyteIsRead) {
   EXPECT_EQ(steps[0].input.key, "\t");
 }
 
+// The mebibyte holds for all the files a script reads together, every include counted
+// each time it is read: a file that includes another over and over reads no more.
+TEST_F(ScriptFileTest, IncludesComeToAMebibyteInAll) {
+  const auto part = dir / "part.keys";
+  Write(part, std::string(400 << 10, ' ') + "Tab");
+  const auto twice = dir / "twice.keys";
+  Write(twice, "@" + part.string() + " @" + part.string());
+  const auto thrice = dir / "thrice.keys";
+  Write(thrice, "@" + part.string() + " @" + part.string() + " @" + part.string());
+  EXPECT_EQ(ParseKeyScript("@" + twice.string()).size(), 2u);
+  try {
+    ParseKeyScript("Enter @" + thrice.string());
+    ADD_FAILURE() << "read more than a mebibyte";
+  } catch (const std::invalid_argument& error) {
+    const std::string message = error.what();
+    EXPECT_TRUE(message.starts_with("KV_KEYS: bad token \"@" + part.string() + "\": ")) << message;
+    EXPECT_NE(message.find("1 MiB in all"), message.npos) << message;
+  }
+
+  // Exactly a mebibyte in all, over two files, is read.
+  const auto head = dir / "head.keys";
+  const std::string include = "@" + part.string() + " ";
+  const auto rest = dir / "rest.keys";
+  Write(head, include + "@" + rest.string());
+  const long long left = kMaxScriptFileBytes - static_cast<long long>(include.size() + 1 + rest.string().size()) -
+                         static_cast<long long>(std::filesystem::file_size(part));
+  Write(rest, std::string(static_cast<std::size_t>(left - 5), ' ') + "Enter");
+  EXPECT_EQ(ParseKeyScript("@" + head.string()).size(), 2u);
+  Write(rest, std::string(static_cast<std::size_t>(left - 4), ' ') + "Enter");
+  EXPECT_THROW(ParseKeyScript("@" + head.string()), std::invalid_argument);
+
+  // A file that includes itself twice over stops at the depth, having read little.
+  const auto self = dir / "self.keys";
+  Write(self, "Tab @" + self.string() + " @" + self.string());
+  EXPECT_THROW(ParseKeyScript("@" + self.string()), std::invalid_argument);
+}
+
 TEST(KeyScriptTest, FormattedScriptParsesToTheSameSteps) {
   const char* const scripts[] = {
       "Enter \"C:\\KV2\" S-Tab A-n click:3,4 wait:0.25 snap F12 C-F4 Space Bksp",

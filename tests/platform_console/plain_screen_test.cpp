@@ -8,6 +8,7 @@
 
 #include "platform/console/headless_console.h"
 #include "platform/console/screen_calls.h"
+#include "platform/cp437.h"
 #include "support/services/test_services.h"
 
 namespace kv {
@@ -37,6 +38,23 @@ TEST(PlainScreenTest, OnceAModeIsSetClearScreenClearsTheScreenAlone) {
   EXPECT_TRUE(Headless().PlainClears().empty());
   EXPECT_TRUE(services.plainLines().empty());
   EXPECT_EQ(services.ScreenRows()[0], std::string(80, ' '));
+}
+
+// Before any screen mode, a plain line shows every code as a DOS screen would: the
+// control codes as their glyphs (code 0 a blank), so that none reaches a terminal.
+TEST(PlainScreenTest, ControlCodesInAPlainLineAreShownAsTheirGlyphs) {
+  test::TestServices services;
+  std::string every;
+  for (int code = 0; code < 256; ++code) every += static_cast<char>(code);
+  PrintText(every, true);
+  ASSERT_EQ(services.plainLines().size(), 1u);
+  const std::string& shown = services.plainLines()[0];
+  EXPECT_EQ(shown, Cp437GlyphsToUtf8(every));
+  for (const char c : shown) {
+    const auto code = static_cast<unsigned char>(c);
+    EXPECT_TRUE(code >= 0x20 && code != 0x7F) << "control code " << int(code) << " went out";
+  }
+  EXPECT_EQ(shown.substr(0, 4), " \u263A");  // code 0 a blank, code 1 the smiley
 }
 
 TEST(PlainScreenTest, HeadlessStandardOutputGetsThePlainLinesAlone) {

@@ -69,7 +69,9 @@ std::string Lower(std::string_view word) {
 }
 
 [[noreturn]] void Bad(std::string_view token, std::string_view why) {
-  throw std::invalid_argument("KV_KEYS: bad token \"" + std::string(token) + "\": " + std::string(why));
+  // A token from a script file could hold any control; the message reaches a terminal.
+  throw std::invalid_argument(
+      ControlsAsGlyphs("KV_KEYS: bad token \"" + std::string(token) + "\": " + std::string(why)));
 }
 
 bool ParseInt(std::string_view text, int* value) {
@@ -195,10 +197,14 @@ class Parser {
     Script(ReadScriptFile(token, path), true, depth + 1);
   }
 
+  // The bytes read from script files so far, all includes together: a file that
+  // includes another many times over must not read a mebibyte each time.
+  long long fileBytes_ = 0;
+
   // The whole of a regular file of a sane size. The type is looked at before the
   // file is opened, since opening a named pipe waits for a writer; the open itself
   // never waits either, and what it opened is looked at again.
-  static std::string ReadScriptFile(std::string_view token, const std::string& path) {
+  std::string ReadScriptFile(std::string_view token, const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
     CheckScriptFile(token, path, info);
@@ -210,18 +216,26 @@ class Parser {
     } closer{fd};
     if (::fstat(fd, &info) != 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
     CheckScriptFile(token, path, info);
-    // One byte more than allowed tells a file that grew since it was looked at.
-    std::string text(static_cast<std::size_t>(kMaxScriptFileBytes) + 1, '\0');
+    const long long budget = kMaxScriptFileBytes - fileBytes_;
+    if (info.st_size > budget) Bad(token, TooMuchInAll(path));
+    // Room for the file as it was looked at and one byte more, which tells a file that
+    // grew since; such a file may take the rest of the budget and one byte more.
+    const auto limit = static_cast<std::size_t>(budget) + 1;
+    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t got = 0;
-    while (got < text.size()) {
+    while (got < limit) {
+      if (got == text.size()) text.resize(limit);
       const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) Bad(token, "cannot read the file " + path + ": " + std::strerror(errno));
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
-    if (got > static_cast<std::size_t>(kMaxScriptFileBytes)) Bad(token, TooLarge(path));
+    if (got > static_cast<std::size_t>(budget)) {
+      Bad(token, budget == kMaxScriptFileBytes ? TooLarge(path) : TooMuchInAll(path));
+    }
     text.resize(got);
+    fileBytes_ += static_cast<long long>(got);
     return text;
   }
 
@@ -235,6 +249,10 @@ class Parser {
 
   static std::string TooLarge(const std::string& path) {
     return path + " is larger than " + std::to_string(kMaxScriptFileBytes >> 20) + " MiB, too large for a script";
+  }
+  static std::string TooMuchInAll(const std::string& path) {
+    return "with " + path + " the script files come to more than " + std::to_string(kMaxScriptFileBytes >> 20) +
+           " MiB in all";
   }
 };
 

@@ -21,12 +21,13 @@ struct ScriptStep {
 // A day: the most a wait may last, so that every wait ends after a bounded number
 // of clock ticks.
 inline constexpr double kMaxWaitSeconds = 86400.0;
-// The largest script file `@FILE` reads.
+// The most a script reads from `@FILE` files, all its includes together.
 inline constexpr long long kMaxScriptFileBytes = 1 << 20;
 
 // Parses a script. `@FILE` (as the whole script or as one token) reads tokens from
 // that file, where `#` starts a comment to the end of the line; the file must be a
-// regular file of at most kMaxScriptFileBytes. A quoted string ("C:\KV2" or
+// regular file, and the files a script reads come to at most kMaxScriptFileBytes in
+// all (each include counted every time it is read), eight includes deep at most. A quoted string ("C:\KV2" or
 // 'say "hi"') becomes one key a character; text is UTF-8 and must exist in CP437.
 // `click:ROW,COL` is a press and a release; `press:ROW,COL` and `release:ROW,COL`
 // are one each, so that a script can slide off a control before letting go.

@@ -16,6 +16,8 @@ namespace {
 
 // Console output before any screen mode goes out a line at a time, as DOS would
 // print it on whatever the screen showed; a PRINT ending in ";" waits for the rest.
+// Its control characters go out as the glyphs the screen would show: a line holds
+// text from outside (a path from a resume file), which must not steer the terminal.
 std::string pendingPlainLine;
 bool plainLinePending = false;
 
@@ -29,7 +31,7 @@ void PresentScreens() {
 void FlushPlainOutput() {
   if (!plainLinePending) return;
   plainLinePending = false;
-  if (Sys().console) Sys().console->WritePlainLine(Cp437ToUtf8(pendingPlainLine));
+  if (Sys().console) Sys().console->WritePlainLine(Cp437GlyphsToUtf8(pendingPlainLine));
   pendingPlainLine.clear();
 }
 

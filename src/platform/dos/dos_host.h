@@ -24,10 +24,16 @@ struct DriveMapping {
 // exist. An empty or unset setting means C= `hostCwd`.
 std::vector<DriveMapping> ParseDriveMap(std::string_view setting, const std::string& hostCwd);
 
+// Called with the host path of the entry a call is about to open, create, delete or
+// rename, after every check of the path and just before the host call: tests put a
+// link in its way there, as a race on the host would.
+using HostCallHook = std::function<void(const std::string& hostPath)>;
+
 // DOS file services over `drives`, the DOS current drive and directory taken from
 // `hostCwd` (the deepest drive that holds it). Throws std::invalid_argument when
 // `hostCwd` lies outside every drive.
-std::unique_ptr<DosFiles> MakeHostDosFiles(std::vector<DriveMapping> drives, const std::string& hostCwd);
+std::unique_ptr<DosFiles> MakeHostDosFiles(std::vector<DriveMapping> drives, const std::string& hostCwd,
+                                           HostCallHook beforeHostCall = {});
 
 // What a start in our place needs from the console, handed in so that the DOS layer
 // knows no console: the screen handed back with its last contents readable (before

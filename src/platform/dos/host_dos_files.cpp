@@ -5,10 +5,17 @@
 // characters outside the code page) is invisible: not found, not openable. Names are
 // compared the DOS way, in upper case; a new entry keeps the case it was given, and
 // an existing entry of another case is reused, so no folder ever holds two entries
-// that DOS would take for one.
+// that DOS would take for one. Names of DOS devices (NUL, CON, ...) are never files.
+//
+// A call that opens, creates, deletes or renames checks the path by name, then acts
+// through a descriptor of the folder opened beneath the drive's root without
+// following links, and never follows a link in the entry's own place: a link swapped
+// in after the check cannot take it outside the drive.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +33,11 @@
 
 #include "platform/ascii_case.h"
 #include "platform/cp437.h"
+#include "platform/dos_devices.h"
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_paths.h"
+#include "platform/dos/host_beneath.h"
 
 namespace kv {
 
@@ -50,6 +59,9 @@ struct HostEntry {
   bool exists = false;
   struct stat info {};   // symbolic links followed
   std::vector<std::string> hostParts;  // host names of the components found
+  // A device name in the folder (which exists): no host entry at all.
+  dos::DosDevice device = dos::DosDevice::kNone;
+  std::string_view deviceName;  // "NUL"
   bool IsFolder() const { return exists && S_ISDIR(info.st_mode); }
   bool IsFile() const { return exists && S_ISREG(info.st_mode); }
   // DOS read-only: judged from the owner's write bit, so it holds for root too.
@@ -157,6 +169,8 @@ std::optional<dos::NameFields> VisibleFields(const std::string& hostName) {
   if (!cp437) return std::nullopt;
   const std::optional<dos::NameFields> fields = dos::ParseName(*cp437);
   if (!fields || dos::FieldsToName(*fields) != dos::UpperCp437(*cp437)) return std::nullopt;
+  // DOS opens the device for such a name, so a host file of that name is out of reach.
+  if (dos::DeviceOf(*fields) != dos::DosDevice::kNone) return std::nullopt;
   return fields;
 }
 
@@ -196,6 +210,7 @@ bool MayBeNamed(std::string_view hostName, std::string_view dosName) {
 // the whole folder: a path lookup in a folder of some hundred files must not cost
 // that for each of its components.
 std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::NameFields& fields) {
+  if (dos::DeviceOf(fields) != dos::DosDevice::kNone) return std::nullopt;
   const std::string dosName = dos::FieldsToName(fields);
   // An ASCII name in upper case comes first in byte order among the names that differ
   // from it in case only (the others would be CP437 letters, above ASCII), so when it
@@ -218,6 +233,33 @@ std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::Na
   return found;
 }
 
+// The other entries of host folder `folder` that DOS would take for `hostName`, the
+// one it sees as `fields`: they differ from it in letter case only.
+std::vector<std::string> CaseTwins(const std::string& folder, const std::string& hostName,
+                                   const dos::NameFields& fields) {
+  std::vector<std::string> twins;
+  const std::string dosName = dos::FieldsToName(fields);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return twins;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == hostName || !MayBeNamed(name, dosName)) continue;
+    if (const std::optional<dos::NameFields> itemFields = VisibleFields(name); itemFields && *itemFields == fields) {
+      twins.push_back(name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(twins.begin(), twins.end());
+  return twins;
+}
+
+// The host folder of a host path, and the name in it.
+std::pair<std::string, std::string> SplitHostPath(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == 0) return {"/", hostPath.substr(1)};
+  return {hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
 // A drive's current directory as DOS names it, from the host names kept for it.
 std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
   std::vector<std::string> names;
@@ -227,7 +269,7 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& hostNames) {
 
 class HostDosFiles final : public DosFiles {
  public:
-  HostDosFiles(const std::vector<DriveMapping>& drives, const std::string& hostCwd);
+  HostDosFiles(const std::vector<DriveMapping>& drives, const std::string& hostCwd, HostCallHook beforeHostCall);
   ~HostDosFiles() override;
 
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override;
@@ -237,7 +279,10 @@ class HostDosFiles final : public DosFiles {
   void WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) override;
   std::size_t ReadRecord(FileHandle file, std::int64_t record, void* buffer) override;
   void WriteRecord(FileHandle file, std::int64_t record, const void* data) override;
-  bool ReadLine(FileHandle file, std::string* line) override;
+  bool ReadLine(FileHandle file, std::string* line) override {
+    return ReadLineUpTo(file, line, std::string::npos, nullptr);
+  }
+  bool ReadLineUpTo(FileHandle file, std::string* line, std::size_t maxLength, bool* cut) override;
   void WriteText(FileHandle file, std::string_view text, bool endLine) override;
   void Delete(std::string_view path) override;
   void MakeDirectory(std::string_view path) override;
@@ -249,8 +294,20 @@ class HostDosFiles final : public DosFiles {
   void ChangeDrive(std::string_view drive) override;
   void ChangeDirectory(std::string_view path) override;
   std::string HostPathOf(std::string_view path) override;
+  std::int64_t FreeSpace(std::string_view path) override;
+  bool IsDirectory(std::string_view path) override;
+  void RequireWritableDirectory(std::string_view path) override;
 
  private:
+  // Where a host call acts: the folder opened beneath the drive's root, and the name.
+  struct HostPlace {
+    host::Descriptor folder;
+    std::string name;
+  };
+  HostPlace PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink) const;
+  std::vector<HostPlace> TwinsToDelete(const DosPath& path, const HostEntry& entry) const;
+  static void RefuseDevice(const DosPath& path, const HostEntry& entry);
+  FileHandle AddHandle(OpenFile file);
   DosPath Parse(std::string_view path) const;
   HostEntry Walk(const DosPath& path) const;
   void CheckLink(const Drive& drive, const std::string& hostPath, const DosPath& path) const;
@@ -270,9 +327,12 @@ class HostDosFiles final : public DosFiles {
   std::array<Drive, kDriveCount> drives_{};
   int current_ = 2;
   std::map<FileHandle, OpenFile> files_;
+  HostCallHook beforeHostCall_;
 };
 
-HostDosFiles::HostDosFiles(const std::vector<DriveMapping>& drives, const std::string& hostCwd) {
+HostDosFiles::HostDosFiles(const std::vector<DriveMapping>& drives, const std::string& hostCwd,
+                           HostCallHook beforeHostCall)
+    : beforeHostCall_(std::move(beforeHostCall)) {
   for (const DriveMapping& mapping : drives) {
     if (mapping.letter < 'A' || mapping.letter > 'Z') {
       throw std::invalid_argument(std::string("drive letter '") + mapping.letter + "' is not A to Z");
@@ -353,7 +413,14 @@ HostEntry HostDosFiles::Walk(const DosPath& path) const {
   std::string folder = drive.root;
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     const bool last = i + 1 == path.parts.size();
-    const std::optional<VisibleEntry> found = FindVisible(folder, dos::ComponentFields(path, i));
+    const dos::NameFields fields = dos::ComponentFields(path, i);
+    if (last && dos::DeviceOf(fields) != dos::DosDevice::kNone) {
+      entry.device = dos::DeviceOf(fields);
+      entry.deviceName = dos::DeviceNameOf(fields);
+      entry.hostPath = folder;
+      return entry;
+    }
+    const std::optional<VisibleEntry> found = FindVisible(folder, fields);
     const std::string hostPath = folder + (folder == "/" ? "" : "/");
     if (!found) {
       if (!last) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
@@ -388,27 +455,116 @@ void HostDosFiles::RequireWritable(const DosPath& path, const HostEntry& entry) 
   if (entry.ReadOnly()) Fail(DosErrorCode::kAccessDenied, path.text, "the file is read-only");
 }
 
+// The folder of `hostPath` reached beneath the drive's root, and the entry's name
+// in it. With `followLink` a link in the entry's own place is resolved first (Walk
+// has checked that it stays on the drive); the caller then acts on the name with
+// O_NOFOLLOW or an *at call that follows no link, so that whatever is put in its
+// place or on its way after the check is never followed.
+HostDosFiles::HostPlace HostDosFiles::PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink) const {
+  const Drive& drive = drives_[path.drive];
+  std::string target = hostPath;
+  struct stat info {};
+  if (followLink && ::lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    const std::optional<std::string> real = RealPath(hostPath);
+    if (!real) Fail(DosErrorCode::kPathNotFound, path.text, "a link that leads nowhere");
+    target = *real;
+  }
+  auto [folder, name] = SplitHostPath(target);
+  const std::optional<std::string> realFolder = RealPath(folder);
+  if (!realFolder) FailErrno(errno, path.text, "cannot reach it");
+  if (!Inside(drive.root, *realFolder)) {
+    Fail(DosErrorCode::kAccessDenied, path.text, "a link that leads outside drive " + DriveName(path.drive));
+  }
+  if (beforeHostCall_) beforeHostCall_(hostPath);
+  HostPlace place{host::OpenFolderBeneath(drive.root, *realFolder), std::move(name)};
+  if (!place.folder.valid()) {
+    const int error = errno;
+    if (error == ELOOP || error == ENOTDIR || error == EXDEV) {
+      Fail(DosErrorCode::kAccessDenied, path.text, "access denied: a folder on its way was changed into a link");
+    }
+    FailErrno(error, path.text, "cannot reach it");
+  }
+  return place;
+}
+
+void HostDosFiles::RefuseDevice(const DosPath& path, const HostEntry& entry) {
+  if (entry.device == dos::DosDevice::kNone) return;
+  Fail(DosErrorCode::kAccessDenied, path.text,
+       "access denied: " + std::string(entry.deviceName) + " is a device, not a file");
+}
+
+// The entries that differ from the one a delete removes in letter case only: the
+// delete takes them too, or it would only bring one of them into view under the
+// name, and a replace (delete, then rename the new copy into the name) would end
+// with the new copy left under its temporary name. One that is no normal file, or is
+// read-only, keeps the delete from starting.
+std::vector<HostDosFiles::HostPlace> HostDosFiles::TwinsToDelete(const DosPath& path, const HostEntry& entry) const {
+  const auto [folder, name] = SplitHostPath(entry.hostPath);
+  std::vector<HostPlace> places;
+  for (const std::string& twin : CaseTwins(folder, name, dos::ComponentFields(path, path.parts.size() - 1))) {
+    const std::string twinPath = folder + (folder == "/" ? "" : "/") + twin;
+    struct stat info {};
+    const bool normal = ::lstat(twinPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (!normal || (info.st_mode & S_IWUSR) == 0) {
+      Fail(DosErrorCode::kAccessDenied, path.text,
+           "access denied: the host folder also holds " + Utf8ToCp437(twin).value_or("?") + ", " +
+               (normal ? "read-only" : "no normal file") + ", which DOS cannot tell from it");
+    }
+    places.push_back(PlaceOf(path, twinPath, false));
+  }
+  return places;
+}
+
+FileHandle HostDosFiles::AddHandle(OpenFile file) {
+  FileHandle handle = 1;  // the lowest free number, as BASIC FREEFILE gives
+  while (files_.count(handle) != 0) ++handle;
+  files_.emplace(handle, std::move(file));
+  return handle;
+}
+
 FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLength) {
   ForgetAllReadAhead();
   const DosPath dosPath = Parse(path);
   if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
   const HostEntry entry = Walk(dosPath);
+  if (entry.device == dos::DosDevice::kOther) {
+    // No device stands behind these names here; a host file must not pass for one.
+    Fail(DosErrorCode::kDriveNotReady, dosPath.text,
+         "device not ready: " + std::string(entry.deviceName) + " is a device, not a file");
+  }
   if (entry.IsFolder()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "is a directory, not a file");
   if (entry.exists && !entry.IsFile()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
   if (mode == OpenMode::kRandom && recordLength <= 0) {
     Fail(DosErrorCode::kAccessDenied, dosPath.text, "record length must be 1 or more");
   }
-  // What other handles still hold for this file goes out first: this open may
-  // truncate it.
-  if (entry.exists) WriteOutAllOf(entry.info.st_dev, entry.info.st_ino);
 
   OpenFile file;
   file.mode = mode;
   file.recordLength = recordLength;
   file.dosPath = dosPath.text;
-  int flags = O_CLOEXEC;
-  // A new file is made with O_EXCL, so that nothing that appeared since the look-up
-  // (a link out of the drive) is followed.
+  if (entry.device == dos::DosDevice::kNull) {
+    // The null device, on any drive and in any mode: writes vanish, reads find the end.
+    file.fd = ::open("/dev/null", (mode == OpenMode::kInput ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+      const int error = errno;
+      if (file.fd >= 0) ::close(file.fd);
+      Fail(DosErrorCode::kDriveNotReady, dosPath.text, std::string("device not ready: ") + std::strerror(error));
+    }
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    return AddHandle(std::move(file));
+  }
+
+  // What other handles still hold for this file goes out first: this open may
+  // truncate it.
+  if (entry.exists) WriteOutAllOf(entry.info.st_dev, entry.info.st_ino);
+
+  // A new file is made with O_EXCL and an existing one opened with O_NOFOLLOW, so that
+  // nothing that appeared since the look-up (a link out of the drive) is followed;
+  // O_NONBLOCK keeps a named pipe put there from stopping the open (it changes nothing
+  // for a regular file).
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int create = entry.exists ? 0 : O_CREAT | O_EXCL;
   switch (mode) {
     case OpenMode::kInput:
@@ -434,28 +590,32 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
       flags |= (file.writeRefusal ? O_RDONLY : O_RDWR) | create;
       break;
   }
-  file.fd = ::open(entry.hostPath.c_str(), flags, 0666);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, entry.exists);
+  file.fd = ::openat(place.folder.get(), place.name.c_str(), flags, 0666);
   if (file.fd < 0 && !file.writeRefusal && entry.exists && (mode == OpenMode::kBinary || mode == OpenMode::kRandom) &&
       (errno == EACCES || errno == EPERM || errno == ETXTBSY || errno == EROFS)) {
     // The host refuses writing (another owner, a running program, a read-only
     // mount): reading is still allowed, as above.
     file.writeRefusal = errno == EROFS ? DosErrorCode::kWriteProtected : DosErrorCode::kAccessDenied;
-    file.fd = ::open(entry.hostPath.c_str(), O_CLOEXEC | O_RDONLY);
+    file.fd = ::openat(place.folder.get(), place.name.c_str(), O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_RDONLY);
   }
-  if (file.fd < 0) FailErrno(errno, dosPath.text, entry.exists ? "cannot open the file" : "cannot create the file");
+  if (file.fd < 0) {
+    if (errno == ELOOP) Fail(DosErrorCode::kAccessDenied, dosPath.text, "access denied: a link was put in its place");
+    FailErrno(errno, dosPath.text, entry.exists ? "cannot open the file" : "cannot create the file");
+  }
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) {
     const int error = errno;
     ::close(file.fd);
     FailErrno(error, dosPath.text, "cannot open the file");
   }
+  if (!S_ISREG(info.st_mode)) {  // something else put in its place since the look-up
+    ::close(file.fd);
+    Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
+  }
   file.device = info.st_dev;
   file.inode = info.st_ino;
-
-  FileHandle handle = 1;  // the lowest free number, as BASIC FREEFILE gives
-  while (files_.count(handle) != 0) ++handle;
-  files_.emplace(handle, std::move(file));
-  return handle;
+  return AddHandle(std::move(file));
 }
 
 OpenFile& HostDosFiles::Handle(FileHandle file) {
@@ -652,15 +812,20 @@ void HostDosFiles::WriteRecord(FileHandle file, std::int64_t record, const void*
   WriteAt(file, (record - 1) * open.recordLength + 1, data, static_cast<std::size_t>(open.recordLength));
 }
 
-bool HostDosFiles::ReadLine(FileHandle file, std::string* line) {
+bool HostDosFiles::ReadLineUpTo(FileHandle file, std::string* line, std::size_t maxLength, bool* cut) {
   OpenFile& open = Handle(file);
   if (open.mode != OpenMode::kInput) Fail(DosErrorCode::kAccessDenied, open.dosPath, "the file is not open for text input");
   WriteOutAllOf(open);
   line->clear();
   bool any = false;
+  bool longer = false;
+  const auto done = [&](bool result) {
+    if (cut != nullptr) *cut = longer;
+    return result;
+  };
   for (;;) {
     if (open.next == open.buffer.size()) {
-      if (open.ended) return any;
+      if (open.ended) return done(any);
       char chunk[4096];
       ssize_t got;
       do {
@@ -674,7 +839,7 @@ bool HostDosFiles::ReadLine(FileHandle file, std::string* line) {
       open.next = 0;
       if (got == 0) {
         open.ended = true;
-        return any;
+        return done(any);
       }
     }
     const char ch = open.buffer[open.next++];
@@ -682,9 +847,9 @@ bool HostDosFiles::ReadLine(FileHandle file, std::string* line) {
       open.ended = true;
       open.buffer.clear();
       open.next = 0;
-      return any;
+      return done(any);
     }
-    if (ch == '\n') return true;
+    if (ch == '\n') return done(true);
     if (ch == '\r') {
       // CR LF ends a line; so does a lone CR. Look one byte ahead for the LF.
       if (open.next == open.buffer.size() && !open.ended) {
@@ -701,9 +866,14 @@ bool HostDosFiles::ReadLine(FileHandle file, std::string* line) {
         }
       }
       if (open.next < open.buffer.size() && open.buffer[open.next] == '\n') ++open.next;
-      return true;
+      return done(true);
     }
-    line->push_back(ch);
+    // Past `maxLength` the line is read on to its end, but not kept.
+    if (line->size() < maxLength) {
+      line->push_back(ch);
+    } else {
+      longer = true;
+    }
     any = true;
   }
 }
@@ -733,10 +903,20 @@ void HostDosFiles::Delete(std::string_view path) {
   const DosPath dosPath = Parse(path);
   if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
   const HostEntry entry = Walk(dosPath);
+  RefuseDevice(dosPath, entry);
   if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
   if (!entry.IsFile()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
   RequireWritable(dosPath, entry);
-  if (::unlink(entry.hostPath.c_str()) != 0) FailErrno(errno, dosPath.text, "cannot delete the file");
+  // The twins first: should one refuse, the file DOS sees is still there.
+  for (const HostPlace& twin : TwinsToDelete(dosPath, entry)) {
+    if (::unlinkat(twin.folder.get(), twin.name.c_str(), 0) != 0) {
+      FailErrno(errno, dosPath.text, "cannot delete the file");
+    }
+  }
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
+    FailErrno(errno, dosPath.text, "cannot delete the file");
+  }
 }
 
 void HostDosFiles::MakeDirectory(std::string_view path) {
@@ -744,9 +924,13 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
   const DosPath dosPath = Parse(path);
   if (dosPath.parts.empty()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "the root directory exists");
   const HostEntry entry = Walk(dosPath);
+  RefuseDevice(dosPath, entry);
   if (entry.exists) Fail(DosErrorCode::kAccessDenied, dosPath.text, "a file or directory of that name exists");
   RequireWritable(dosPath, entry);
-  if (::mkdir(entry.hostPath.c_str(), 0777) != 0) FailErrno(errno, dosPath.text, "cannot make the directory");
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  if (::mkdirat(place.folder.get(), place.name.c_str(), 0777) != 0) {
+    FailErrno(errno, dosPath.text, "cannot make the directory");
+  }
 }
 
 void HostDosFiles::Rename(std::string_view from, std::string_view to) {
@@ -759,17 +943,26 @@ void HostDosFiles::Rename(std::string_view from, std::string_view to) {
     Fail(DosErrorCode::kNotSameDevice, target.text, "not on the same drive as " + source.text);
   }
   const HostEntry sourceEntry = Walk(source);
+  RefuseDevice(source, sourceEntry);
   if (!sourceEntry.exists) Fail(DosErrorCode::kFileNotFound, source.text, "file not found");
   if (!sourceEntry.IsFile()) Fail(DosErrorCode::kAccessDenied, source.text, "not a normal file");
   if (drives_[source.drive].writeProtected) {
     Fail(DosErrorCode::kWriteProtected, source.text, "drive " + DriveName(source.drive) + " is write-protected");
   }
   const HostEntry targetEntry = Walk(target);
+  RefuseDevice(target, targetEntry);
   // DOS never renames over an existing name; the caller deletes it first.
   if (targetEntry.exists) Fail(DosErrorCode::kAccessDenied, target.text, "a file or directory of that name exists");
-  if (::rename(sourceEntry.hostPath.c_str(), targetEntry.hostPath.c_str()) != 0) {
-    FailErrno(errno, target.text, "cannot rename " + source.text);
+  const HostPlace oldPlace = PlaceOf(source, sourceEntry.hostPath, false);
+  const HostPlace newPlace = PlaceOf(target, targetEntry.hostPath, false);
+  // Nor over a name that appeared since it was looked up.
+  int renamed = ::renameat2(oldPlace.folder.get(), oldPlace.name.c_str(), newPlace.folder.get(), newPlace.name.c_str(),
+                            RENAME_NOREPLACE);
+  if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system that cannot promise it: the look-up above has to do.
+    renamed = ::renameat(oldPlace.folder.get(), oldPlace.name.c_str(), newPlace.folder.get(), newPlace.name.c_str());
   }
+  if (renamed != 0) FailErrno(errno, target.text, "cannot rename " + source.text);
 }
 
 // The order of a find: by name as shown (upper case, CP437 byte order), the same on
@@ -833,14 +1026,59 @@ std::string HostDosFiles::HostPathOf(std::string_view path) {
   Settle();
   const DosPath dosPath = Parse(path);
   const HostEntry entry = Walk(dosPath);
+  if (entry.device != dos::DosDevice::kNone) {
+    Fail(DosErrorCode::kFileNotFound, dosPath.text,
+         "file not found: " + std::string(entry.deviceName) + " is a device");
+  }
   if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
   return entry.hostPath;
 }
 
+// INT 21h function 36h: the room on a drive as a whole, whatever folder is asked.
+std::int64_t HostDosFiles::FreeSpace(std::string_view path) {
+  const int index = dos::SplitDrive(path, current_).drive;
+  const Drive& drive = drives_[index];
+  if (!drive.mapped) Fail(DosErrorCode::kInvalidDrive, DriveName(index), "invalid drive");
+  if (drive.writeProtected) return 0;
+  struct statvfs info {};
+  if (::statvfs(drive.root.c_str(), &info) != 0) FailErrno(errno, DriveName(index), "cannot read the free space");
+  if ((info.f_flag & ST_RDONLY) != 0) return 0;  // a read-only mount takes nothing either
+  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+bool HostDosFiles::IsDirectory(std::string_view path) {
+  try {
+    return Walk(Parse(path)).IsFolder();
+  } catch (const DosError&) {
+    return false;  // a bad name, a missing path, an unmapped drive: no directory
+  }
+}
+
+// Judged as the creates in it would be: the drive's protection, then the host's own
+// answer for this process (root may write a folder without write bits, not a
+// read-only mount).
+void HostDosFiles::RequireWritableDirectory(std::string_view path) {
+  const DosPath dosPath = Parse(path);
+  const HostEntry entry = Walk(dosPath);
+  if (!entry.IsFolder()) Fail(DosErrorCode::kPathNotFound, dosPath.text, "directory not found");
+  if (drives_[dosPath.drive].writeProtected) {
+    Fail(DosErrorCode::kWriteProtected, dosPath.text, "drive " + DriveName(dosPath.drive) + " is write-protected");
+  }
+  if (::faccessat(AT_FDCWD, entry.hostPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int error = errno;
+    if (error == EROFS) {
+      Fail(DosErrorCode::kWriteProtected, dosPath.text, "the host holds it on a read-only file system");
+    }
+    Fail(DosErrorCode::kAccessDenied, dosPath.text,
+         std::string("files cannot be created there: ") + std::strerror(error));
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<DosFiles> MakeHostDosFiles(std::vector<DriveMapping> drives, const std::string& hostCwd) {
-  return std::make_unique<HostDosFiles>(drives, hostCwd);
+std::unique_ptr<DosFiles> MakeHostDosFiles(std::vector<DriveMapping> drives, const std::string& hostCwd,
+                                           HostCallHook beforeHostCall) {
+  return std::make_unique<HostDosFiles>(drives, hostCwd, std::move(beforeHostCall));
 }
 
 }  // namespace kv

@@ -156,7 +156,7 @@ class HostProgramHost final : public ProgramHost {
     // The screen goes back first, or the terminal swallows the message with its
     // alternate screen.
     HandBackScreen();
-    std::cerr << "Cannot start " << ToHost(dosProgram) << ": " << why << "\n";
+    std::cerr << "Cannot start " << Cp437GlyphsToUtf8(dosProgram) << ": " << ControlsAsGlyphs(why) << "\n";
     std::cerr.flush();
     AfterFailure(2);
   }

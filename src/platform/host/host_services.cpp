@@ -23,6 +23,7 @@
 #include "platform/console/screen_calls.h"
 #include "platform/service_point.h"
 #include "platform/console/text_screen.h"
+#include "platform/cp437.h"
 
 namespace kv {
 
@@ -136,7 +137,7 @@ int RunWithHostServices(int argc, char** argv, const std::function<void()>& entr
   try {
     host = BuildServices(argc, argv);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "%s\n", ControlsAsGlyphs(error.what()).c_str());
     return 2;
   }
   InstallServices(Services{host->files.get(), host->console.get(), host->clock.get(), host->program.get(),
@@ -149,10 +150,10 @@ int RunWithHostServices(int argc, char** argv, const std::function<void()>& entr
   } catch (const ProgramExit& exit) {
     status = exit.status;
   } catch (const DosError& error) {
-    message = error.what();
+    message = Cp437GlyphsToUtf8(error.what());  // a DOS path, in the code page
     status = 2;
   } catch (const std::exception& error) {
-    message = error.what();
+    message = ControlsAsGlyphs(error.what());
     status = 2;
   }
   // Hand the terminal back before saying anything, or the message is lost with the
@@ -161,7 +162,7 @@ int RunWithHostServices(int argc, char** argv, const std::function<void()>& entr
     FlushPlainOutput();
     host->console->Shutdown(host->text);
   } catch (const std::exception& error) {
-    if (message.empty()) message = error.what();
+    if (message.empty()) message = ControlsAsGlyphs(error.what());
     if (status == 0) status = 2;
   }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

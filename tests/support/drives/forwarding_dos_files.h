@@ -28,6 +28,9 @@ class ForwardingDosFiles : public DosFiles {
     inner_.WriteRecord(file, record, data);
   }
   bool ReadLine(FileHandle file, std::string* line) override { return inner_.ReadLine(file, line); }
+  bool ReadLineUpTo(FileHandle file, std::string* line, std::size_t maxLength, bool* cut) override {
+    return inner_.ReadLineUpTo(file, line, maxLength, cut);
+  }
   void WriteText(FileHandle file, std::string_view text, bool endLine) override {
     inner_.WriteText(file, text, endLine);
   }
@@ -41,6 +44,9 @@ class ForwardingDosFiles : public DosFiles {
   void ChangeDrive(std::string_view drive) override { inner_.ChangeDrive(drive); }
   void ChangeDirectory(std::string_view path) override { inner_.ChangeDirectory(path); }
   std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
+  std::int64_t FreeSpace(std::string_view path) override { return inner_.FreeSpace(path); }
+  bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
+  void RequireWritableDirectory(std::string_view path) override { inner_.RequireWritableDirectory(path); }
 
  protected:
   DosFiles& inner() { return inner_; }
