@@ -25,13 +25,15 @@ void ReleaseTest(const TargetDir& target, CheckRun& run, InstallationPages& page
   // A file the mailer wrote, not we: a line it lacks reads as empty, so a short or
   // empty file still lets every check run.
   OpenDosFile prm(files, parameterFile, OpenMode::kInput);
+  // The mailer's own file, of any length: the first line is read as far as a string
+  // of the mailer goes and no further, so that a huge line costs no memory.
   std::string line;
-  files.ReadLine(prm.get(), &line);
+  files.ReadLineUpTo(prm.get(), &line, kMaxStringLength, nullptr);
   run.VersionClass = VersionClassOf(line);
   if (run.VersionClass == 2) AddWarning(12, run, pages);
   if (run.VersionClass == 1) AddWarning(13, run, pages);
   for (int number = 2; number <= 6; ++number) {
-    if (!files.ReadLine(prm.get(), &line)) line.clear();
+    if (!files.ReadLineUpTo(prm.get(), &line, kMaxStringLength, nullptr)) line.clear();
   }
   // An empty sixth line names no directory: the Areafix test then looks under the
   // current directory, as without a parameter file.

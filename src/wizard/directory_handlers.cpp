@@ -46,6 +46,18 @@ void CheckDirectory() {
 
   const std::string probe = target.Path(work_file::kDirectoryProbe);
   WriteProbe(files, probe);
+  if (!files.Exists(probe) && files.IsDirectory(target.WithBackslash())) {
+    // There, but it takes no file: creating it would not help, and the copy would
+    // fail later. Said with why, and the page stays for another choice.
+    try {
+      files.RequireWritableDirectory(target.WithBackslash());
+    } catch (const DosError& error) {
+      ShowMessage("The directory " + target.WithoutBackslash() + " cannot be written to (" + error.reason() +
+                      "). Please choose another directory.",
+                  forms::kMsgOk, "Error");
+      return;
+    }
+  }
   if (!files.Exists(probe)) {
     if (ShowMessage("That directory doesn't exist. Create it?", forms::kMsgYesNo, "Installation") ==
         forms::kResultYes) {

@@ -34,6 +34,7 @@ void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr const char* kCreateIt[] = {"Installation", "That directory doesn't exist. Create it?"};
 constexpr const char* kEnterOne[] = {"Error", "You must enter a directory to install or upgrade."};
+constexpr const char* kCannotWrite[] = {"Error", "The directory D: cannot be written to"};
 
 const DirectoryCase kDirectoryCases[] = {
     {"GainsTrailingBackslash", "C:\\KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
@@ -51,7 +52,7 @@ const DirectoryCase kDirectoryCases[] = {
     {"MissingAndYes", "C:\\NEW", {}, {}, "A-y", kCreateIt, "C:\\NEW\\", "Kvsetupi", 0, 1},
     {"MissingAndNoKeepsTheFlag", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 1, 1},
     {"MissingAndNoKeepsTheFlagClear", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 0, 0},
-    {"WriteProtectedIsAsMissing", "D:\\", {}, {}, "A-n", kCreateIt, "D:\\", "Kvsetup3", 0, 0},
+    {"WriteProtectedIsSaidAndThePageStays", "D:\\", {}, {}, "Enter", kCannotWrite, "D:\\", "Kvsetup3", 0, 0},
 };
 
 class DirectoryNext : public PageFlow, public ::testing::WithParamInterface<DirectoryCase> {};
