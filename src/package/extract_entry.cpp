@@ -107,4 +107,6 @@ std::string TemporaryCopyPath(std::string_view destinationDir, const std::vector
   }
 }
 
+bool KeepsExistingFile(std::string_view storedName) { return MustKeepExisting(storedName); }
+
 }  // namespace kv

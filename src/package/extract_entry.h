@@ -27,6 +27,10 @@ inline constexpr std::array<std::string_view, 5> KeepExistingWords = {"binkdwin"
 // and raises a DosError that names the destination file and what went wrong.
 void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir);
 
+// True when an existing file of the stored name `storedName` stays as it is rather
+// than being replaced (its name holds one of KeepExistingWords).
+bool KeepsExistingFile(std::string_view storedName);
+
 // Where ExtractPackageEntry writes a new copy before it takes the old file's place:
 // in `destinationDir`, the first of KVNEW.$$$, KVNEW1.$$$, KVNEW2.$$$ ... that no
 // stored file of `entries` is named, so that clearing a copy a cut-off run left

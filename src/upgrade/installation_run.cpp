@@ -7,6 +7,7 @@
 #include "install/directory_preparation.h"
 #include "install/installation_pages.h"
 #include "install/migration_handoff.h"
+#include "install/room_check.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
@@ -45,6 +46,15 @@ bool CreateTargetDir(const TargetDir& target) {
   return true;
 }
 
+// An Error box naming the drive, the room needed and the room free when the copy
+// would not fit; false then.
+bool HasRoom(const SetupAnswers& answers, const TargetDir& target) {
+  const std::optional<RoomShortage> shortage = CheckRoomFor(answers, target);
+  if (!shortage) return true;
+  ShowMessage(RoomShortageMessage(*shortage), forms::kMsgOk, "Error");
+  return false;
+}
+
 // The target directory with every missing level, for a resumed new installation
 // whose first run was cut off before it had made it; one that exists stays.
 void MakeTargetDirectory(const TargetDir& target) {
@@ -69,11 +79,18 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   pages.ShowInstallingPage();
   SetUpInstallingPage(pages);
 
+  if (mode == EntryMode::kReadyToCopy && order.CreateDirFlag == 1 && !CreateTargetDir(target)) {
+    pages.ShowDirectoryPage();
+    return {RunStop::Page::kDirectory, answers};
+  }
+  // The room is looked at before anything is written (the new directory, if any, is
+  // made first: a drive that refuses it says why better than a count of bytes); the
+  // main program off after the checks only makes more.
+  if (mode != EntryMode::kResumed && !HasRoom(answers, target)) {
+    pages.ShowDirectoryPage();
+    return {RunStop::Page::kDirectory, answers};
+  }
   if (mode == EntryMode::kReadyToCopy) {
-    if (order.CreateDirFlag == 1 && !CreateTargetDir(target)) {
-      pages.ShowDirectoryPage();
-      return {RunStop::Page::kDirectory, answers};
-    }
     const CheckRun checks = CheckExistingInstallation(answers, target, pages);
     // Without a parameter file the old settings cannot be carried over: the main
     // program files are not installed over them.

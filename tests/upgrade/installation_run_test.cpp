@@ -9,6 +9,7 @@
 #include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
+#include "support/drives/forwarding_dos_files.h"
 #include "support/drives/recording_files.h"
 #include "support/screen_words.h"
 #include "upgrade/installation_run.h"
@@ -28,7 +29,6 @@ class Run : public test::InstallationTest {
     WriteReleasePackage();
     SetComponents(1, 1, 1);
     answers_.showIssues = true;
-    services_.WriteHostFile('X', "kvsetup.ins", "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n");
   }
 
   // The finish deletes the package: a test of several runs lays it out again.
@@ -70,7 +70,8 @@ TEST_F(Run, FindingsStopAtTheWarningsPageWhenTheUserAskedForThem) {
   EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), "\xFB ");
   EXPECT_EQ(forms::GetCaption("Kvsetup5", "C3"), "");
   EXPECT_TRUE(HostExists('C', "KV/RURIDE.BSY"));
-  EXPECT_EQ(HostNames('X', ""), (std::vector<std::string>{"kvsetup.ins", "tobrek.pak"}));
+  // Not committed: an interrupted warnings page leaves nothing that would resume.
+  EXPECT_EQ(HostNames('X', ""), (std::vector<std::string>{"tobrek.pak"}));
 }
 
 TEST_F(Run, FindingsNotAskedForAreKeptAndTheRunGoesOn) {
@@ -253,6 +254,57 @@ TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
     // A resumed run never prepares the directory.
     EXPECT_TRUE(recording.madeDirectories.empty());
     forms::EnterFormsDisplay();
+  }
+}
+
+// A drive that says it has `free` bytes.
+class DriveWithRoom final : public ForwardingDosFiles {
+ public:
+  DriveWithRoom(DosFiles& inner, std::int64_t free) : ForwardingDosFiles(inner), free_(free) {}
+  std::int64_t FreeSpace(std::string_view) override { return free_; }
+
+ private:
+  std::int64_t free_;
+};
+
+// The copy needs what it writes, less what it replaces, and one temporary copy of the
+// largest file: here 1000 for KV.EXE, 500 - 300 for the samples over the old ones,
+// and 1000 for the temporary copy of KV.EXE; a file kept as it is needs nothing.
+TEST_F(Run, TooLittleRoomIsSaidBeforeAnythingChanges) {
+  WritePackage(test::PackageWith({{"1KV.EXE", std::string(1000, 'k')},
+                                  {"3SAMPHTML.ZIP", std::string(500, 's')},
+                                  {"3JUNK.HTM", std::string(4000, 'j')}}));
+  services_.WriteHostFile('C', "KV/SAMPHTML.ZIP", std::string(300, 'o'));
+  services_.WriteHostFile('C', "KV/JUNK.HTM", "the sysop's own page");
+  answers_.showIssues = false;
+  struct Case {
+    std::int64_t free;
+    bool refused;
+  };
+  for (const Case c : {Case{2199, true}, Case{2200, false}}) {
+    SCOPED_TRACE(c.free);
+    forms::EnterFormsDisplay();
+    DriveWithRoom drive(services_.files(), c.free);
+    test::FilesInPlace inPlace(drive);
+    services_.AddKeys("snap Enter");
+    const auto shotsBefore = services_.snapshots().size();
+    RunStop stop{};
+    const Outcome outcome = RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); });
+    if (c.refused) {
+      ASSERT_TRUE(outcome.returned);
+      EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
+      ASSERT_GT(services_.snapshots().size(), shotsBefore);
+      EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), "There is not enough room on drive C: for the"));
+      EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), "it needs 2,200 bytes, and 2,199 bytes are free"));
+      EXPECT_EQ(services_.ReadHostFile('C', "KV/SAMPHTML.ZIP"), std::string(300, 'o'));
+      EXPECT_FALSE(HostExists('C', "KV/KV.EXE"));
+      EXPECT_FALSE(HostExists('X', "kvsetup.ins")) << "committed without room";
+    } else {
+      ASSERT_TRUE(outcome.started) << "the copy did not run";
+      EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), std::string(1000, 'k'));
+      EXPECT_EQ(services_.ReadHostFile('C', "KV/SAMPHTML.ZIP"), std::string(500, 's'));
+      EXPECT_EQ(services_.ReadHostFile('C', "KV/JUNK.HTM"), "the sysop's own page");
+    }
   }
 }
 
