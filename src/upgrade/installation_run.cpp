@@ -1,17 +1,21 @@
 #include "upgrade/installation_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "install/component_copy.h"
 #include "install/directory_preparation.h"
 #include "install/installation_pages.h"
 #include "install/migration_handoff.h"
 #include "install/room_check.h"
+#include "package/package_reader.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/message_box.h"
+#include "shared/own_files.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
@@ -55,6 +59,23 @@ bool HasRoom(const SetupAnswers& answers, const TargetDir& target) {
   return false;
 }
 
+// An Error box naming the file when a chosen entry would take the place of one of
+// the setup's own work files (an installation into the work-drive root); false then.
+bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target) {
+  const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (!answers.Installs(entries[i].name.front())) continue;
+    const std::string storedName = entries[i].name.substr(1);
+    if (const std::optional<std::string> workFile = WorkFileReplacedBy(target, storedName)) {
+      ShowMessage("The release file " + storedName + " would replace the Setup Wizard's own file " + *workFile +
+                      ". Please choose another directory.",
+                  forms::kMsgOk, "Error");
+      return false;
+    }
+  }
+  return true;
+}
+
 // The target directory with every missing level, for a resumed new installation
 // whose first run was cut off before it had made it; one that exists stays.
 void MakeTargetDirectory(const TargetDir& target) {
@@ -86,7 +107,7 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   // The room is looked at before anything is written (the new directory, if any, is
   // made first: a drive that refuses it says why better than a count of bytes); the
   // main program off after the checks only makes more.
-  if (mode != EntryMode::kResumed && !HasRoom(answers, target)) {
+  if (mode != EntryMode::kResumed && (!SparesTheWorkFiles(answers, target) || !HasRoom(answers, target))) {
     pages.ShowDirectoryPage();
     return {RunStop::Page::kDirectory, answers};
   }

@@ -10,6 +10,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/own_files.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_run.h"
@@ -98,6 +99,13 @@ void AbandonUpgrade() {
 void ExportWarnings() {
   const std::string name = AskForText("Enter the path and filename to export to", "Export", "EXPORT.TXT");
   if (name.empty()) return;
+  // The list appended to the package or the StateFile would be lost with it, and the
+  // file the run needs spoilt.
+  if (const std::optional<std::string> workFile = WorkFileNamedBy(name)) {
+    ShowMessage("The export to " + name + " failed: " + *workFile + " is the Setup Wizard's own file.", forms::kMsgOk,
+                "Export");
+    return;
+  }
   // A failed export is said as such, and the page stays so that the user can try
   // another name or go on: the list must not be lost while "completed" is shown.
   try {

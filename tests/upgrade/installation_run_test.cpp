@@ -308,5 +308,27 @@ TEST_F(Run, TooLittleRoomIsSaidBeforeAnythingChanges) {
   }
 }
 
+// Installed into the work-drive root, a release file named like a work file would
+// take the place of the package or the StateFile the run still needs.
+TEST_F(Run, ReleaseFileNamedLikeAWorkFileIsRefusedInTheWorkDriveRoot) {
+  for (const char* entry : {"3KVSETUP.INS", "2TOBREK.PAK", "1KVSWERRS.7"}) {
+    SCOPED_TRACE(entry);
+    WritePackage(test::PackageWith({{"1KV.EXE", "MZ"}, {entry, "a release file"}}));
+    forms::EnterFormsDisplay();
+    target_ = TargetDir::FromSaved("X:\\");
+    services_.AddKeys("snap Enter");
+    RunStop stop{};
+    ASSERT_TRUE(RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); }).returned);
+    EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
+    EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), std::string("The release file ") + (entry + 1)));
+    EXPECT_EQ(HostNames('X', ""), std::vector<std::string>{"tobrek.pak"});
+  }
+  // Anywhere else the same names are files like any other.
+  target_ = TargetDir::FromSaved("C:\\KV\\");
+  createDirFlag_ = 1;
+  EXPECT_TRUE(RunToEnd([this] { Install(EntryMode::kReadyToCopy); }).started);
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/KVSWERRS.7"), "a release file");
+}
+
 }  // namespace
 }  // namespace kv

@@ -187,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
                          ::testing::Values(FailedExportCase{"C:\\NODIR\\OUT.TXT", "path not found"},
                                            FailedExportCase{"D:\\OUT.TXT", "write-protected"},
                                            FailedExportCase{"Q:\\OUT.TXT", "not ready"},
-                                           FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"}),
+                                           FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"},
+                                           // The setup's own files, in any spelling DOS takes.
+                                           FailedExportCase{"C:\\tobrek.pak", "is the Setup Wizard's own file"},
+                                           FailedExportCase{"c:\\KVSETUP.INS", "is the Setup Wizard's own file"}),
                          [](const auto& p) { return "Case" + std::to_string(p.index); });
 
 // Text writes to one file fail as a full drive does, once `budget` bytes have gone

@@ -1,0 +1,22 @@
+#pragma once
+// The setup program's own work files guarded against what it writes for the user: a
+// release file installed into the work-drive root, or an export, must never take the
+// place of the package, the StateFile or another file the run still needs.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shared/target_dir.h"
+
+namespace kv {
+
+// The work file (its DOS path in the work-drive root) that a file of the name
+// `fileName` in `target` would replace; nothing when `target` is not the work-drive
+// root or the name is none of the work files'.
+std::optional<std::string> WorkFileReplacedBy(const TargetDir& target, std::string_view fileName);
+
+// The work file that exists now and that `dosPath` names (in any spelling DOS takes
+// for it); nothing when it names none.
+std::optional<std::string> WorkFileNamedBy(std::string_view dosPath);
+
+}  // namespace kv
