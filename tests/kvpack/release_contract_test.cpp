@@ -318,6 +318,12 @@ std::string WithSectionTableAt(std::string program, std::uint64_t offset) {
   return program;
 }
 
+// The marked program with its program header table said to lie at `offset`.
+std::string WithProgramTableAt(std::string program, std::uint64_t offset) {
+  std::memcpy(program.data() + 0x20, &offset, sizeof offset);  // e_phoff
+  return program;
+}
+
 class SetupExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -349,6 +355,9 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
   WriteFile(root() / "past-its-bytes", WithSectionTableAt(MarkedProgram(), 1u << 30));
   WriteFile(root() / "script.sh", "#!/bin/sh\nexit 0\n");
   WriteFile(root() / "empty", "");
+  // Offsets that would wrap around when added up, and a program cut after its headers.
+  WriteFile(root() / "wrapping", WithProgramTableAt(MarkedProgram(), ~std::uint64_t{0} - 8));
+  WriteFile(root() / "cut", MarkedProgram().substr(0, 200));
   struct Case {
     std::string program;
     std::string refusal;
@@ -361,6 +370,8 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
       {"empty", "empty: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"other-version", "other-version: a setup program of mark version 2, which this kvpack (version 1) does not know"},
       {"past-its-bytes", "past-its-bytes: not the setup program (kvsetup): its ELF headers reach past its"},
+      {"wrapping", "wrapping: not the setup program (kvsetup): its ELF headers reach past its"},
+      {"cut", "cut: not the setup program (kvsetup): its ELF headers reach past its 200 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

@@ -338,15 +338,17 @@ std::optional<std::string> FindPackageFault(const OpenedPackage& package) {
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,
                           const std::filesystem::path& out) {
   InputFile programFile(program);
+  // Whether it is the setup program at all comes first (a sanitized build of it is
+  // larger than the limit); a file too large for any build of it is not read.
+  constexpr std::int64_t kLargestProgramRead = 64 << 20;
+  if (programFile.size() <= kLargestProgramRead) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(programFile.size()));
+    programFile.ReadExactly(0, bytes.data(), bytes.size());
+    if (const auto why = NotTheSetupProgram(bytes)) throw PackError(program.string() + ": " + *why);
+  }
   if (programFile.size() >= kExePackageOffset + 1) {
     throw PackError(program.string() + ": " + std::to_string(programFile.size()) +
                     " bytes; the program must stay below 800,000 bytes, where the package starts");
-  }
-  {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(programFile.size()));
-    programFile.ReadExactly(0, bytes.data(), bytes.size());
-    if (const auto why = NotTheSetupProgram(bytes))
-      throw PackError(program.string() + ": " + *why);
   }
   const OpenedPackage opened = OpenPackage(package);
   if (opened.check.fault) throw PackError(package.string() + ": " + *opened.check.fault);

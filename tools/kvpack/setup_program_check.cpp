@@ -35,6 +35,12 @@ std::optional<Elf64_Ehdr> ElfHeader(std::span<const std::uint8_t> bytes) {
 
 std::uint64_t RoundUp4(std::uint64_t size) { return (size + 3) / 4 * 4; }
 
+// Where `size` bytes from `offset` end, or UINT64_MAX when that cannot be counted:
+// the headers are outside input and may name any numbers.
+std::uint64_t EndOf(std::uint64_t offset, std::uint64_t size) {
+  return offset <= UINT64_MAX - size ? offset + size : UINT64_MAX;
+}
+
 enum class MarkFound { kNone, kThisVersion, kOtherVersion };
 
 // Walks the notes of one PT_NOTE segment; stops at the first note that does not fit.
@@ -62,15 +68,12 @@ std::optional<std::uint64_t> ElfProgramExtent(std::span<const std::uint8_t> byte
   const auto header = ElfHeader(bytes);
   if (!header) return std::nullopt;
   std::uint64_t extent = sizeof(Elf64_Ehdr);
-  extent = std::max<std::uint64_t>(extent, header->e_phoff + std::uint64_t{header->e_phnum} * header->e_phentsize);
-  extent = std::max<std::uint64_t>(extent, header->e_shoff + std::uint64_t{header->e_shnum} * header->e_shentsize);
+  extent = std::max(extent, EndOf(header->e_phoff, std::uint64_t{header->e_phnum} * header->e_phentsize));
+  extent = std::max(extent, EndOf(header->e_shoff, std::uint64_t{header->e_shnum} * header->e_shentsize));
   for (std::uint16_t i = 0; i < header->e_phnum; ++i) {
-    const auto segment = ReadAt<Elf64_Phdr>(bytes, header->e_phoff + std::uint64_t{i} * sizeof(Elf64_Phdr));
+    const auto segment = ReadAt<Elf64_Phdr>(bytes, EndOf(header->e_phoff, std::uint64_t{i} * sizeof(Elf64_Phdr)));
     if (!segment) break;  // beyond `bytes`: the extent above says so already
-    if (segment->p_offset <= UINT64_MAX - segment->p_filesz)
-      extent = std::max<std::uint64_t>(extent, segment->p_offset + segment->p_filesz);
-    else
-      extent = UINT64_MAX;
+    extent = std::max(extent, EndOf(segment->p_offset, segment->p_filesz));
   }
   return extent;
 }
@@ -95,11 +98,12 @@ std::optional<std::string> NotTheSetupProgram(std::span<const std::uint8_t> prog
   if (!header) return "not the setup program (kvsetup): it is no 64-bit ELF program";
   if (const auto extent = ElfProgramExtent(program); !extent || *extent > program.size())
     return "not the setup program (kvsetup): its ELF headers reach past its " + std::to_string(program.size()) + " bytes";
+  // Every table and segment lies inside `program` now, as the extent says.
   for (std::uint16_t i = 0; i < header->e_phnum; ++i) {
-    const auto segment = *ReadAt<Elf64_Phdr>(program, header->e_phoff + std::uint64_t{i} * sizeof(Elf64_Phdr));
-    if (segment.p_type != PT_NOTE) continue;
+    const auto segment = ReadAt<Elf64_Phdr>(program, EndOf(header->e_phoff, std::uint64_t{i} * sizeof(Elf64_Phdr)));
+    if (!segment || segment->p_type != PT_NOTE) continue;
     std::uint32_t version = 0;
-    switch (FindMarkIn(program.subspan(segment.p_offset, segment.p_filesz), &version)) {
+    switch (FindMarkIn(program.subspan(segment->p_offset, segment->p_filesz), &version)) {
       case MarkFound::kThisVersion: return std::nullopt;
       case MarkFound::kOtherVersion:
         return "a setup program of mark version " + std::to_string(version) + ", which this kvpack (version " +
