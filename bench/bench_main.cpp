@@ -141,16 +141,43 @@ struct CrowdedPackage {
   std::string refusal;  // what kvpack says of one entry more
 };
 
+// The entries kvpack requires of a release, each of kSmallEntryBytes: the logo as
+// the smallest picture the setup program takes (a 1 x 1 image, its data without the
+// trailer), the other files pattern bytes.
+std::vector<std::pair<char, std::string>> ContractEntries() {
+  std::vector<std::pair<char, std::string>> entries = {{'0', "TOBREK.GIF"}, {'0', "KVUPD.EXE"}, {'1', "KV.EXE"}};
+  for (const int n : {1, 2, 3, 4, 7, 9, 11, 12, 13, 18, 19, 20, 21, 22})
+    entries.emplace_back('0', "KVSWERRS." + std::to_string(n));
+  return entries;
+}
+
+void WriteTinyLogo(const fs::path& path) {
+  const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,  // screen, no palette
+                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,                    // the image, 1 x 1
+                                 2, 2, 0x44, 0x01, 0};  // clear, pixel 0, end
+  static_assert(sizeof bytes == kSmallEntryBytes);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 // As many entries as the header's lists can hold: small ones while the offsets keep
-// four digits, then one that fills the package to 256 MiB. kvpack decides how many
-// fit; each count from 255 down is tried until it builds the package.
+// four digits (the entries of a release first, so that kvpack takes it as one), then
+// one that fills the package to 256 MiB. kvpack decides how many fit; each count from
+// 255 down is tried until it builds the package.
 CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& folder) {
   const fs::path files = folder / "files";
   fs::create_directories(files);
-  std::vector<fs::path> small;
-  for (int i = 0; i < 254; ++i) {
-    small.push_back(files / ShortName(i));
-    if (!fs::exists(small.back())) WritePatternFile(small.back(), kSmallEntryBytes, static_cast<std::uint64_t>(i) + 1);
+  std::vector<std::pair<char, fs::path>> small;
+  for (const auto& [digit, name] : ContractEntries()) {
+    small.emplace_back(digit, files / name);
+    if (name == "TOBREK.GIF")
+      WriteTinyLogo(small.back().second);
+    else if (!fs::exists(small.back().second))
+      WritePatternFile(small.back().second, kSmallEntryBytes, small.size());
+  }
+  for (int i = 0; small.size() < 254; ++i) {
+    small.emplace_back('1', files / ShortName(i));
+    if (!fs::exists(small.back().second))
+      WritePatternFile(small.back().second, kSmallEntryBytes, static_cast<std::uint64_t>(i) + 1);
   }
   const fs::path big = files / "ZZ";
   CrowdedPackage result;
@@ -162,9 +189,14 @@ CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& fol
     if (!fs::exists(big)) WritePatternFile(big, bigSize, 999);
     fs::resize_file(big, static_cast<std::uintmax_t>(bigSize));
     std::ofstream manifest(folder / "manifest.txt", std::ios::trunc);
-    result.files.assign(small.begin(), small.begin() + (count - 1));
+    result.files.clear();
+    for (int i = 0; i + 1 < count; ++i) {
+      manifest << small[static_cast<std::size_t>(i)].first << ' ' << small[static_cast<std::size_t>(i)].second.string()
+               << "\n";
+      result.files.push_back(small[static_cast<std::size_t>(i)].second);
+    }
     result.files.push_back(big);
-    for (const fs::path& file : result.files) manifest << "1 " << file.string() << "\n";
+    manifest << "1 " << big.string() << "\n";
     manifest.close();
     const ChildResult built = RunChild({{programs.kvpack.string(), "build", (folder / "manifest.txt").string(),
                                          result.package.string()},
@@ -342,9 +374,14 @@ std::vector<Row> SizeRows(const Programs& programs, const fs::path& folder) {
   // What the build does with a program that reaches the package start: kvpack exe,
   // which makes KV299.EXE, must refuse it and write nothing, and take one a byte shorter.
   FreshFolder(folder);
+  // The setup program itself, padded to the size (kvpack takes no other program).
   const auto packs = [&](std::int64_t programBytes) {
     const fs::path program = folder / "program";
     WritePatternFile(program, programBytes, 5);
+    {
+      std::ifstream setup(programs.setup, std::ios::binary);
+      std::fstream(program, std::ios::binary | std::ios::in | std::ios::out) << setup.rdbuf();
+    }
     const fs::path exe = folder / "KV299.EXE";
     RemoveFile(exe);
     const ChildResult run = RunChild({{programs.kvpack.string(), "exe", program.string(),

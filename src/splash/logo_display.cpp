@@ -56,16 +56,6 @@ void WaitForKeyOrTimeout() {
 
 }  // namespace
 
-const StartupErrorText* StartupErrorOf(GifLayoutError error) {
-  switch (error) {
-    case GifLayoutError::kNone: return nullptr;
-    case GifLayoutError::kAspectRatio: return &kStartupError402;
-    case GifLayoutError::kNoImage: return &kStartupError403;
-    case GifLayoutError::kLocalPalette: return &kStartupError404;
-  }
-  return nullptr;
-}
-
 GifDecodeStop DrawGifOnScreen(std::span<const std::uint8_t> bytes, const GifLayout& layout) {
   // The entries the picture loads, from 0 on; the rest keep the mode's defaults.
   PortOut(kDacReadIndex, 0);

@@ -22,9 +22,6 @@ inline constexpr double kLogoSeconds = 60.0;
 // no copy of the picture behind.
 void ShowLogo();
 
-// The start-up error of a layout that cannot be shown (402 to 404); kNone has none.
-const StartupErrorText* StartupErrorOf(GifLayoutError error);
-
 // The picture on the graphics screen, which must be on: its global palette through
 // the DAC ports from entry 0 (each byte divided by 4), entry 0 black with or without
 // one, then the image decoded pixel by pixel into the frame buffer.

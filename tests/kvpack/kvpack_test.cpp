@@ -6,12 +6,15 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kvpack/packer.h"
 #include "package/package_format.h"
+#include "release_fixture.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
 #include "support/tool_usage.h"
@@ -25,6 +28,8 @@ using kv::test::WriteFile;
 namespace fs = std::filesystem;
 
 const std::string kKvpack = KV_BINARY_DIR "/tools/kvpack";
+// What kvpack exe takes for the setup program: a small program with its mark.
+const std::string kMarkedProgram = KV_MARKED_PROGRAM;
 
 kv::PackageHeader HeaderOf(const std::string& bytes) {
   std::array<std::uint8_t, kv::kPackageHeaderSize> raw{};
@@ -94,6 +99,14 @@ class KvpackTest : public ::testing::Test {
     return root() / "manifest.txt";
   }
 
+  // Appends to the manifest the entries the release contract requires, so that the
+  // tool builds it; returns how many.
+  std::size_t AppendContractEntries(const fs::path& manifest) {
+    const auto files = kv::test::ContractFiles();
+    WriteFile(manifest, ReadFile(manifest) + kv::test::ManifestFor(files, root() / "contract"));
+    return files.size();
+  }
+
   std::string RefusalOf(const std::string& manifestText) {
     WriteFile(root() / "manifest.txt", manifestText);
     try {
@@ -142,7 +155,7 @@ TEST_F(KvpackTest, BuildLaysOutHeaderFilesAndSpareBytes) {
 TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
   std::string big(200001, '\0');  // several copy chunks, none of them whole
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
-  Manifest({{'0', "BIG.BIN", big}, {'3', "small.txt", "small\r\n"}});
+  const std::size_t contract = AppendContractEntries(Manifest({{'0', "BIG.BIN", big}, {'3', "small.txt", "small\r\n"}}));
 
   const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
   ASSERT_EQ(built.status, 0) << built.err;
@@ -154,7 +167,7 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
   std::vector<Row> rows;
   Row row;
   while (lines >> row.number >> row.name >> row.component >> row.offset >> row.size) rows.push_back(row);
-  ASSERT_EQ(rows.size(), 2u) << listed.out;
+  ASSERT_EQ(rows.size(), 2 + contract) << listed.out;
   EXPECT_EQ(rows[0].name, "0BIG.BIN");
   EXPECT_EQ(rows[0].component, '0');
   EXPECT_EQ(rows[0].offset, 4000);
@@ -166,11 +179,14 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
 
   const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
   EXPECT_EQ(verified.status, 0) << verified.err;
-  EXPECT_NE(verified.out.find("ok, 2 entries"), std::string::npos) << verified.out;
+  EXPECT_NE(verified.out.find("ok, " + std::to_string(2 + contract) + " entries"), std::string::npos) << verified.out;
 
   const auto extracted = RunProcess({kKvpack, "extract", "rel.pak", "out"}, root());
   ASSERT_EQ(extracted.status, 0) << extracted.err;
-  EXPECT_EQ(FilesBelow(root() / "out"), (std::vector<std::string>{"BIG.BIN", "SMALL.TXT"}));
+  const std::vector<std::string> files = FilesBelow(root() / "out");
+  EXPECT_EQ(files.size(), 2 + contract);
+  for (const char* name : {"BIG.BIN", "SMALL.TXT", "TOBREK.GIF", "KV.EXE"})
+    EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
   EXPECT_EQ(ReadFile(root() / "out/BIG.BIN"), big);
   EXPECT_EQ(ReadFile(root() / "out/SMALL.TXT"), "small\r\n");
 }
@@ -250,15 +266,17 @@ TEST_F(KvpackTest, AFailedBuildLeavesTheEarlierOutputAndNoTemporaryFile) {
 }
 
 TEST_F(KvpackTest, SetupExecutablePutsThePackageAtPosition800000) {
-  Manifest({{'0', "ONE.TXT", "one"}});
+  AppendContractEntries(Manifest({{'0', "ONE.TXT", "one"}}));
   kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
   const std::string package = ReadFile(root() / "rel.pak");
+  const std::string marked = ReadFile(kMarkedProgram);
 
+  // The setup program as built, and padded at its end up to the limit and past it.
   struct Case { std::size_t programSize; bool accepted; };
-  for (const Case c : {Case{800000, false}, Case{900000, false}, Case{6, true}, Case{799999, true}}) {
+  for (const Case c : {Case{800000, false}, Case{900000, false}, Case{marked.size(), true}, Case{799999, true}}) {
     SCOPED_TRACE(c.programSize);
-    std::string program(c.programSize, 'P');
-    program.replace(0, 2, "MZ");
+    std::string program = marked;
+    program.resize(c.programSize, 'P');
     WriteFile(root() / "prog.bin", program);
     fs::remove(root() / "SETUP.EXE");
     const auto made = RunProcess({kKvpack, "exe", "prog.bin", "rel.pak", "SETUP.EXE"}, root());
@@ -341,6 +359,7 @@ TEST_F(KvpackTest, EntriesSharingAFileNameAreNeverExtractedOverEachOther) {
   WriteFile(root() / "c1/A.TXT", "one");
   WriteFile(root() / "c1/B.TXT", "bee");
   WriteFile(root() / "manifest.txt", "0 c0/A.TXT\n1 c1/B.TXT\n1 c1/A.TXT\n");
+  AppendContractEntries(root() / "manifest.txt");
 
   // Built with a warning that names both lines: component 0 may legitimately go elsewhere.
   const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
@@ -348,7 +367,11 @@ TEST_F(KvpackTest, EntriesSharingAFileNameAreNeverExtractedOverEachOther) {
   EXPECT_NE(built.err.find("warning: manifest.txt:3: entry 1A.TXT has the file name of 0A.TXT on line 1"),
             std::string::npos)
       << built.err;
-  EXPECT_EQ(RunProcess({kKvpack, "verify", "rel.pak"}, root()).status, 0);
+  const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_NE(verified.err.find("warning: rel.pak: entry 3 (1A.TXT) has the file name of entry 1 (0A.TXT)"),
+            std::string::npos)
+      << verified.err;
 
   // The same clash in another case: one file to DOS, even where the host keeps two.
   RawPackage lower = SoundRaw();
@@ -416,7 +439,7 @@ TEST_F(KvpackTest, HelpGoesToStandardOutputAndAnUnknownCommandIsNamed) {
 TEST_F(KvpackTest, ASetupExecutableNotNamedKv299IsBuiltWithAWarning) {
   Manifest({{'0', "ONE.TXT", "one"}});
   kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
-  WriteFile(root() / "prog.bin", "MZprog");
+  WriteFile(root() / "prog.bin", ReadFile(kMarkedProgram));
   fs::create_directories(root() / "sub");
   struct Case { const char* out; bool warned; };
   for (const Case c : {Case{"KV299.EXE", false}, Case{"sub/kv299.exe", false}, Case{"Kv299.Exe", false},
@@ -502,8 +525,14 @@ std::vector<HostileCase> HostileCases() {
 TEST_F(KvpackTest, HostilePackagesAreNamedAndNeverWrittenOut) {
   {
     WriteFile(root() / "sound.pak", SoundRaw().Bytes());
+    // Small enough to show each fault: it breaks no rule but the release contract's
+    // (it holds none of the entries a release must hold).
     const auto sound = RunProcess({kKvpack, "verify", "sound.pak"}, root());
-    ASSERT_EQ(sound.status, 0) << "the fixture itself must be sound: " << sound.err;
+    std::istringstream lines(sound.err);
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "kvpack: sound.pak: 17 faults") continue;
+      ASSERT_EQ(line.rfind("kvpack: sound.pak: no entry ", 0), 0u) << "the fixture itself must be sound: " << line;
+    }
   }
   for (const HostileCase& c : HostileCases()) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,11 @@
 // kvdos gif as a user runs it: --raw writes the frame buffer and the colour table a
 // VGA holds for the picture (giflib's reading of it, placed, entry 0 black, the
-// graphics mode's defaults where the file loads no colour); pictures the setup
-// program refuses print their start-up error code; without --raw the picture is on
-// the graphics screen until a key.
+// graphics mode's defaults where the file loads no colour; one the screen cuts gets a
+// warning); pictures the setup program refuses print their start-up error code and
+// its meaning; without --raw the picture is on the graphics screen until a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
   struct Case {
     const char* name;
     Bytes bytes;
+    std::string warning = "";  // on standard error, after "kvdos: warning: " and the file
   };
   std::vector<Case> cases;
   cases.push_back({"the logo", ReadLogo()});
@@ -67,7 +69,9 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
     Picture p = NoisePicture(64, 300, 230, 230);
     p.left = 100;
     p.top = 10;
-    cases.push_back({"cut at the right and bottom edges", EncodeWithGiflib(p)});
+    cases.push_back({"cut at the right and bottom edges", EncodeWithGiflib(p),
+                     "the image, 300 x 230 at 100,10, reaches past the 320 x 200 screen; the setup program shows "
+                     "only the part on it"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,10 +79,12 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
     ASSERT_TRUE(oracle);
     const std::filesystem::path out = dir_.path() / "screen.raw";
 
-    const ProcessResult run = Kvdos({Write("picture.gif", c.bytes).string(), "--raw", out.string()});
+    const std::string picture = Write("picture.gif", c.bytes).string();
+    const ProcessResult run = Kvdos({picture, "--raw", out.string()});
 
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.warning.empty() ? "" : "kvdos: warning: " + picture + ": " + c.warning + "\n");
     const std::string raw = ReadFile(out);
     ASSERT_EQ(raw.size(), 64000u + 768u);
     const Frame expectedFrame = PlaceOnScreen(*oracle, 0);
@@ -94,16 +100,25 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
   }
 }
 
-TEST_F(KvdosGif, APictureTheSetupProgramRefusesPrintsItsCodeWithStatusOne) {
+// The code first, so that a script can read it, then the screen's text and the cause.
+TEST_F(KvdosGif, APictureTheSetupProgramRefusesPrintsItsCodeAndMeaningWithStatusOne) {
   const struct {
     const char* name;
     Bytes bytes;
     const char* code;
+    const char* meaning;
   } cases[] = {
-      {"aspect-ratio byte not 0", LogoWithAspectByte(1), "402\n"},
-      {"the header and the trailer", LogoHeaderAndTrailer(), "403\n"},
-      {"a file that ends before its image", LogoCutInItsImageDescriptor(), "403\n"},
-      {"a local palette", LogoWithLocalPaletteFlag(), "404\n"},
+      {"aspect-ratio byte not 0", LogoWithAspectByte(1), "402",
+       "start-up error 402 (\"The Setup Wizard cannot initialize (code 402)\"): the picture's pixel-aspect-ratio "
+       "byte (the last of its screen descriptor) is not 0"},
+      {"the header and the trailer", LogoHeaderAndTrailer(), "403",
+       "start-up error 403 (\"The Setup Wizard cannot unpack a file (code 403)\"): something other than an "
+       "extension or an image comes first after the picture's colours, or the file ends before its image data"},
+      {"a file that ends before its image", LogoCutInItsImageDescriptor(), "403",
+       "start-up error 403 (\"The Setup Wizard cannot unpack a file (code 403)\")"},
+      {"a local palette", LogoWithLocalPaletteFlag(), "404",
+       "start-up error 404 (\"The Setup Wizard cannot unpack a file (code 404)\"): the image brings colours of "
+       "its own (a local colour table)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +129,12 @@ TEST_F(KvdosGif, APictureTheSetupProgramRefusesPrintsItsCodeWithStatusOne) {
       SCOPED_TRACE(arguments.size() == 1 ? "shown" : "raw");
       const ProcessResult run = Kvdos(arguments, {{"KV_KEYS", "Enter"}});
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.out, c.code);
+      EXPECT_EQ(run.out.rfind(std::string(c.code) + ": " + picture + ": the setup program would stop with " +
+                                  c.meaning,
+                              0),
+                0u)
+          << run.out;
+      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
       EXPECT_EQ(run.err, "");
       EXPECT_FALSE(std::filesystem::exists(out)) << "an output was written";
     }

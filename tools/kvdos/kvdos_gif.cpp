@@ -1,6 +1,7 @@
 // kvdos gif FILE [--raw OUT]: any GIF file through the logo's decoder, on the graphics
 // screen as the setup program shows it, or as the raw frame and colour table a VGA
-// would hold, for comparing with other decoders.
+// would hold, for comparing with other decoders. A picture the setup program would
+// refuse is named with its start-up error, one it would cut with a warning.
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "kvdos_commands.h"
 #include "kvpack/output_file.h"
 #include "kvpack/packer.h"
+#include "kvpack/release_contract.h"
 #include "platform/console.h"
 #include "platform/console/graphics_screen.h"
 #include "platform/console/screen_calls.h"
@@ -93,12 +95,16 @@ int ShowGif(int argc, char** argv) {
 
   const std::optional<std::vector<std::uint8_t>> bytes = ReadPictureFile(path);
   if (!bytes) return 2;
-  // A picture the setup program would refuse gets the code of its start-up error.
+  // A picture the setup program would refuse gets the code of its start-up error
+  // first, so that a script can read it, then the error in words.
   const kv::GifLayout layout = kv::ReadGifLayout(*bytes);
-  if (layout.error != kv::GifLayoutError::kNone) {
-    std::printf("%d\n", static_cast<int>(layout.error));
+  if (const kv::StartupErrorText* error = kv::StartupErrorOf(layout.error)) {
+    std::printf("%d: %s: the setup program would stop with %s\n", error->code, path.c_str(),
+                kv::pack::DescribeStartupError(*error).c_str());
     return 1;
   }
+  if (!kv::GifImageFitsScreen(layout))
+    std::fprintf(stderr, "kvdos: warning: %s: %s\n", path.c_str(), kv::pack::DescribeCut(layout).c_str());
 
   if (raw) return WriteRawScreen(*bytes, layout, argv[4]);
   return kv::RunWithHostServices(argc, argv, [&] { ShowOnGraphicsScreen(*bytes, layout); });

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "packer.h"
+#include "release_contract.h"
+#include "setup_program_check.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -27,14 +29,29 @@ std::string Entries(std::size_t count) { return std::to_string(count) + (count =
 int Usage(std::FILE* out = stderr) {
   std::fputs(
       "usage: kvpack build MANIFEST OUT          a package from a manifest (\"DIGIT PATH\" a line, # comments)\n"
-      "       kvpack exe PROGRAM PACKAGE OUT     the setup executable: PROGRAM, zeros, the package at 800,000\n"
+      "       kvpack exe PROGRAM PACKAGE OUT     the setup executable: the setup program, zeros, the package at 800,000\n"
       "       kvpack list FILE                   number, entry, component, offset and size of each entry\n"
-      "       kvpack verify FILE                 checks every rule of the format and the packing rule\n"
+      "       kvpack verify FILE                 checks the format, the packing rule and the release contract\n"
       "       kvpack extract FILE DIR [ENTRY...] writes the entries (all when none is named) into DIR\n"
-      "FILE is a package, or a setup executable when its name ends in .EXE.\n",
+      "FILE is a package, or a setup executable when its name ends in .EXE.\n"
+      "The DIGIT of an entry is its component:\n",
       out);
+  for (const kv::pack::ComponentDigit& component : kv::pack::kComponentDigits)
+    std::fprintf(out, "  %c  %.*s\n", component.digit, static_cast<int>(component.what.size()), component.what.data());
   return out == stderr ? 2 : 0;
 }
+
+// Prints the findings, warnings and faults alike, and returns how many are faults.
+int Report(const std::vector<kv::pack::ContractFinding>& findings) {
+  int faults = 0;
+  for (const kv::pack::ContractFinding& finding : findings) {
+    std::fprintf(stderr, "kvpack: %s%s\n", finding.fault ? "" : "warning: ", finding.text.c_str());
+    faults += finding.fault ? 1 : 0;
+  }
+  return faults;
+}
+
+std::string Faults(int count) { return std::to_string(count) + (count == 1 ? " fault" : " faults"); }
 
 // A percentage line on a terminal, for builds big enough to take a moment.
 class PercentLine {
@@ -61,14 +78,12 @@ class PercentLine {
 
 int Build(const std::string& manifest, const std::string& out) {
   const auto entries = kv::pack::ReadManifest(manifest);
-  // Allowed, since the setup program puts component 0 in a folder of its own, but
-  // easy to do by mistake, and such a package cannot be unpacked into one folder.
-  std::vector<std::string> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
-  for (const auto& [first, second] : kv::pack::SharedFileNames(names)) {
-    std::fprintf(stderr, "kvpack: warning: %s:%d: entry %s has the file name of %s on line %d; "
-                 "the two cannot be extracted into one folder\n", manifest.c_str(),
-                 entries[second].line, entries[second].name.c_str(), entries[first].name.c_str(), entries[first].line);
+  // The setup program's own header check comes first, then the release contract.
+  kv::pack::CheckPackageHeaderOf(entries, out);
+  if (const int faults = Report(kv::pack::CheckReleaseContract(manifest, kv::pack::ReleaseEntriesOf(entries, manifest)));
+      faults > 0) {
+    std::fprintf(stderr, "kvpack: %s: %s, %s not written\n", manifest.c_str(), Faults(faults).c_str(), out.c_str());
+    return 1;
   }
   {
     PercentLine progress(out);
@@ -92,13 +107,24 @@ int List(const std::string& file) {
   return 0;
 }
 
-// A file name shared by two components passes: the format allows it and the setup
-// program installs component 0 in a folder of its own. Only extract, which writes
-// every entry into one folder, refuses it.
+// Every fault is named, not only the first: the header check comes first, as in the
+// setup program, and when it fails nothing after it can be trusted; the packing rule,
+// the release contract and, in a setup executable, the program part are independent.
 int Verify(const std::string& file) {
   const kv::pack::OpenedPackage package = kv::pack::OpenPackage(file);
-  if (const auto fault = kv::pack::FindPackageFault(package)) {
-    std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), fault->c_str());
+  std::vector<kv::pack::ContractFinding> findings;
+  if (package.check.fault) {
+    findings.push_back({true, file + ": " + *package.check.fault});
+  } else {
+    if (const auto fault = kv::pack::FindPackageFault(package)) findings.push_back({true, file + ": " + *fault});
+    for (auto& finding : kv::pack::CheckReleaseContract(file, kv::pack::ReleaseEntriesOf(package)))
+      findings.push_back(std::move(finding));
+  }
+  if (package.start > 0) {
+    if (const auto fault = kv::pack::ProgramPartFault(file)) findings.push_back({true, file + ": " + *fault});
+  }
+  if (const int faults = Report(findings); faults > 0) {
+    std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), Faults(faults).c_str());
     return 1;
   }
   std::printf("%s: ok, %s\n", file.c_str(), Entries(package.check.entries.size()).c_str());

@@ -16,6 +16,7 @@
 #include "output_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "setup_program_check.h"
 
 namespace kv::pack {
 
@@ -213,16 +214,30 @@ std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest) {
   return ParseManifest(text.str(), manifest.parent_path(), manifest.string());
 }
 
-void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out,
-                  const Progress& progress) {
+namespace {
+
+// The layout of `entries` once the setup program's own header check accepts it.
+Layout CheckedLayout(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out) {
   if (entries.empty()) throw PackError(out.string() + ": a package needs at least one entry");
   const Layout layout = LayOut(entries, [&](std::size_t index, const std::string& message) {
     throw PackError(out.string() + ": " + entries[index].name + ": " + message);
   });
-  const PackageHeader header = MakeHeader(layout);
   // What we write must be what every reader accepts.
-  if (const PackageCheck check = CheckPackage(header, layout.length); check.fault)
+  if (const PackageCheck check = CheckPackage(MakeHeader(layout), layout.length); check.fault)
     throw PackError(out.string() + ": the package would be refused: " + *check.fault);
+  return layout;
+}
+
+}  // namespace
+
+void CheckPackageHeaderOf(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out) {
+  CheckedLayout(entries, out);
+}
+
+void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out,
+                  const Progress& progress) {
+  const Layout layout = CheckedLayout(entries, out);
+  const PackageHeader header = MakeHeader(layout);
 
   OutputFile file(out);
   const auto bytes = EncodePackageHeader(header);
@@ -323,6 +338,14 @@ std::optional<std::string> FindPackageFault(const OpenedPackage& package) {
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,
                           const std::filesystem::path& out) {
   InputFile programFile(program);
+  // Whether it is the setup program at all comes first (a sanitized build of it is
+  // larger than the limit); a file too large for any build of it is not read.
+  constexpr std::int64_t kLargestProgramRead = 64 << 20;
+  if (programFile.size() <= kLargestProgramRead) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(programFile.size()));
+    programFile.ReadExactly(0, bytes.data(), bytes.size());
+    if (const auto why = NotTheSetupProgram(bytes)) throw PackError(program.string() + ": " + *why);
+  }
   if (programFile.size() >= kExePackageOffset + 1) {
     throw PackError(program.string() + ": " + std::to_string(programFile.size()) +
                     " bytes; the program must stay below 800,000 bytes, where the package starts");

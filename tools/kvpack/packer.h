@@ -44,6 +44,11 @@ std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest);
 // Called now and then while bytes are written; may throw to abandon the work.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
+// The header `entries` would get, through the setup program's own header check
+// (CheckPackage) and the header's limits; throws PackError naming `out` and the first
+// fault. Writes nothing. BuildPackage runs it first.
+void CheckPackageHeaderOf(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out);
+
 // Writes the package of `entries` to `out`: header, zero bytes up to position 3999,
 // the first file at 4000 and one spare zero byte after every file but the last.
 // `out` appears only when complete; on any failure an earlier `out` stays as it was.
@@ -51,8 +56,9 @@ void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesyst
                   const Progress& progress = {});
 
 // The setup executable: `program`, zero bytes up to position 799,999, then the
-// package, with the execute bits set. Refuses a program of 800,000 bytes or more and
-// a package that CheckPackage rejects.
+// package, with the execute bits set. Refuses a program of 800,000 bytes or more, one
+// that is not the setup program (NotTheSetupProgram) and a package that CheckPackage
+// rejects.
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,
                           const std::filesystem::path& out);
 
