@@ -14,7 +14,7 @@
 #include "install/directory_preparation.h"
 #include "kvpack/release_contract.h"
 #include "kvpack/setup_program_check.h"
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "release_fixture.h"
 #include "splash/gif_decoder.h"
 #include "support/host_files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "package_builder.h"
+#include "support/packages/package_builder.h"
 #include "support/host_files.h"
 
 namespace kv::test {

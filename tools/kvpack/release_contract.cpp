@@ -35,9 +35,9 @@ std::optional<std::string> CollisionOf(std::string_view fileName) {
   }
   for (const WorkFile& work : kWorkFiles) {
     const bool anyExtension = work.name.ends_with(".*");
-    const std::string_view stem = anyExtension ? work.name.substr(0, work.name.size() - 2) : work.name;
+    const std::string stem = Upper(anyExtension ? work.name.substr(0, work.name.size() - 2) : work.name);
     const bool same = anyExtension ? name.substr(0, name.find('.')) == stem : name == stem;
-    if (same) return "the setup's work file " + std::string(work.name) + ", " + std::string(work.what);
+    if (same) return "the setup's work file " + Upper(work.name) + ", " + std::string(work.what);
   }
   return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/work_files.h"
 #include "splash/gif_decoder.h"
 #include "splash/startup_error_texts.h"
 
@@ -73,19 +74,22 @@ inline constexpr std::array<WarningText, 14> kWarningTexts = {{
 inline constexpr std::array<std::string_view, 5> kInstallationSubdirectories = {"INBOUND", "MESSAGES", "QUEUE",
                                                                                 "DATA", "BADECHO"};
 struct WorkFile {
-  std::string_view name;  // upper case; "KVSWERRS.*" stands for every extension
+  std::string_view name;  // any case; "KVSWERRS.*" stands for every extension
   std::string_view what;
 };
-inline constexpr std::array<WorkFile, 8> kWorkFiles = {{
-    {"TOBREK.PAK", "the package copy in the work-drive root"},
-    {"KVSETUP.INS", "the resume file in the work-drive root"},
-    {"KVUPD.EXE", "the migration tool's copy in the work-drive root"},
-    {"TOBREK.GIF", "the logo's copy in the work-drive root"},
-    {"KVSETUP.TMP", "the work-drive probe file"},
+inline constexpr std::array<WorkFile, 9> kWorkFiles = {{
+    {work_file::kPackage, "the package copy in the work-drive root"},
+    {work_file::kStateFile, "the resume file in the work-drive root"},
+    {work_file::kDecisionRecord, "the resume file's record in the work-drive root"},
+    {work_file::kMigrationTool, "the migration tool's copy in the work-drive root"},
+    {work_file::kLogo, "the logo's copy in the work-drive root"},
+    {work_file::kDriveProbe, "the work-drive probe file"},
     {"KVSWERRS.*", "the warning texts' copies in the work-drive root"},
-    {"TEST.$$$", "the directory probe file in the installation directory"},
-    {"KV06.DAT", "the hand-off file the setup writes into the installation directory"},
+    {work_file::kDirectoryProbe, "the directory probe file in the installation directory"},
+    {work_file::kHandOff, "the hand-off file the setup writes into the installation directory"},
 }};
+static_assert(work_file::CopyOf(work_file::kWarningTextEntryStem) == "kvswerrs.",
+              "the warning texts' copies are KVSWERRS.n");
 
 // One entry of a release as the contract sees it.
 struct ReleaseEntry {
