@@ -13,6 +13,7 @@
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/one_file_wrapper.h"
+#include "support/param_names.h"
 #include "support/services/test_services.h"
 #include "wizard/wizard_handlers.h"
 
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
                                            FailedExportCase{"D:\\OUT.TXT", "write-protected"},
                                            FailedExportCase{"Q:\\OUT.TXT", "not ready"},
                                            FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"}),
-                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+                         [](const auto& p) { return test::ParamName(p.param.why); });
 
 // Text writes to one file fail as a full drive does, once `budget` bytes have gone
 // into it: what fits is written, the rest is refused.
