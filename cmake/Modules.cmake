@@ -73,6 +73,8 @@ endfunction()
 
 # kv_add_test(NAME [LIBS lib...]): a GoogleTest program from every .cpp in the
 # calling folder, its cases registered with CTest under the folder's name as label.
+# A parameterised case is registered under the name its suite's name generator gives,
+# without the printed parameter, so that CTest names are short and the same on every run.
 function(kv_add_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -81,5 +83,5 @@ function(kv_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${label})
 endfunction()

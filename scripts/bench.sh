@@ -8,10 +8,12 @@
 #   scripts/bench.sh [--runs N] [--rows selfx,extract,gif,size,memory] [--keep]
 #
 # Its inputs, some 1.5 GB, are made in build/bench/work and removed at the end
-# (--keep keeps them). Not part of the tests.
+# (--keep keeps them). Not part of the tests. The build is the preset bench; JOBS sets
+# the number of build jobs (default: one a processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKV_TESTS=OFF -DKV_BENCH=ON >/dev/null
-cmake --build build/bench -j4
+source scripts/jobs.sh
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
 exec build/bench/bench/kv_bench "$@"

@@ -8,6 +8,8 @@
 # build/fuzz/corpus/TARGET (started from seeds the build makes); a crash, leak,
 # timeout or sanitizer report is written to build/fuzz/findings/TARGET/ and ends the
 # run with status 1. PROCESSES (default 1) fuzz side by side. Not part of the tests.
+# The build is the preset fuzz; JOBS sets the number of build jobs (default: one a
+# processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -24,6 +26,7 @@ case " $targets " in *" $target "*) ;; *) echo "unknown target: $target" >&2; us
 [[ $seconds =~ ^[0-9]+$ && $processes =~ ^[1-9][0-9]*$ ]] || usage
 
 bash scripts/deps.sh
+source scripts/jobs.sh
 have_fuzzer() { command -v clang++ >/dev/null && [ -e "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; }
 if ! have_fuzzer && [ "$(id -u)" -eq 0 ]; then
   echo "Installing: clang libclang-rt-14-dev"
@@ -37,10 +40,8 @@ if ! have_fuzzer; then
 fi
 
 build=build/fuzz
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" -DKV_TESTS=OFF -DKV_FUZZ=ON >/dev/null
-cmake --build "$build" -j4 --target "kv_fuzz_$target" kv_fuzz_seeds
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target "kv_fuzz_$target" kv_fuzz_seeds
 
 case $target in
   gif) max_len=65536 ;;

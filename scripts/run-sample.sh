@@ -3,7 +3,8 @@
 # sandbox folder and starts it there. Drive C: is the sandbox, so everything the
 # wizard writes stays inside it. The sandbox is kept between runs, so that a second
 # run can upgrade what the first installed; --fresh empties it first. Other
-# arguments go to the setup program (/NOLOGO).
+# arguments go to the setup program (/NOLOGO). The build is the preset release in
+# build/release; JOBS sets the number of build jobs (default: one a processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fresh=0
@@ -12,8 +13,9 @@ if [ "${1:-}" = "--fresh" ]; then
   shift
 fi
 bash scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build build/release -j "$(nproc)"
+source scripts/jobs.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
 sandbox=${KV_SANDBOX:-$PWD/sandbox}
 if [ "$fresh" = 1 ]; then rm -rf "$sandbox"; fi
 mkdir -p "$sandbox"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/drives/temp_drives.h"
+#include "support/param_names.h"
 
 namespace kv {
 namespace {
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"Q:\\*.*", {}},
         FindCase{"..\\*.*", {}},
         FindCase{"SUB\\", {}},
-        FindCase{"", {}}));
+        FindCase{"", {}}),
+    [](const auto& p) { return test::ParamName(p.param.pattern); });
 
 // A pattern longer than 8.3 is cut to its fields before the match, as DOS does; the
 // names on the drive keep the strict rule, so a long host name stays invisible.
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Still no pattern: a second dot, a forbidden character inside the cut, no name.
         FindCase{"ABCDEFGHIJ.TXT.BAK", {}},
         FindCase{"ABC+DEFGHIJ.TXT", {}},
-        FindCase{".TXTXX", {}}));
+        FindCase{".TXTXX", {}}),
+    [](const auto& p) { return test::ParamName(p.param.pattern); });
 
 TEST_F(FindTest, ReadOnlyFileIsFoundAndReadableButNotDeletable) {
   const auto host = drives_.HostPath('C', "KV01.1");
@@ -147,6 +150,7 @@ TEST_F(FindTest, NamesDifferingOnlyInCaseAreOneFile) {
 // Host names that differ in case only, in every order and kind: DOS sees the first in
 // byte order, whether it is written in upper case or not.
 struct CaseCase {
+  const char* name;
   std::vector<std::pair<const char*, bool>> hostEntries;  // name, whether a folder
   const char* dosPath;
   bool exists;
@@ -182,20 +186,26 @@ TEST_P(CaseVariantTest, TheFirstInByteOrderIsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Names, CaseVariantTest,
     ::testing::Values(
-        CaseCase{{{"abc.txt", false}, {"ABC.TXT", false}}, "abc.txt", true, "ABC.TXT"},
-        CaseCase{{{"Abc.txt", false}, {"aBC.TXT", false}}, "ABC.TXT", true, "Abc.txt"},
-        CaseCase{{{"abc.txt", false}}, "ABC.TXT", true, "abc.txt"},
+        CaseCase{"UpperCaseFirst", {{"abc.txt", false}, {"ABC.TXT", false}}, "abc.txt", true, "ABC.TXT"},
+        CaseCase{"MixedCaseFirst", {{"Abc.txt", false}, {"aBC.TXT", false}}, "ABC.TXT", true, "Abc.txt"},
+        CaseCase{"LowerCaseAlone", {{"abc.txt", false}}, "ABC.TXT", true, "abc.txt"},
         // A folder first in byte order hides the file of the same name.
-        CaseCase{{{"ABC.TXT", true}, {"abc.txt", false}}, "abc.txt", false, ""},
-        CaseCase{{{"ABC.TXT", false}, {"abc.txt", true}}, "abc.txt", true, "ABC.TXT"},
+        CaseCase{"FolderFirstHidesTheFile", {{"ABC.TXT", true}, {"abc.txt", false}}, "abc.txt", false, ""},
+        CaseCase{"FileFirstBeforeAFolder", {{"ABC.TXT", false}, {"abc.txt", true}}, "abc.txt", true, "ABC.TXT"},
         // Folders on the way, the same.
-        CaseCase{{{"SUB", true}, {"sub", true}, {"SUB/IN.TXT", false}, {"sub/IN.TXT", false}}, "sub\\in.txt", true,
+        CaseCase{"FirstFolderOnTheWay",
+                 {{"SUB", true}, {"sub", true}, {"SUB/IN.TXT", false}, {"sub/IN.TXT", false}},
+                 "sub\\in.txt",
+                 true,
                  "SUB/IN.TXT"},
-        CaseCase{{{"Sub", true}, {"sub", true}, {"sub/IN.TXT", false}}, "SUB\\IN.TXT", false, ""},
+        CaseCase{"FileInTheSecondFolderOnly", {{"Sub", true}, {"sub", true}, {"sub/IN.TXT", false}}, "SUB\\IN.TXT",
+                 false, ""},
         // Names DOS cannot see are never taken for the name asked for.
-        CaseCase{{{"KV01.", false}}, "KV01", false, ""},
-        CaseCase{{{"ABCDEFGHIJ.TXT", false}}, "ABCDEFGH.TXT", false, ""},
-        CaseCase{{{"ABCDEFGHIJ.TXT", false}, {"abcdefgh.txt", false}}, "ABCDEFGH.TXT", true, "abcdefgh.txt"}));
+        CaseCase{"TrailingDotIsNotTheName", {{"KV01.", false}}, "KV01", false, ""},
+        CaseCase{"LongNameIsNotItsCut", {{"ABCDEFGHIJ.TXT", false}}, "ABCDEFGH.TXT", false, ""},
+        CaseCase{"LongNameBesideItsCut", {{"ABCDEFGHIJ.TXT", false}, {"abcdefgh.txt", false}}, "ABCDEFGH.TXT", true,
+                 "abcdefgh.txt"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FindTest, CodePageNamesAreMatchedAndShownInCp437) {
   drives_.WriteHostFile('C', "caf\u00e9.txt", "x");     // e-acute is CP437 0x82, upper 0x90

@@ -42,7 +42,6 @@ namespace fs = std::filesystem;
 const fs::path kBinary = KV_BINARY_DIR;
 const fs::path kSource = KV_SOURCE_DIR;
 const fs::path kSetupExe = kBinary / "release/KV299.EXE";
-constexpr bool kSetupExeBuilt = KV_SETUP_EXE_BUILT;
 
 // ---- the release as built ---------------------------------------------------------
 
@@ -184,7 +183,6 @@ constexpr const char* kUntickMainAndInternet = "Tab Space Tab Space Enter ";
 class SetupRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kSetupExeBuilt) GTEST_SKIP() << "a sanitized build makes no KV299.EXE; the size-optimised build runs these";
     fs::create_directories(Drive('c'));
     fs::create_directories(root_.path() / "log");
     drives_ = "C=" + Drive('c').string();

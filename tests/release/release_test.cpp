@@ -34,6 +34,7 @@ const fs::path kSource = KV_SOURCE_DIR;
 const std::string kKvpack = (kBinary / "tools/kvpack").string();
 const fs::path kPackage = kBinary / "release/tobrek.pak";
 const fs::path kSetupExe = kBinary / "release/KV299.EXE";
+const fs::path kShippedSetup = KV_SHIPPED_SETUP;  // the program KV299.EXE is made from
 
 struct ListRow {
   int number = 0;
@@ -52,14 +53,8 @@ std::vector<ListRow> ListEntries(const fs::path& file) {
   return rows;
 }
 
-// The shipped package, and KV299.EXE where the build makes it.
-std::vector<fs::path> ReleaseFiles() {
-  std::vector<fs::path> files = {kPackage};
-#if KV_SETUP_EXE_BUILT
-  files.push_back(kSetupExe);
-#endif
-  return files;
-}
+// The shipped package, and KV299.EXE.
+std::vector<fs::path> ReleaseFiles() { return {kPackage, kSetupExe}; }
 
 TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
   const std::vector<ManifestEntry> manifest = ReadBuiltManifest();
@@ -106,9 +101,8 @@ TEST(SampleRelease, ExtractingEveryEntryGivesTheReleaseFilesByteForByte) {
   }
 }
 
-#if KV_SETUP_EXE_BUILT
 TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
-  const std::string program = ReadFile(kBinary / "kvsetup");
+  const std::string program = ReadFile(kShippedSetup);
   const std::string exe = ReadFile(kSetupExe);
   const std::string package = ReadFile(kPackage);
   // Far below the package start, so that the program can grow.
@@ -119,11 +113,6 @@ TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
   EXPECT_TRUE(exe.compare(799999, std::string::npos, package) == 0);
   EXPECT_NE(fs::status(kSetupExe).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
-#else
-TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
-  GTEST_SKIP() << "a sanitized build makes no KV299.EXE; the size-optimised build tests it";
-}
-#endif
 
 // The logo, read by giflib and walked block by block for what giflib does not keep.
 TEST(SampleRelease, LogoIsTheGifTheSetupProgramExpects) {

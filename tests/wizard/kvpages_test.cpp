@@ -7,6 +7,7 @@
 
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/param_names.h"
 #include "support/tool_usage.h"
 
 namespace {
@@ -61,7 +62,9 @@ const Case kCases[] = {
     {"nowhere", "", 2, "no page or box named \"nowhere\""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Names, Kvpages, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Names, Kvpages, ::testing::ValuesIn(kCases), [](const auto& p) {
+  return kv::test::ParamName(std::string(p.param.name) + " " + p.param.keys);
+});
 
 TEST(KvpagesUsage, WithoutANameListsEveryPageAndBox) {
   const Outcome run = RunKvpages({}, "");

@@ -13,6 +13,7 @@
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/one_file_wrapper.h"
+#include "support/param_names.h"
 #include "support/services/test_services.h"
 #include "wizard/wizard_handlers.h"
 
@@ -187,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
                          ::testing::Values(FailedExportCase{"C:\\NODIR\\OUT.TXT", "path not found"},
                                            FailedExportCase{"D:\\OUT.TXT", "write-protected"},
                                            FailedExportCase{"Q:\\OUT.TXT", "not ready"},
-                                           FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"},
+                                           FailedExportCase{"C:\BAD|NAME.TXT", "not a valid DOS name"},
                                            // The setup's own files, in any spelling DOS takes.
-                                           FailedExportCase{"C:\\tobrek.pak", "is the Setup Wizard's own file"},
-                                           FailedExportCase{"c:\\KVSETUP.INS", "is the Setup Wizard's own file"}),
-                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+                                           FailedExportCase{"C:\tobrek.pak", "the package file is the Setup Wizard's own"},
+                                           FailedExportCase{"c:\KVSETUP.INS", "the resume file is the Setup Wizard's own"}),
+                         [](const auto& p) { return test::ParamName(p.param.why); });
 
 // Text writes to one file fail as a full drive does, once `budget` bytes have gone
 // into it: what fits is written, the rest is refused.
