@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = KV_SOURCE_DIR;
 const fs::path kBinary = KV_BINARY_DIR;
-constexpr bool kSetupExeBuilt = KV_SETUP_EXE_BUILT;
+// The README's commands take the program of the build folder; in a build whose own
+// program does not ship (the sanitized one), the shipped program stands in for it.
+const fs::path kShippedSetup = KV_SHIPPED_SETUP;
 constexpr const char* kSection = "#### A release of your own, step by step";
 
 // The indented blocks of the README's section, each without its four-blank indent.
@@ -53,7 +55,6 @@ fs::path SampleFileFor(const std::string& name) {
 }
 
 TEST(ReadmeRelease, TheStepsBuildAReleaseThatKvpackPassesAndThatInstalls) {
-  if (!kSetupExeBuilt) GTEST_SKIP() << "the sanitized setup program is too large for a setup executable";
   const std::vector<std::string> blocks = BlocksOfSection();
   ASSERT_GE(blocks.size(), 2u) << "the README has no manifest and commands under \"" << kSection << "\"";
   const std::string& manifest = blocks[0];
@@ -77,7 +78,11 @@ TEST(ReadmeRelease, TheStepsBuildAReleaseThatKvpackPassesAndThatInstalls) {
   }
   ASSERT_GT(entries, 0);
 
-  const auto run = RunProcess({"/bin/sh", "-e", "-c", commands}, dir.path(), {{"BUILD", kBinary.string()}});
+  std::string script = commands;
+  for (std::size_t at = script.find("$BUILD/kvsetup"); at != std::string::npos; at = script.find("$BUILD/kvsetup", at)) {
+    script.replace(at, std::string("$BUILD/kvsetup").size(), kShippedSetup.string());
+  }
+  const auto run = RunProcess({"/bin/sh", "-e", "-c", script}, dir.path(), {{"BUILD", kBinary.string()}});
 
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("tobrek.pak: ok, " + std::to_string(entries) + " entries"), std::string::npos) << run.out;

@@ -188,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
                          ::testing::Values(FailedExportCase{"C:\\NODIR\\OUT.TXT", "path not found"},
                                            FailedExportCase{"D:\\OUT.TXT", "write-protected"},
                                            FailedExportCase{"Q:\\OUT.TXT", "not ready"},
-                                           FailedExportCase{"C:\BAD|NAME.TXT", "not a valid DOS name"},
+                                           FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"},
                                            // The setup's own files, in any spelling DOS takes.
-                                           FailedExportCase{"C:\tobrek.pak", "the package file is the Setup Wizard's own"},
-                                           FailedExportCase{"c:\KVSETUP.INS", "the resume file is the Setup Wizard's own"}),
+                                           FailedExportCase{"C:\\tobrek.pak", "tobrek.pak is the Setup Wizard's own file"},
+                                           FailedExportCase{"c:\\KVSETUP.INS", "kvsetup.ins is the Setup Wizard's own file"}),
                          [](const auto& p) { return test::ParamName(p.param.why); });
 
 // Text writes to one file fail as a full drive does, once `budget` bytes have gone
