@@ -106,7 +106,9 @@ GifDecodeStop DrawGifOnScreen(std::span<const std::uint8_t> bytes, const GifLayo
 
 void ShowLogo() {
   DosFiles& files = *Sys().files;
-  if (!files.Exists(PackagePath)) ShowStartupError(kStartupError401.error, kStartupError401.solution);
+  if (!files.Exists(PackagePath)) {
+    ShowStartupError(kStartupError401.error, kStartupError401.solution, StartupError401Cause(PackagePath));
+  }
 
   ExtractPackageEntry("0tobrek.gif", WorkDriveRoot());
   ExtractedPicture copy(files, WorkDrive() + "\\tobrek.gif");
@@ -117,7 +119,7 @@ void ShowLogo() {
   const GifLayout layout = ReadGifLayout(bytes);
   if (const StartupErrorText* error = StartupErrorOf(layout.error)) {
     copy.Delete();
-    ShowStartupError(error->error, error->solution);
+    ShowStartupError(error->error, error->solution, error->cause);
   }
 
   if (!EnterGraphicsMode()) {
