@@ -53,27 +53,30 @@ TEST(TerminalQueryTest, AnswersAreReadFromWhatTheTerminalSends) {
   }
 }
 
-// tmux and screen would take the kitty query for a title.
-TEST(TerminalQueryTest, TheKittyQueryIsLeftOutInAMultiplexer) {
+// tmux and screen would take the kitty query for a title, the Linux console print it.
+TEST(TerminalQueryTest, TheKittyQueryIsLeftOutWhereItWouldShow) {
   const struct {
     const char* term;
     const char* tmux;
     const char* sty;
-    bool inside;
+    bool wanted;
   } cases[] = {
-      {"xterm", nullptr, nullptr, false},
-      {"xterm-kitty", nullptr, nullptr, false},
-      {nullptr, nullptr, nullptr, false},
-      {"xterm", "", "", false},
-      {"tmux-256color", nullptr, nullptr, true},
-      {"screen", nullptr, nullptr, true},
-      {"screen.xterm-256color", nullptr, nullptr, true},
-      {"xterm-256color", "/tmp/tmux-0/default,123,0", nullptr, true},
-      {"xterm", nullptr, "4242.pts-0.host", true},
+      {"xterm", nullptr, nullptr, true},
+      {"xterm-kitty", nullptr, nullptr, true},
+      {nullptr, nullptr, nullptr, true},
+      {"xterm", "", "", true},
+      {"tmux-256color", nullptr, nullptr, false},
+      {"screen", nullptr, nullptr, false},
+      {"screen.xterm-256color", nullptr, nullptr, false},
+      {"xterm-256color", "/tmp/tmux-0/default,123,0", nullptr, false},
+      {"xterm", nullptr, "4242.pts-0.host", false},
+      {"linux", nullptr, nullptr, false},
+      {"linux-16color", nullptr, nullptr, false},
   };
   for (const auto& test : cases) {
-    SCOPED_TRACE(std::string(test.term ? test.term : "(no TERM)") + (test.tmux ? " TMUX" : "") + (test.sty ? " STY" : ""));
-    EXPECT_EQ(InsideMultiplexer(test.term, test.tmux, test.sty), test.inside);
+    SCOPED_TRACE(std::string(test.term ? test.term : "(no TERM)") + (test.tmux ? " TMUX" : "") +
+                 (test.sty ? " STY" : ""));
+    EXPECT_EQ(KittyQueryWanted(test.term, test.tmux, test.sty), test.wanted);
   }
 }
 

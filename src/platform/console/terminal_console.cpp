@@ -344,8 +344,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
   // show comes first, the environment (chafa's terminal database) where it is silent.
   void DetectGraphics() {
     std::string typedMeanwhile;
-    const bool askForKitty =
-        !terminal::InsideMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+    const bool askForKitty = terminal::KittyQueryWanted(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
     const terminal::TerminalAnswers answers =
         terminal::AskTerminal(STDIN_FILENO, STDOUT_FILENO, terminal::kAnswerTimeoutMs, askForKitty, &typedMeanwhile);
     // Keys typed during the wait go back to curses, to be read in their order.

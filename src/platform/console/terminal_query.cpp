@@ -103,9 +103,10 @@ std::string PictureQuery(bool askForKitty) {
   return (askForKitty ? std::string(kKittyQuery) : std::string()) + std::string(kRegistersAndAttributesQuery);
 }
 
-bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
+bool KittyQueryWanted(const char* term, const char* tmux, const char* sty) {
   const std::string_view name = term ? term : "";
-  return (tmux && *tmux) || (sty && *sty) || name.starts_with("screen") || name.starts_with("tmux");
+  if ((tmux && *tmux) || (sty && *sty)) return false;
+  return !name.starts_with("screen") && !name.starts_with("tmux") && !name.starts_with("linux");
 }
 
 TerminalAnswers AskTerminal(int inFd, int outFd, int timeoutMs, bool askForKitty, std::string* otherInput) {

@@ -16,18 +16,17 @@ namespace kv::terminal {
 // The query, written once at start: a kitty graphics query of a one-pixel picture
 // (a=q: answer, do not show) under an id of ours, the sixel colour registers, then
 // DA1. A terminal ignores what it does not know; the console draws its whole screen
-// afterwards, so nothing of the query stays in sight either way. The kitty query is
-// left out in a terminal multiplexer: tmux and screen take the string for a title
-// (which would then show the query) and pass no kitty pictures on anyway.
+// afterwards, so nothing of the query stays in sight either way.
 inline constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 inline constexpr std::string_view kRegistersAndAttributesQuery =
     "\x1b[?1;1;0S"  // XTSMGRAPHICS: read the number of sixel colour registers
     "\x1b[c";       // DA1
 std::string PictureQuery(bool askForKitty);
 
-// True in tmux or screen: their variables (TMUX, STY; nullptr when unset), or a TERM
-// of theirs, say so.
-bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
+// False where the kitty query would do harm and no kitty picture can come: tmux and
+// screen (their variables TMUX and STY, nullptr when unset, or a TERM of theirs)
+// take the string for a title, and the Linux console prints it.
+bool KittyQueryWanted(const char* term, const char* tmux, const char* sty);
 
 // How long the terminal has to answer. A local terminal answers within a few
 // milliseconds; an answer later than this is dropped by the key decoding.
