@@ -377,7 +377,9 @@ class TerminalConsoleImpl final : public TerminalConsole {
     }
     // The database knows the sequences of the terminals it can name; one that said it
     // can show pictures but goes by another name gets chafa's own.
-    if (pixelMode_ != CHAFA_PIXEL_MODE_SYMBOLS && !hints.kitty && !hints.sixel) {
+    const bool sequencesMissing = (pixelMode_ == CHAFA_PIXEL_MODE_KITTY && !hints.kitty) ||
+                                  (pixelMode_ == CHAFA_PIXEL_MODE_SIXELS && !hints.sixel);
+    if (sequencesMissing) {
       ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
       chafa_term_info_supplement(termInfo_, fallback);
       chafa_term_info_unref(fallback);
