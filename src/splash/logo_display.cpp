@@ -68,7 +68,9 @@ GifDecodeStop DrawGifOnScreen(std::span<const std::uint8_t> bytes, const GifLayo
 
 void ShowLogo() {
   DosFiles& files = *Sys().files;
-  if (!files.Exists(PackagePath)) ShowStartupError(kStartupError401.error, kStartupError401.solution);
+  if (!files.Exists(PackagePath)) {
+    ShowStartupError(kStartupError401.error, kStartupError401.solution, StartupError401Cause(PackagePath));
+  }
 
   // The extracted picture is a work file: it goes again on every way out of the logo,
   // the start-up error screen and a failing read included.
@@ -81,7 +83,7 @@ void ShowLogo() {
   const GifLayout layout = ReadGifLayout(bytes);
   if (const StartupErrorText* error = StartupErrorOf(layout.error)) {
     DeleteIfPresent(files, copy.path());
-    ShowStartupError(error->error, error->solution);
+    ShowStartupError(error->error, error->solution, error->found);
   }
 
   if (!EnterGraphicsMode()) {

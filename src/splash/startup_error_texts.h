@@ -8,12 +8,15 @@
 
 namespace kv {
 
-// The error and solution texts of one start-up error code, and its cause.
+// The error and solution texts of one start-up error code, its cause for the
+// release engineer, and what was found in words, the line the user sees after the
+// error screen (empty where the line names a file: code 401).
 struct StartupErrorText {
   std::string_view error;
   std::string_view solution;
   int code = 0;
   std::string_view cause;
+  std::string_view found = {};
 };
 
 inline constexpr StartupErrorText kStartupError401{
@@ -26,10 +29,12 @@ inline constexpr StartupErrorText kStartupError402{
 inline constexpr StartupErrorText kStartupError403{
     "The Setup Wizard cannot unpack a file (code 403)", "", 403,
     "something other than an extension or an image comes first after the picture's colours, "
-    "or the file ends before its image data"};
+    "or the file ends before its image data",
+    "The logo TOBREK.GIF holds no image: it is not a picture the setup can show."};
 inline constexpr StartupErrorText kStartupError404{
     "The Setup Wizard cannot unpack a file (code 404)", "", 404,
-    "the image brings colours of its own (a local colour table); only the picture's global ones are loaded"};
+    "the image brings colours of its own (a local colour table); only the picture's global ones are loaded",
+    "The logo TOBREK.GIF has a palette of its own: not a picture the setup can show."};
 
 // The start-up error of a layout that cannot be shown (402 to 404); kNone has none.
 constexpr const StartupErrorText* StartupErrorOf(GifLayoutError error) {

@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "package/package_reader.h"
 #include "platform/console/clock.h"
@@ -29,6 +32,31 @@ namespace {
 
 constexpr std::string_view kProbeDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
 
+constexpr std::size_t kConsoleColumns = 80;
+
+// `text` in lines of at most `width` characters, broken at blanks; a word longer than
+// a line (a deep folder) is cut where the line ends.
+std::vector<std::string> WrapAtBlanks(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    while (lines.back().size() + word.size() > width) {
+      const std::size_t room = width - lines.back().size();
+      lines.back() += word.substr(0, room);
+      word.remove_prefix(room);
+      lines.emplace_back();
+    }
+    lines.back() += word;
+  }
+  return lines;
+}
+
 bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 
 [[noreturn]] void PrintLinesAndEnd(int exitStatus, std::initializer_list<std::string_view> lines) {
@@ -46,8 +74,22 @@ bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 }
 
 [[noreturn]] void ShowSetupExecutableMissing() {
-  PrintLinesAndEnd(1, {"", "The Korvane Setup Wizard has encountered a problem and cannot continue.", "", "",
-                       "contact technical support.", ""});
+  for (const std::string_view line : {"", "The Korvane Setup Wizard has encountered a problem and cannot continue.",
+                                      "", "", "contact technical support.", ""}) {
+    PrintText(line, true);
+  }
+  // The six lines name neither the file nor the folder; this says both and what to do.
+  // Broken after the folder when the whole does not fit, so that the advice reads whole.
+  const std::string where = std::string(work_file::kSetupExecutable) + " is not in " + Sys().files->CurrentDirectory() + ":";
+  const std::string advice =
+      "start the setup program from the folder that holds " + std::string(work_file::kSetupExecutable) + ".";
+  if (where.size() + 1 + advice.size() <= kConsoleColumns) {
+    PrintText(where + " " + advice, true);
+  } else {
+    for (const std::string& line : WrapAtBlanks(where, kConsoleColumns)) PrintText(line, true);
+    PrintText(advice, true);
+  }
+  EndProgram(1);
 }
 
 [[noreturn]] void ShowNoWritableDrive() {

@@ -127,6 +127,45 @@ TEST(TerminalKeysTest, EscapeAndALetterIsAltAndThatLetter) {
   }
 }
 
+// The console reads on after an Esc while the match is incomplete and drops a
+// complete report; anything else goes to the key decoding as typed.
+TEST(TerminalKeysTest, TerminalReportsAreToldFromKeysBehindAnEsc) {
+  using Match = ReportMatch;
+  const struct {
+    const char* name;
+    std::u32string afterEscape;
+    Match match;
+  } cases[] = {
+      {"nothing yet", U"", Match::kIncomplete},
+      {"device attributes of a VT340", U"[?63;1;2;4;6;9;15;16;22;28c", Match::kComplete},
+      {"device attributes as the issue has them", U"[?64;4c", Match::kComplete},
+      {"device attributes of tmux", U"[?1;2c", Match::kComplete},
+      {"device attributes without parameters", U"[?c", Match::kComplete},
+      {"sixel colour registers", U"[?1;0;1024S", Match::kComplete},
+      {"device attributes cut short", U"[?64;4", Match::kIncomplete},
+      {"only the introducer", U"[", Match::kIncomplete},
+      {"only the private marker", U"[?", Match::kIncomplete},
+      {"a key's sequence (Up)", U"[A", Match::kNotAReport},
+      {"a key's sequence (F5)", U"[15~", Match::kNotAReport},
+      {"an SGR mouse report", U"[<0;10;5M", Match::kNotAReport},
+      {"a private sequence broken by a control character", U"[?6\r", Match::kNotAReport},
+      {"kitty's answer", U"_Gi=31;OK\x1b\\", Match::kComplete},
+      {"kitty's refusal", U"_Gi=31;ENOTSUPPORTED:no\x1b\\", Match::kComplete},
+      {"kitty's answer before its terminator", U"_Gi=31;OK", Match::kIncomplete},
+      {"kitty's answer before the terminator's end", U"_Gi=31;OK\x1b", Match::kIncomplete},
+      {"kitty's answer with a broken terminator", U"_Gi=31;OK\x1bx", Match::kNotAReport},
+      {"Esc and underscore", U"_", Match::kIncomplete},
+      {"Esc, underscore and a letter", U"_x", Match::kNotAReport},
+      {"Alt-C", U"c", Match::kNotAReport},
+      {"Esc and Esc", U"\x1b", Match::kNotAReport},
+      {"an endless report", U"[?" + std::u32string(kMaxReportLength, U'1'), Match::kComplete},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(MatchTerminalReport(test.afterEscape), test.match);
+  }
+}
+
 TEST(TerminalKeysTest, MouseReportsBecomePressReleaseAndWheel) {
   using Kind = InputEvent::Kind;
   const struct {

@@ -209,12 +209,33 @@ TEST(DosPathTest, StartsInTheDeepestDriveHoldingTheHostFolder) {
 
   test::TempDrives elsewhere("X");
   EXPECT_THROW(MakeHostDosFiles(drives.mappings(), elsewhere.DriveDir('X').string()), std::invalid_argument);
-  drives.MakeHostDir('C', "Long folder name");
-  try {
-    MakeHostDosFiles(drives.mappings(), drives.HostPath('C', "Long folder name").string());
-    ADD_FAILURE() << "a folder DOS cannot name became current";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_NE(std::string(error.what()).find("Long folder name"), std::string::npos) << error.what();
+}
+
+// The message names the folder, the one drive and what DOS cannot take of the name.
+TEST(DosPathTest, ACurrentFolderDosCannotNameIsRefusedWithItsReason) {
+  const struct {
+    const char* folder;
+    const char* reason;
+  } cases[] = {
+      {"Long folder name", "on drive C: (\"Long folder name\" is not a DOS 8.3 name)"},
+      {"caf\u00e9 au lait", "on drive C: (\"caf\u00e9 au lait\" is not a DOS 8.3 name)"},  // CP437 has the e acute
+      {"\u20ac", "on drive C: (\"\u20ac\" has characters outside code page 437)"},
+      {"OK/\u4e2d", "on drive C: (\"\u4e2d\" has characters outside code page 437)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.folder);
+    test::TempDrives drives("C");
+    drives.MakeHostDir('C', test.folder);
+    try {
+      MakeHostDosFiles(drives.mappings(), drives.HostPath('C', test.folder).string());
+      ADD_FAILURE() << "a folder DOS cannot name became current";
+    } catch (const std::invalid_argument& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(drives.HostPath('C', test.folder).string() + " has no DOS path"), std::string::npos)
+          << message;
+      EXPECT_NE(message.find(test.reason), std::string::npos) << message;
+      EXPECT_EQ(message.find("C::"), std::string::npos) << message;
+    }
   }
 }
 

@@ -196,21 +196,25 @@ TEST_F(Logo, ALogoMissingFromThePackageIsAPackageFault) {
   EXPECT_EQ(DriveFiles(), std::vector<std::string>{"tobrek.pak"});
 }
 
-// The nine lines from the top of a screen cleared in the colours in force, status 1,
-// and no work file left: neither the package file nor the extracted picture.
-TEST_F(Logo, StartupErrorsShowTheirNineLinesAndEndWithStatusOne) {
+// The nine lines from the top of a screen cleared in the colours in force (for 401,
+// 403 and 404 a tenth says in words what was found), status 1, and no work file left:
+// neither the package file nor the extracted picture.
+TEST_F(Logo, StartupErrorsShowTheirLinesAndTheirCauseAndEndWithStatusOne) {
   const struct {
     const char* name;
     std::optional<Bytes> logo;  // none: the package file is gone before the logo step
     const char* error;
     const char* solution;
+    const char* cause;  // the tenth line, in words; nullptr for none
   } cases[] = {
-      {"package file removed", std::nullopt, "The release file is corrupt (code 401)", ""},
+      {"package file removed", std::nullopt, "The release file is corrupt (code 401)", "",
+       "The package file C:\\tobrek.pak has gone from the work drive."},
       {"aspect-ratio byte not 0", LogoWithAspectByte(49), "The Setup Wizard cannot initialize (code 402)",
-       "Run the Setup Wizard again, but press F4 when prompted."},
+       "Run the Setup Wizard again, but press F4 when prompted.", nullptr},
       {"only the header and the trailer", LogoHeaderAndTrailer(), "The Setup Wizard cannot unpack a file (code 403)",
-       ""},
-      {"a local palette", LogoWithLocalPaletteFlag(), "The Setup Wizard cannot unpack a file (code 404)", ""},
+       "", "The logo TOBREK.GIF holds no image: it is not a picture the setup can show."},
+      {"a local palette", LogoWithLocalPaletteFlag(), "The Setup Wizard cannot unpack a file (code 404)", "",
+       "The logo TOBREK.GIF has a palette of its own: not a picture the setup can show."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +226,7 @@ TEST_F(Logo, StartupErrorsShowTheirNineLinesAndEndWithStatusOne) {
 
     EXPECT_EQ(ExitStatusOf(ShowLogo), 1);
 
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "",
         "The Setup Wizard has encountered a problem and cannot continue.",
         "Correct the problem as follows and restart SETUP again, or",
@@ -233,12 +237,13 @@ TEST_F(Logo, StartupErrorsShowTheirNineLinesAndEndWithStatusOne) {
         TrimRight(std::string("SOLUTION: ") + c.solution),
         "",
     };
+    if (c.cause) expected.push_back(c.cause);
     const std::vector<std::string> rows = services_->ScreenRows();
     for (std::size_t row = 0; row < rows.size(); ++row) {
       EXPECT_EQ(TrimRight(rows[row]), row < expected.size() ? expected[row] : "") << "row " << row + 1;
     }
-    // Each line ended with a line break: the cursor waits on the tenth row.
-    EXPECT_EQ(services_->text().CursorRow(), 10);
+    // Each line ended with a line break: the cursor waits on the row below the last.
+    EXPECT_EQ(services_->text().CursorRow(), static_cast<int>(expected.size()) + 1);
     EXPECT_EQ(services_->text().At(24, 79).attr, 0x0A) << "not cleared in light green on black";
     EXPECT_EQ(services_->graphics().Revision(), 0u) << "the graphics mode was entered";
     EXPECT_EQ(DriveFiles(), std::vector<std::string>{"KV299.EXE"});

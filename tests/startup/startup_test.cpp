@@ -2,6 +2,7 @@
 // the F4 countdown, as the user sees them on the console.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ const std::vector<std::string> kUsageLines = {
 const std::vector<std::string> kMissingLines = {
     "", "The Korvane Setup Wizard has encountered a problem and cannot continue.", "", "",
     "contact technical support.", ""};
+const std::string kMissingAdvice = "start the setup program from the folder that holds KV299.EXE.";
+
+// The six lines, then which file is missing from which folder and what to do.
+std::vector<std::string> MissingLines(std::initializer_list<std::string> where) {
+  std::vector<std::string> lines = kMissingLines;
+  lines.insert(lines.end(), where);
+  lines.push_back(kMissingAdvice);
+  return lines;
+}
 
 const std::vector<std::string> kPrivilegeLines = {
     "",
@@ -90,8 +100,38 @@ TEST(CommandLine, MissingSetupExecutableIsReported) {
     TestServices services(WithTail(tail));
     services.WriteHostFile('C', "SUB/KV299.EXE", "not in the current directory");
     EXPECT_EQ(ExitStatusOf(SetupMain), 1);
-    EXPECT_EQ(services.plainLines(), kMissingLines);
+    EXPECT_EQ(services.plainLines(), MissingLines({"KV299.EXE is not in C:\\:"}));
     EXPECT_FALSE(services.text().ModeSet()) << "the console was drawn";
+  }
+}
+
+// The folder is the DOS current directory; one too long for a line is cut at the
+// screen's 80 columns, and no line is longer.
+TEST(CommandLine, MissingSetupExecutableNamesTheCurrentFolder) {
+  const std::string deep = "C:\\FOLDER01\\FOLDER02\\FOLDER03\\FOLDER04\\FOLDER05\\FOLDER06\\FOLDER07";
+  const std::string deeper = deep + "\\FOLDER08\\FOLDER09";  // 83 characters
+  const struct {
+    const char* name;
+    std::string folder;  // below C:, made and made current
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one folder down", "SETUP", MissingLines({"KV299.EXE is not in C:\\SETUP:"})},
+      {"a path that fills a line", deep.substr(3), MissingLines({"KV299.EXE is not in", deep + ":"})},
+      {"a path longer than a line", deeper.substr(3),
+       MissingLines({"KV299.EXE is not in", deeper.substr(0, 80), deeper.substr(80) + ":"})},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TestServices services;
+    services.WriteHostFile('C', "KV299.EXE", "in the root, not in the current directory");
+    for (std::size_t end = 0; end != std::string::npos;) {  // each folder of the path in turn
+      end = test.folder.find('\\', end + 1);
+      services.files().MakeDirectory(test.folder.substr(0, end));
+    }
+    services.files().ChangeDirectory(test.folder);
+    EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+    EXPECT_EQ(services.plainLines(), test.lines);
+    for (const std::string& line : services.plainLines()) EXPECT_LE(line.size(), 80u) << line;
   }
 }
 

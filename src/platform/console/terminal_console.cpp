@@ -24,6 +24,7 @@
 #include "platform/console/graphics_screen.h"
 #include "platform/console/terminal_cursor.h"
 #include "platform/console/terminal_keys.h"
+#include "platform/console/terminal_query.h"
 #include "platform/console/text_screen.h"
 #include "platform/cp437.h"
 
@@ -339,24 +340,49 @@ class TerminalConsoleImpl final : public TerminalConsole {
     if (*pair == 0) *attrs |= A_INVIS;
   }
 
+  // Once, when the terminal has just been taken over: what the terminal says it can
+  // show comes first, the environment (chafa's terminal database) where it is silent.
   void DetectGraphics() {
+    std::string typedMeanwhile;
+    const bool askForKitty = terminal::KittyQueryWanted(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
+    const terminal::TerminalAnswers answers =
+        terminal::AskTerminal(STDIN_FILENO, STDOUT_FILENO, terminal::kAnswerTimeoutMs, askForKitty, &typedMeanwhile);
+    // Keys typed during the wait go back to curses, to be read in their order.
+    for (auto at = typedMeanwhile.rbegin(); at != typedMeanwhile.rend(); ++at) ungetch(static_cast<unsigned char>(*at));
+    // A terminal that printed some of the query draws it over: the first screen is
+    // drawn whole.
+    clearok(curscr, TRUE);
+
     gchar** environment = g_get_environ();
     termInfo_ = chafa_term_db_detect(chafa_term_db_get_default(), environment);
     g_strfreev(environment);
-    if (chafa_term_info_have_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
-      pixelMode_ = CHAFA_PIXEL_MODE_KITTY;
-    } else if (chafa_term_info_have_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-      pixelMode_ = CHAFA_PIXEL_MODE_SIXELS;
-    } else {
-      pixelMode_ = CHAFA_PIXEL_MODE_SYMBOLS;
+    terminal::EnvironmentHints hints;
+    hints.kitty = chafa_term_info_have_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+    hints.sixel = chafa_term_info_have_seq(termInfo_, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+    if (const char* colourTerm = std::getenv("COLORTERM")) hints.colourTerm = colourTerm;
+    hints.describedColours = std::max(0, tigetnum(const_cast<char*>("colors")));
+    const terminal::PictureChoice choice = terminal::ChoosePicture(answers, hints);
+
+    switch (choice.kind) {
+      case terminal::PictureKind::kKitty: pixelMode_ = CHAFA_PIXEL_MODE_KITTY; break;
+      case terminal::PictureKind::kSixel: pixelMode_ = CHAFA_PIXEL_MODE_SIXELS; break;
+      case terminal::PictureKind::kSymbols: pixelMode_ = CHAFA_PIXEL_MODE_SYMBOLS; break;
     }
-    const char* colourTerm = std::getenv("COLORTERM");
-    if (colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
-      canvasMode_ = CHAFA_CANVAS_MODE_TRUECOLOR;
-    } else if (COLORS >= 256) {
-      canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_240;
-    } else {
-      canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_16;
+    switch (choice.depth) {
+      case terminal::ColourDepth::kTwo: canvasMode_ = CHAFA_CANVAS_MODE_FGBG_BGFG; break;
+      case terminal::ColourDepth::kEight: canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_8; break;
+      case terminal::ColourDepth::kSixteen: canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_16; break;
+      case terminal::ColourDepth::k240: canvasMode_ = CHAFA_CANVAS_MODE_INDEXED_240; break;
+      case terminal::ColourDepth::kTrueColour: canvasMode_ = CHAFA_CANVAS_MODE_TRUECOLOR; break;
+    }
+    // The database knows the sequences of the terminals it can name; one that said it
+    // can show pictures but goes by another name gets chafa's own.
+    const bool sequencesMissing = (pixelMode_ == CHAFA_PIXEL_MODE_KITTY && !hints.kitty) ||
+                                  (pixelMode_ == CHAFA_PIXEL_MODE_SIXELS && !hints.sixel);
+    if (sequencesMissing) {
+      ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+      chafa_term_info_supplement(termInfo_, fallback);
+      chafa_term_info_unref(fallback);
     }
   }
 
@@ -386,18 +412,33 @@ class TerminalConsoleImpl final : public TerminalConsole {
 
   InputEvent Character(char32_t ch) {
     if (ch != 27) return terminal::FromCharacter(ch);
-    // Alt and a key arrive as Esc and the key; Esc alone has nothing right behind it.
-    timeout(30);
-    wint_t next = 0;
-    const int result = get_wch(&next);
-    nodelay(stdscr, TRUE);
-    if (result == OK) {
-      InputEvent alt = terminal::FromEscapeAnd(static_cast<char32_t>(next));
-      if (alt.kind != InputEvent::Kind::kNone) return alt;
-      unget_wch(static_cast<wchar_t>(next));
-    } else if (result == KEY_CODE_YES) {
-      ungetch(static_cast<int>(next));
+    // What follows an Esc: Alt and a key, a terminal's late answer to the query at
+    // start (dropped whole), or keys of their own behind an Esc of its own. Whatever
+    // belongs together arrives at once, so a short wait tells them apart.
+    std::u32string after;
+    std::optional<int> keyCode;  // a key curses decoded, behind the Esc
+    while (true) {
+      timeout(30);
+      wint_t next = 0;
+      const int result = get_wch(&next);
+      nodelay(stdscr, TRUE);
+      if (result == KEY_CODE_YES) {
+        keyCode = static_cast<int>(next);
+        break;
+      }
+      if (result != OK) break;
+      after += static_cast<char32_t>(next);
+      const terminal::ReportMatch match = terminal::MatchTerminalReport(after);
+      if (match == terminal::ReportMatch::kComplete) return {};
+      if (match == terminal::ReportMatch::kNotAReport) break;
     }
+    if (!keyCode && after.size() == 1) {
+      InputEvent alt = terminal::FromEscapeAnd(after[0]);
+      if (alt.kind != InputEvent::Kind::kNone) return alt;
+    }
+    // Given back last first, so that they come again in their order.
+    if (keyCode) ungetch(*keyCode);
+    for (auto at = after.rbegin(); at != after.rend(); ++at) unget_wch(static_cast<wchar_t>(*at));
     return terminal::FromCharacter(ch);
   }
 

@@ -15,6 +15,8 @@ class TerminalConsole : public Console {
 
 // The terminal is taken over (alternate screen, keyboard modes) only when the program
 // first shows a screen or reads a key; until then plain lines go to standard output.
+// Then it is asked once what pictures it can show (terminal_query.h), waiting at most
+// 100 ms for the answer.
 // Ctrl-C, SIGTERM and SIGHUP restore the terminal before the program dies of them.
 std::unique_ptr<TerminalConsole> MakeTerminalConsole();
 

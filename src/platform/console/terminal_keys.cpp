@@ -80,6 +80,37 @@ InputEvent FromEscapeAnd(char32_t next) {
   return {};
 }
 
+ReportMatch MatchTerminalReport(std::u32string_view afterEscape) {
+  if (afterEscape.empty()) return ReportMatch::kIncomplete;
+  const auto between = [](char32_t ch, char32_t low, char32_t high) { return ch >= low && ch <= high; };
+  if (afterEscape[0] == U'[') {
+    if (afterEscape.size() < 2) return ReportMatch::kIncomplete;
+    if (afterEscape[1] != U'?') return ReportMatch::kNotAReport;  // a key's own sequence
+    // Parameters (0x30-0x3F), then intermediates (0x20-0x2F), then one final character.
+    std::size_t at = 2;
+    while (at < afterEscape.size() && between(afterEscape[at], 0x30, 0x3F)) ++at;
+    while (at < afterEscape.size() && between(afterEscape[at], 0x20, 0x2F)) ++at;
+    if (at == afterEscape.size()) {
+      return afterEscape.size() >= kMaxReportLength ? ReportMatch::kComplete : ReportMatch::kIncomplete;
+    }
+    if (between(afterEscape[at], 0x40, 0x7E) && at + 1 == afterEscape.size()) return ReportMatch::kComplete;
+    return ReportMatch::kNotAReport;
+  }
+  if (afterEscape[0] == U'_') {
+    if (afterEscape.size() < 2) return ReportMatch::kIncomplete;
+    if (afterEscape[1] != U'G') return ReportMatch::kNotAReport;
+    // The string runs to the string terminator Esc \.
+    const std::size_t end = afterEscape.find(U'\x1b');
+    if (end == std::u32string_view::npos) {
+      return afterEscape.size() >= kMaxReportLength ? ReportMatch::kComplete : ReportMatch::kIncomplete;
+    }
+    if (end + 1 == afterEscape.size()) return ReportMatch::kIncomplete;
+    return afterEscape[end + 1] == U'\\' && end + 2 == afterEscape.size() ? ReportMatch::kComplete
+                                                                         : ReportMatch::kNotAReport;
+  }
+  return ReportMatch::kNotAReport;
+}
+
 InputEvent FromMouse(std::uint32_t buttonState, int row, int col) {
   const bool onScreen = row >= 0 && row < TextScreen::kRows && col >= 0 && col < TextScreen::kCols;
   if (buttonState & BUTTON1_PRESSED) {

@@ -3,7 +3,9 @@
 // the terminal and decodes what terminfo knows; these turn its codes into the keys
 // INKEY$ gives (key_codes.h) and the console's mouse events. Nothing here touches the
 // terminal, so every case can be tried in a table.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -22,6 +24,20 @@ InputEvent FromCharacter(char32_t ch);
 // Alt and a letter arrive as Esc and the letter: the Alt key that Esc followed at once
 // by `next` makes, or kNone when the two are an Esc and a key of their own.
 InputEvent FromEscapeAnd(char32_t next);
+
+// What the characters that followed an Esc are, as far as they go: the console asks
+// the terminal about itself at start (terminal_query.h), and an answer that comes
+// after its wait has ended arrives among the keys. Such answers are dropped whole,
+// never read as Esc and keys:
+// - the device attributes and every other DEC private report, Esc [ ? then
+//   parameters and one final character (Esc [ ? 64 ; 4 c), which no key sends;
+// - the kitty graphics answer, Esc _ G ... Esc \ (the Alt key of "_" is none of DOS's).
+// kIncomplete while `afterEscape` may still become one (read on, with a short wait);
+// kNotAReport as soon as it cannot, so that the characters go to the key decoding.
+// A report still unfinished after kMaxReportLength characters is dropped as it is.
+enum class ReportMatch { kNotAReport, kIncomplete, kComplete };
+inline constexpr std::size_t kMaxReportLength = 256;
+ReportMatch MatchTerminalReport(std::u32string_view afterEscape);
 
 // A mouse report (getmouse): `buttonState` is its ncurses button state, `row` and `col`
 // the cell. The left button pressed on the 80 x 25 screen is kClick; released, kRelease

@@ -370,8 +370,9 @@ HostDosFiles::HostDosFiles(const std::vector<DriveMapping>& drives, const std::s
     if (end == std::string::npos) end = rest.size();
     const std::string name = rest.substr(start, end - start);
     if (!VisibleFields(name)) {
+      const char* const why = Utf8ToCp437(name) ? "is not a DOS 8.3 name" : "has characters outside code page 437";
       throw std::invalid_argument("the current folder " + hostCwd + " has no DOS path on drive " +
-                                  DriveName(best) + ": \"" + name + "\" is not a DOS 8.3 name");
+                                  DriveName(best) + " (\"" + name + "\" " + why + ")");
     }
     drive.cwd.push_back(name);
     start = end + 1;
