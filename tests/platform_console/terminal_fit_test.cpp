@@ -92,6 +92,19 @@ TEST(TerminalFitTest, RowsThatShowNothingAndRowsThatShowSomething) {
          Fill(s, 5, 51, 53, ' ', 0x00);  // the box's shadow on the page
        },
        5, true},
+      {"a box inside a red frame, its black shadow on the red",
+       [](TextScreen& s) {
+         for (int row = 4; row < 21; ++row) Fill(s, row, 8, 72, ' ', 0x4E);
+         for (int row = 4; row < 8; ++row) {
+           s.Put(row, 20, Cell{kVertical, 0x70});
+           Fill(s, row, 21, 50, ' ', 0x70);
+           s.Put(row, 50, Cell{kVertical, 0x70});
+           Fill(s, row, 51, 53, ' ', 0x00);
+         }
+       },
+       5, true},
+      {"two cells of another colour beside a line that is no shadow",
+       [](TextScreen& s) { Fill(s, 5, 8, 10, ' ', 0x40); }, 5, false},
       {"a box inside the frame with its blanks in two colours",
        [](TextScreen& s) {
          s.Put(5, 20, Cell{kVertical, 0x70});

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t kLightShade = 0xB0, kMediumShade = 0xB1, kDarkShade = 0xB2;
 constexpr std::uint8_t kVerticalLine = 0xB3, kDoubleVerticalLine = 0xBA;
+constexpr int kShadowWidth = 2;  // the columns a frame's shadow takes beside its right side
 
 int Background(const Cell& cell) { return cell.attr >> 4 & 0x0F; }
 int Foreground(const Cell& cell) { return cell.attr & 0x0F; }
@@ -26,10 +27,21 @@ bool ContinuedAboveOrBelow(const TextScreen& screen, int row, int col) {
 }
 
 // A stretch of the row between frame lines (or the row's ends) that shows nothing:
-// blanks of one background; or, outside the outermost lines, the backdrop in one look
-// with blanks of one background (a shadow beside a frame), where every cell goes on
-// above or below, so that neither a bar starting nor a shadow's bottom edge passes.
+// blanks of one background, after the shadow of a frame if one stands beside the line
+// it starts at (up to two blank cells that go on above or below, of any background);
+// or, outside the outermost lines, the backdrop in one look with blanks of one
+// background, where every cell goes on above or below, so that neither a bar starting
+// nor a shadow's bottom edge passes.
 bool StretchIsPlain(const TextScreen& screen, int row, int from, int to, bool outside) {
+  if (from > 0 && IsVerticalLine(screen.At(row, from - 1))) {
+    const int shadowEnd = std::min(to, from + kShadowWidth);
+    int col = from;
+    while (col < shadowEnd && IsBlank(screen.At(row, col)) && ContinuedAboveOrBelow(screen, row, col) &&
+           Background(screen.At(row, col)) == Background(screen.At(row, from))) {
+      ++col;
+    }
+    if (col == shadowEnd) from = col;
+  }
   std::optional<int> blankBackground;
   std::optional<Cell> shade;
   bool everyCellContinued = true;
