@@ -304,7 +304,9 @@ TEST_F(TmuxTest, QuitSignalRestoresTheTerminal) {
   ASSERT_TRUE(AwaitText("key 0 62")) << Screen();
   EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}"), "11");
   Keys("'C-\\'");
-  ASSERT_TRUE(Await([&] { return Format("#{pane_dead}") == "1"; })) << "the program did not end";
+  // tmux knows how the program ended a moment after its terminal closed.
+  ASSERT_TRUE(Await([&] { return !Format("#{pane_dead_signal}#{pane_dead_status}").empty(); }))
+      << "the program did not end";
   EXPECT_EQ(Format("#{pane_dead_signal}"), std::to_string(SIGQUIT)) << "it did not die of the signal";
   EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}"), "000");
   EXPECT_NE(Screen().find("key 0 62  F4"), std::string::npos) << Screen();
