@@ -23,12 +23,14 @@ bool IsVerticalLine(const Cell& cell) { return cell.ch == kVerticalLine || cell.
 
 bool ContinuedAboveOrBelow(const TextScreen& screen, int row, int col) {
   const Cell cell = screen.At(row, col);
-  return (row > 0 && screen.At(row - 1, col) == cell) || (row + 1 < TextScreen::kRows && screen.At(row + 1, col) == cell);
+  return (row > 0 && screen.At(row - 1, col) == cell) ||
+         (row + 1 < TextScreen::kRows && screen.At(row + 1, col) == cell);
 }
 
 // A stretch of the row between frame lines (or the row's ends) that shows nothing:
 // blanks of one background, after the shadow of a frame if one stands beside the line
-// it starts at (up to two blank cells that go on above or below, of any background);
+// it starts at (two blank cells that go on above or below, of a background of their
+// own, as a shadow falls on a page of another colour);
 // or, outside the outermost lines, the backdrop in one look with blanks of one
 // background, where every cell goes on above or below, so that neither a bar starting
 // nor a shadow's bottom edge passes.

@@ -15,12 +15,13 @@ namespace kv::terminal {
 // by the characters and the attributes of the whole row. The row splits at the
 // vertical lines of frames (│ ║) into stretches; each must be blank cells (a blank,
 // NUL or 255, or any character drawn in its own background colour) all of one
-// background. Outside the outermost lines a stretch may also be the shaded backdrop
-// (░ ▒ ▓ in one look) with such blanks (a shadow), as long as every cell of it goes on
-// in the same cell above or below. So a row of blanks, a backdrop row and the two
-// sides of a frame (with its shadow) with nothing between them show nothing; text, a
-// bar, a field of another colour, a frame's top or bottom line, a shadow's bottom edge
-// or the visible cursor do.
+// background, but for the two columns of a frame's shadow beside a line, which may
+// differ where they go on above or below. Outside the outermost lines a stretch may
+// also be the shaded backdrop (░ ▒ ▓ in one look) with such blanks, as long as every
+// cell of it goes on in the same cell above or below. So a row of blanks, a backdrop
+// row and the two sides of a frame (with its shadow) with nothing between them show
+// nothing; text, a bar, a field of another colour, a frame's top or bottom line, a
+// shadow's bottom edge or the visible cursor do.
 bool RowShowsNothing(const TextScreen& screen, int row);
 
 // The row a terminal one row short leaves out of `screen`, or nothing when every row
