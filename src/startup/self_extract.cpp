@@ -104,6 +104,9 @@ void AdvanceStatusLine() {
   PrintText(StatusLine, false);
   StatusPhase = static_cast<std::int16_t>(StatusPhase == 5 ? 0 : StatusPhase + 1);
   Locate(25, 1);
+  // The copy itself never polls the keys or the clock: shown here, the line moves on
+  // the terminal (and a resize meanwhile is taken) as the copy goes.
+  RefreshScreen();
 }
 
 void CopyReleasePackage() {

@@ -1,10 +1,12 @@
 // The modal message and input boxes, several pages at once, and the event loop.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "forms_fixture.h"
 #include "platform/console/screen_calls.h"
+#include "platform/console/terminal_fit.h"
 
 namespace kv::forms::test {
 namespace {
@@ -94,8 +96,8 @@ TEST_F(FormsTest, APressOnABoxButtonIsTakenBackBySlidingOff) {
   EXPECT_TRUE(script.empty()) << "the box waited for the Escape";
 }
 
-// A message longer than the box's text lines: the box grows to the screen's height,
-// and what still does not fit is cut with "..." at the end of the last line shown.
+// A message longer than the box's text lines: the box grows to 24 rows, one short of
+// the screen (a terminal of 24 rows leaves out a row that shows nothing), and what still does not fit is cut with "..." at the end of the last line shown.
 TEST_F(FormsTest, LongMessagesGrowTheBoxAndShowWhereTheyAreCut) {
   auto numbered = [](int lines) {
     std::string text;
@@ -115,18 +117,20 @@ TEST_F(FormsTest, LongMessagesGrowTheBoxAndShowWhereTheyAreCut) {
   };
   const Case cases[] = {
       {"16 lines: more than the old limit", false, numbered(16), 16, "line 16"},
-      {"18 lines: all a full-height box holds", false, numbered(18), 18, "line 18"},
-      {"19 lines", false, numbered(19), 18, "line 18..."},
-      {"40 lines", false, numbered(40), 18, "line 18..."},
-      {"full lines of words", false, words, 18, "word wo..."},
-      {"an input box's prompt of 16 lines", true, numbered(16), 16, "line 16"},
-      {"an input box's prompt of 17 lines", true, numbered(17), 16, "line 16..."},
+      {"17 lines: all a full-height box holds", false, numbered(17), 17, "line 17"},
+      {"18 lines", false, numbered(18), 17, "line 17..."},
+      {"40 lines", false, numbered(40), 17, "line 17..."},
+      {"full lines of words", false, words, 17, "word wo..."},
+      {"an input box's prompt of 15 lines", true, numbered(15), 15, "line 15"},
+      {"an input box's prompt of 16 lines", true, numbered(16), 15, "line 15..."},
   };
   InjectingConsole console;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> rows;
+    std::optional<int> rowLeftOut;
     console.SetHook([&](const TextScreen& screen) -> std::optional<InputEvent> {
+      rowLeftOut = terminal::RowToLeaveOut(screen, std::nullopt);
       rows.clear();
       for (int row = 0; row < TextScreen::kRows; ++row) {
         std::string line;
@@ -162,6 +166,8 @@ TEST_F(FormsTest, LongMessagesGrowTheBoxAndShowWhereTheyAreCut) {
     const auto bottomCorner = [&](const std::string& row) { return static_cast<std::uint8_t>(row[corner]) == 0xC0; };
     EXPECT_TRUE(std::any_of(title + 1, rows.end(), bottomCorner)) << "the box's bottom line";
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), holds("OK")));
+    // A terminal of 24 rows still shows the whole box.
+    EXPECT_TRUE(rowLeftOut.has_value()) << "no row shows nothing";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,13 +161,39 @@ TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
   EXPECT_NE(Screen().find("wheel up"), std::string::npos) << Screen();
 }
 
+// The character table has rows that show nothing, so 80 x 24 is large enough for it.
 TEST_F(TmuxTest, ATerminalSmallerThanTheScreenIsToldToGrow) {
   Start(kvdos + " screen", 60, 20);
   ASSERT_TRUE(AwaitText("It is 60 x 20 now.")) << Screen();
-  EXPECT_NE(Screen().find("at least 80 x 25"), std::string::npos) << Screen();
-  Tmux("resize-window -t kv -x 80 -y 25");
+  EXPECT_NE(Screen().find("at least 80 x 24 characters."), std::string::npos) << Screen();
+  Tmux("resize-window -t kv -x 80 -y 24");
   ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
   EXPECT_EQ(Screen().find("It is"), std::string::npos) << Screen();
+  for (const char* expected : {"\u250C\u2500 \u2554\u2550\u2557 characters", "\u2514\u2500\u2500"}) {
+    EXPECT_NE(Screen().find(expected), std::string::npos) << expected << "\n" << Screen();
+  }
+}
+
+// A screen that shows something on every row needs all 25: at 80 x 24 the request to
+// grow stays, as it does for any size too small.
+TEST_F(TmuxTest, AScreenFullToTheLastRowAsksFor25Rows) {
+  Start("sh -c \"" + kvdos + " keys; echo exit status \\$?\"", 80, 25);
+  ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
+  for (int i = 0; i < 26; ++i) {
+    Keys("a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  ASSERT_TRUE(Await([&] { return Count(Screen(), "key 97") >= 24; })) << Screen();
+  Tmux("resize-window -t kv -x 80 -y 24");
+  ASSERT_TRUE(AwaitText("It is 80 x 24 now.")) << Screen();
+  EXPECT_NE(Screen().find("at least 80 x 25 characters."), std::string::npos) << Screen();
+  Tmux("resize-window -t kv -x 80 -y 25");
+  ASSERT_TRUE(AwaitText("key 97")) << Screen();
+  EXPECT_EQ(Screen().find("It is"), std::string::npos) << Screen();
+  Keys("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Keys("Escape");
+  ASSERT_TRUE(AwaitText("exit status 0")) << Screen();
 }
 
 // The user cannot see the screen while the terminal is too small, so nothing may act
@@ -265,6 +292,61 @@ TEST_F(TmuxTest, TerminateSignalRestoresTheTerminal) {
   ASSERT_TRUE(AwaitText("exit status 143")) << Screen();  // 128 + SIGTERM: it died of the signal
   EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}"), "000");
   EXPECT_NE(Screen().find("key 0 62  F4"), std::string::npos) << Screen();
+}
+
+// Ctrl-\ (SIGQUIT) ends the program as its default does, the terminal restored first:
+// the normal screen back with the last screen readable, mouse reporting and the keypad
+// mode off. (A shell around it would die of the same Ctrl-\, so it runs alone.)
+TEST_F(TmuxTest, QuitSignalRestoresTheTerminal) {
+  Start(kvdos + " keys");
+  ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
+  Keys("F4");
+  ASSERT_TRUE(AwaitText("key 0 62")) << Screen();
+  EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}"), "11");
+  Keys("'C-\\'");
+  // tmux knows how the program ended a moment after its terminal closed.
+  ASSERT_TRUE(Await([&] { return !Format("#{pane_dead_signal}#{pane_dead_status}").empty(); }))
+      << "the program did not end";
+  EXPECT_EQ(Format("#{pane_dead_signal}"), std::to_string(SIGQUIT)) << "it did not die of the signal";
+  EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}"), "000");
+  EXPECT_NE(Screen().find("key 0 62  F4"), std::string::npos) << Screen();
+}
+
+// A terminal that cannot place the cursor is refused before anything is drawn, by its
+// type and what it lacks, with status 2 (as for TERM unset); terminals with cursor
+// addressing, colours or not, are used.
+TEST_F(TmuxTest, TerminalsThatCannotPlaceTheCursorAreRefusedByName) {
+  const struct {
+    const char* environment;
+    const char* says;
+  } refused[] = {
+      {"TERM=dumb", "cannot use this terminal (TERM=dumb): its description has no cursor addressing (cup)"},
+      {"TERM=kv-no-such-terminal", "cannot use this terminal (TERM=kv-no-such-terminal): no description of this "
+                                   "terminal type is installed"},
+      {"-u TERM", "cannot use this terminal (TERM=): TERM is not set"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.environment);
+    pane_->Start("/tmp", "sh -c \"env -u KV_CONSOLE -u KV_KEYS " + std::string(c.environment) + " " + kvdos +
+                             " screen; echo exit status \\$?\"");
+    ASSERT_TRUE(AwaitText("exit status")) << Screen();
+    // Lines the pane wrapped joined again, those scrolled off included.
+    const std::string screen = Tmux("capture-pane -p -J -S - -t kv");
+    EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\u2591"), std::string::npos) << "something was drawn\n" << screen;
+    EXPECT_EQ(Format("#{alternate_on}"), "0");
+    Tmux("kill-server");
+  }
+  for (const char* term : {"vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    Start("sh -c \"" + kvdos + " screen; echo exit status \\$?\"", 100, 30, term);
+    ASSERT_TRUE(AwaitText("Press any key to end.")) << Screen();
+    EXPECT_NE(Screen().find("characters"), std::string::npos) << Screen();
+    Keys("Space");
+    ASSERT_TRUE(AwaitText("exit status 0")) << Screen();
+    Tmux("kill-server");
+  }
 }
 
 }  // namespace

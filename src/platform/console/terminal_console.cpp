@@ -23,6 +23,7 @@
 
 #include "platform/console/graphics_screen.h"
 #include "platform/console/terminal_cursor.h"
+#include "platform/console/terminal_fit.h"
 #include "platform/console/terminal_keys.h"
 #include "platform/console/terminal_query.h"
 #include "platform/console/text_screen.h"
@@ -49,7 +50,17 @@ volatile sig_atomic_t shapeChanged = 0;
 char lastScreenText[TextScreen::kRows * (TextScreen::kCols * 3 + 2) + 1];
 volatile sig_atomic_t lastScreenLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
-constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program, so that none leaves the terminal
+// in our modes. Only those still at their default are taken: one the parent ignores
+// (nohup) stays ignored, and one a tool watches (a sanitizer's) stays its.
+constexpr int kRestoredSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGFPE,    SIGSEGV,
+                                    SIGBUS,  SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,   SIGPOLL,
+                                    SIGPROF, SIGSYS,  SIGVTALRM, SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR};
+// Set by SIGWINCH; whoever next presents the screen or polls the keys redraws it for
+// the new size.
+volatile sig_atomic_t terminalResized = 0;
+
+void NoteResize(int) { terminalResized = 1; }
 
 void WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
@@ -68,8 +79,28 @@ void RestoreOnSignal(int signalNumber) {
     WriteAll(lastScreenText, static_cast<std::size_t>(lastScreenLength));
     terminalTaken = 0;
   }
+  // Delivered once the handler returns (the signal is blocked until then), so the
+  // program ends with the signal's own status; a fault that comes back does the same.
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
+}
+
+void TakeSignals() {
+  struct sigaction action {};
+  action.sa_handler = RestoreOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kRestoredSignals) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) != 0) continue;
+    const bool atDefault = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+    if (atDefault) sigaction(signalNumber, &action, nullptr);
+  }
+  // Restarted, so that a resize never breaks off a read or write of the copy.
+  struct sigaction resize {};
+  resize.sa_handler = NoteResize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, nullptr);
 }
 
 // A string capability of the terminal, or nothing when it has none.
@@ -110,6 +141,38 @@ void PrepareShapeRestore(const char* setShape) {
   if (size >= sizeof shapeRestoreSequence) return;
   std::memcpy(shapeRestoreSequence, reset, size);
   shapeRestoreLength = size;
+}
+
+// --- Terminals we cannot use ----------------------------------------------------------
+std::string TerminalType() {
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
+std::string Refusal(const std::string& type, const std::string& reason) {
+  return "cannot use this terminal (TERM=" + type + "): " + reason +
+         "; set KV_CONSOLE=headless to run without one";
+}
+
+// Throws, naming the terminal type and what it lacks, when its description is missing
+// or cannot place the cursor: such a terminal would show a smear of the screen, so it
+// is refused before anything is drawn.
+void RefuseUnusableTerminal() {
+  const std::string type = TerminalType();
+  if (type.empty()) throw std::runtime_error(Refusal(type, "TERM is not set, so the terminal's type is unknown"));
+  TERMINAL* const previous = cur_term;
+  int error = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &error) != OK) {
+    set_curterm(previous);
+    if (error == 1) throw std::runtime_error(Refusal(type, "it is a hardcopy terminal, which cannot show a screen"));
+    if (error == 0) throw std::runtime_error(Refusal(type, "no description of this terminal type is installed"));
+    throw std::runtime_error(Refusal(type, "no terminal descriptions (terminfo) are installed"));
+  }
+  const bool addressable = Capability("cup") != nullptr;
+  del_curterm(set_curterm(previous));
+  if (!addressable) {
+    throw std::runtime_error(Refusal(type, "its description has no cursor addressing (cup)"));
+  }
 }
 
 void WriteOut(std::string_view bytes) {
@@ -205,12 +268,14 @@ class TerminalConsoleImpl final : public TerminalConsole {
     if (shutDown_) return;
     if (!started_ && !text.ModeSet() && !graphics.Active()) return;
     Start();
+    TakeResize();
     Redraw(false);
   }
 
   InputEvent Poll() override {
     if (shutDown_) return {};
     Start();
+    TakeResize();
     if (text_) Redraw(false);
     while (true) {
       if (!ScreenHidden() && !heldKeys_.empty()) {
@@ -261,18 +326,11 @@ class TerminalConsoleImpl final : public TerminalConsole {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     tcgetattr(STDIN_FILENO, &savedTermios);
-    // Installed before curses starts, so that curses leaves them to us.
-    struct sigaction action {};
-    action.sa_handler = RestoreOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signalNumber : kRestoredSignals) sigaction(signalNumber, &action, nullptr);
+    // Installed before curses starts, so that curses leaves them (SIGWINCH too) to us.
+    TakeSignals();
 
     screen_ = newterm(nullptr, stdout, stdin);
-    if (!screen_) {
-      const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("cannot use this terminal (TERM=") + (term ? term : "") +
-                               "); set KV_CONSOLE=headless to run without one");
-    }
+    if (!screen_) throw std::runtime_error(Refusal(TerminalType(), "curses cannot start on it"));
     set_term(screen_);
     started_ = true;
     cbreak();
@@ -397,15 +455,13 @@ class TerminalConsoleImpl final : public TerminalConsole {
   }
 
   InputEvent SpecialKey(int code) {
-    if (code == KEY_RESIZE) {
-      forceRedraw_ = true;
-      if (text_) Redraw(false);
-      return {};
-    }
+    // The resize itself was taken at the start of the poll (resizeterm queues this).
+    if (code == KEY_RESIZE) return {};
     if (code == KEY_MOUSE) {
       MEVENT mouse{};
       if (getmouse(&mouse) != OK) return {};
-      return terminal::FromMouse(static_cast<std::uint32_t>(mouse.bstate), mouse.y, mouse.x);
+      // The rows as the user sees them, one of them perhaps left out.
+      return terminal::FromMouse(static_cast<std::uint32_t>(mouse.bstate), rowMap_.ScreenRow(mouse.y), mouse.x);
     }
     return terminal::FromCursesKey(code);
   }
@@ -471,6 +527,19 @@ class TerminalConsoleImpl final : public TerminalConsole {
     shapeChanged = 0;
   }
 
+  // A SIGWINCH since the last look: curses learns the new size and everything is
+  // drawn afresh, whatever was on the terminal (it may have cropped or reflowed it).
+  void TakeResize() {
+    if (!terminalResized) return;
+    terminalResized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+    forceRedraw_ = true;
+  }
+
   void Redraw(bool force) {
     if (!text_) return;
     // Kept up to date even while the screen cannot show it (too small a terminal, the
@@ -481,7 +550,6 @@ class TerminalConsoleImpl final : public TerminalConsole {
     }
     force = force || forceRedraw_;
     forceRedraw_ = false;
-    const bool small = LINES < TextScreen::kRows || COLS < TextScreen::kCols;
     if (graphics_ && graphics_->Active()) {
       if (!force && showingGraphics_ && graphics_->Revision() == graphicsRevision_) return;
       const long long now = MillisecondsNow();
@@ -499,35 +567,44 @@ class TerminalConsoleImpl final : public TerminalConsole {
       clearok(curscr, TRUE);
       force = true;
     }
-    if (small) {
-      if (!force && showingSmallNotice_) return;
-      DrawSmallNotice();
+    if (!force && text_->Revision() == textRevision_) return;
+    textRevision_ = text_->Revision();
+
+    // A terminal one row short shows the screen without a row that shows nothing; the
+    // same row stays out while it can, so that the screen does not jump.
+    const std::optional<int> spare = terminal::RowToLeaveOut(*text_, rowMap_.LeftOut());
+    const int rowsNeeded = spare ? TextScreen::kRows - 1 : TextScreen::kRows;
+    if (COLS < TextScreen::kCols || LINES < rowsNeeded) {
+      if (!force && showingSmallNotice_ && rowsNeeded == noticeRows_) return;
+      DrawSmallNotice(rowsNeeded);
       return;
     }
-    if (!force && !showingSmallNotice_ && text_->Revision() == textRevision_) return;
-    if (showingSmallNotice_) {
+    const terminal::RowMap rows(LINES < TextScreen::kRows ? spare : std::nullopt);
+    if (showingSmallNotice_ || rows != rowMap_) {
+      // Every row moves, or comes back from under the request.
       showingSmallNotice_ = false;
       erase();
     }
+    rowMap_ = rows;
     DrawText(*text_);
-    textRevision_ = text_->Revision();
   }
 
-  void DrawSmallNotice() {
+  void DrawSmallNotice(int rowsNeeded) {
     showingSmallNotice_ = true;
+    noticeRows_ = rowsNeeded;
+    rowMap_ = terminal::RowMap();
     erase();
-    // Short lines, so that even a narrow terminal shows them whole.
-    char size[48];
-    std::snprintf(size, sizeof size, "It is %d x %d now.", COLS, LINES);
+    curs_set(0);
     attrset(A_NORMAL);
-    mvaddstr(0, 0, "Please make this terminal");
-    mvaddstr(1, 0, "at least 80 x 25 characters.");
-    mvaddstr(2, 0, size);
+    int row = 0;
+    for (const std::string& line : terminal::GrowRequest(COLS, LINES, rowsNeeded)) mvaddstr(row++, 0, line.c_str());
     refresh();
   }
 
   void DrawText(const TextScreen& text) {
     for (int row = 0; row < TextScreen::kRows; ++row) {
+      const std::optional<int> shownAt = rowMap_.TerminalRow(row);
+      if (!shownAt) continue;
       for (int col = 0; col < TextScreen::kCols; ++col) {
         const Cell cell = text.At(row, col);
         const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
@@ -536,11 +613,13 @@ class TerminalConsoleImpl final : public TerminalConsole {
         CellLook(cell.attr, &attrs, &pair);
         cchar_t shown{};
         setcchar(&shown, glyph, attrs, pair, nullptr);
-        mvadd_wch(row, col, &shown);
+        mvadd_wch(*shownAt, col, &shown);
       }
     }
-    curs_set(text.CursorVisible() ? 1 : 0);
-    move(text.CursorRow() - 1, text.CursorCol() - 1);
+    // A row that holds the visible cursor is never left out.
+    const std::optional<int> cursorRow = rowMap_.TerminalRow(text.CursorRow() - 1);
+    curs_set(text.CursorVisible() && cursorRow ? 1 : 0);
+    if (cursorRow) move(*cursorRow, text.CursorCol() - 1);
     refresh();
     // Behind curses' back, once curses has written all it holds.
     ShowCursorShape(text.Shape());
@@ -620,6 +699,8 @@ class TerminalConsoleImpl final : public TerminalConsole {
   bool forceRedraw_ = false;
   bool showingGraphics_ = false;
   bool showingSmallNotice_ = false;
+  int noticeRows_ = TextScreen::kRows;  // the size the request on the terminal asks for
+  terminal::RowMap rowMap_;             // the rows as the terminal shows them now
   std::uint64_t textRevision_ = ~std::uint64_t{0};
   std::uint64_t rememberedRevision_ = ~std::uint64_t{0};
   std::uint64_t graphicsRevision_ = ~std::uint64_t{0};
@@ -638,6 +719,9 @@ class TerminalConsoleImpl final : public TerminalConsole {
 
 }  // namespace
 
-std::unique_ptr<TerminalConsole> MakeTerminalConsole() { return std::make_unique<TerminalConsoleImpl>(); }
+std::unique_ptr<TerminalConsole> MakeTerminalConsole() {
+  RefuseUnusableTerminal();
+  return std::make_unique<TerminalConsoleImpl>();
+}
 
 }  // namespace kv

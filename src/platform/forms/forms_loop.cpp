@@ -14,6 +14,9 @@ constexpr int kButtonWidth = 10;
 constexpr int kButtonGap = 2;
 constexpr int kMaxTextWidth = 60;
 constexpr int kButtonHeight = 3;
+// A box leaves one row of the screen free, so that a terminal of 24 rows, which shows
+// the screen without a row that shows nothing, still has such a row while it is up.
+constexpr int kMaxBoxRows = TextScreen::kRows - 1;
 constexpr std::string_view kCutMark = "...";
 
 int LongestLine(std::string_view text) {
@@ -62,10 +65,10 @@ std::unique_ptr<Page> BuildBox(const BoxLayout& layout) {
   textWidth = std::max({textWidth, buttonsWidth, static_cast<int>(layout.title.size()) + 12});
   if (layout.field) textWidth = std::max(textWidth, 40);
   textWidth = std::min(textWidth, TextScreen::kCols - 6);
-  // Inner rows: blank, text, blank, [field, blank,] buttons; the box may take the
-  // whole height of the screen.
+  // Inner rows: blank, text, blank, [field, blank,] buttons; the box may take all but
+  // one row of the screen.
   const int otherRows = 2 + (layout.field ? 2 : 0) + kButtonHeight;
-  const int maxLines = TextScreen::kRows - 2 - otherRows;
+  const int maxLines = kMaxBoxRows - 2 - otherRows;
   const std::string shownText = FitText(layout.text, textWidth, maxLines);
   const auto lines = static_cast<int>(WrapText(shownText, textWidth, maxLines).size());
   const int textLines = std::max(1, lines);
