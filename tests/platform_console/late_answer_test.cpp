@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,7 +19,7 @@ TEST(LateAnswer, ReportsThatComeAmongTheKeysAreDroppedWhole) {
   if (!kv::test::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   kv::test::TmuxPane pane("kvlate");
   const std::string kvdos = std::string(KV_BINARY_DIR) + "/tools/kvdos";
-  pane.Start("/tmp", "env -u KV_CONSOLE -u KV_KEYS TERM=tmux-256color sh -c \"" + kvdos +
+  pane.Start(std::filesystem::temp_directory_path().string(), "env -u KV_CONSOLE -u KV_KEYS TERM=tmux-256color sh -c \"" + kvdos +
                          " keys; echo exit status \\$?\"");
   ASSERT_NE(pane.ScreenShowing("Esc twice ends", 10s).find("Esc twice ends"), std::string::npos) << pane.Screen();
 

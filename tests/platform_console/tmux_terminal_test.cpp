@@ -298,7 +298,8 @@ TEST_F(TmuxTest, TerminateSignalRestoresTheTerminal) {
 // the normal screen back with the last screen readable, mouse reporting and the keypad
 // mode off. (A shell around it would die of the same Ctrl-\, so it runs alone.)
 TEST_F(TmuxTest, QuitSignalRestoresTheTerminal) {
-  Start(kvdos + " keys");
+  // No core dump: writing one out can take longer than the wait below on a busy host.
+  Start("sh -c \"ulimit -c 0; exec " + kvdos + " keys\"");
   ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
   Keys("F4");
   ASSERT_TRUE(AwaitText("key 0 62")) << Screen();
@@ -327,7 +328,7 @@ TEST_F(TmuxTest, TerminalsThatCannotPlaceTheCursorAreRefusedByName) {
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.environment);
-    pane_->Start("/tmp", "sh -c \"env -u KV_CONSOLE -u KV_KEYS " + std::string(c.environment) + " " + kvdos +
+    pane_->Start(std::filesystem::temp_directory_path().string(), "sh -c \"env -u KV_CONSOLE -u KV_KEYS " + std::string(c.environment) + " " + kvdos +
                              " screen; echo exit status \\$?\"");
     ASSERT_TRUE(AwaitText("exit status")) << Screen();
     // Lines the pane wrapped joined again, those scrolled off included.

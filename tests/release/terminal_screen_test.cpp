@@ -78,15 +78,16 @@ class TerminalScreen : public ::testing::Test {
 
   fs::path DriveC() const { return root_.path() / "c"; }
 
-  // KV299.EXE replaced by one that carries a release of the logo, the mailer and a few
-  // files of each component, so that on the real clock (a second a file) the copy
-  // lasts some seconds and no more.
+  // KV299.EXE replaced by one that carries a release of the setup's own files (the
+  // logo, the tool, the warning texts: never copied), the mailer and a few files of
+  // each component, so that on the real clock (a second a file) the copy lasts some
+  // seconds and no more.
   void UseShortRelease() {
     const fs::path work = root_.path() / "short";
     fs::create_directories(work);
     std::string manifest;
     for (const kv::test::ManifestEntry& entry : kv::test::ReadBuiltManifest()) {
-      const bool wanted = entry.name == "TOBREK.GIF" || entry.name == "KV.EXE" || entry.name == "KVHELP.TXT" ||
+      const bool wanted = entry.component == '0' || entry.name == "KV.EXE" || entry.name == "KVHELP.TXT" ||
                           entry.name == "KVTAGS.TXT" || entry.name == "SAMPLE.CFG" ||
                           entry.name == "SOUPGATE.DOC" || entry.name == "SAMPHTML.ZIP";
       if (wanted) manifest += std::string(1, entry.component) + " " + entry.source.string() + "\n";
@@ -96,7 +97,7 @@ class TerminalScreen : public ::testing::Test {
     ASSERT_EQ(std::system((kvpack + " build " + (work / "manifest.txt").string() + " " +
                            (work / "tobrek.pak").string() + " >/dev/null 2>&1").c_str()),
               0);
-    ASSERT_EQ(std::system((kvpack + " exe " + (kBinary / "kvsetup").string() + " " + (work / "tobrek.pak").string() +
+    ASSERT_EQ(std::system((kvpack + " exe " + std::string(KV_SHIPPED_SETUP) + " " + (work / "tobrek.pak").string() +
                            " " + (DriveC() / "KV299.EXE").string() + " >/dev/null 2>&1").c_str()),
               0);
   }
