@@ -29,8 +29,8 @@ const fs::path kBinary = KV_BINARY_DIR;
 // The package of the sample release with its two programs replaced by DOS tools.
 // kvpack names each entry by its file, so the tools are copied under the release's
 // names, and the manifest names those copies instead of the built stand-ins.
-std::string ReleaseWithDosPrograms(const fs::path& folder) {
-  const std::map<std::string, std::string> replacements = {{"KVUPD.EXE", "MIGRATE.EXE"}, {"KV.EXE", "PROBE.EXE"}};
+std::string ReleaseWithDosPrograms(const fs::path& folder, const std::string& migrationTool = "MIGRATE.EXE") {
+  const std::map<std::string, std::string> replacements = {{"KVUPD.EXE", migrationTool}, {"KV.EXE", "PROBE.EXE"}};
   std::ifstream manifest(kBinary / "release" / "manifest.txt");
   std::string lines;
   for (std::string line; std::getline(manifest, line);) {
@@ -116,6 +116,53 @@ TEST(DosRelease, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDo
   EXPECT_EQ(ReadFile(log / "screen.txt").find("DOSBox"), std::string::npos);
   EXPECT_EQ(run.out.find("DOSBox"), std::string::npos);
   EXPECT_NE(ReadFile(log / "screen-dosbox.log").find("DOSBox"), std::string::npos);
+}
+
+// A migration tool that fails has migrated nothing: the first run's work files go,
+// the installation stays as it was, and the next start shows the wizard.
+TEST(DosRelease, AFailingMigrationToolLeavesTheInstallationAndTheNextStartShowsTheWizard) {
+  std::string why;
+  if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
+  if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
+
+  const test::TempDir dir;
+  const fs::path c = dir.path() / "c";
+  const fs::path setup = c / "SETUP";
+  // The probe stands in for a tool that fails: the file it writes is a folder here, so
+  // it ends with 99.
+  WriteFile(setup / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir.path() / "release", "PROBE.EXE")));
+  fs::permissions(setup / "KV299.EXE", fs::perms::owner_all);
+  fs::create_directories(setup / "SEEN.TXT");
+  WriteFile(c / "KV" / "KV.EXE", "the old mailer");
+  WriteFile(c / "KV" / "korvane.prm", "Korvane 2.50\r\n");
+  const fs::path log = dir.path() / "log";
+  fs::create_directories(log);
+  const auto start = [&](const std::string& keys) {
+    return test::RunProcess({(setup / "KV299.EXE").string(), "/NOLOGO"}, setup,
+                            {{"KV_DRIVES", "C=" + c.string()},
+                             {"KV_CONSOLE", "headless"},
+                             {"KV_SCREEN_LOG", (log / "screen.txt").string()},
+                             {"KV_EXEC_LOG", (log / "exec.log").string()},
+                             {"KV_KEYS", keys}});
+  };
+
+  const test::ProcessResult run = start("A-n A-n A-u A-n Enter");
+  EXPECT_EQ(run.status, 99) << run.out << run.err;
+  EXPECT_EQ(Lines(ReadFile(log / "exec.log")), std::vector<std::string>{"C:\\KVUPD.EXE\tC:\tC:\\SETUP"});
+  EXPECT_NE(run.err.find("The settings were not migrated, and nothing was installed in C:\\KV\\."), std::string::npos)
+      << run.err;
+  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "KVUPD.EXE", "tobrek.pak"}) {
+    EXPECT_FALSE(fs::exists(c / workFile)) << workFile;
+  }
+  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), "the old mailer");
+  EXPECT_EQ(ReadFile(c / "KV" / "korvane.prm"), "Korvane 2.50\r\n");
+
+  // No resume: the start-up, then the welcome page waits for a key.
+  fs::remove(log / "screen.txt");
+  const test::ProcessResult next = start("");
+  EXPECT_EQ(next.status, 3) << next.out << next.err;
+  EXPECT_NE(ReadFile(log / "screen.txt").find("Welcome"), std::string::npos);
+  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), "the old mailer");
 }
 
 }  // namespace
