@@ -5,6 +5,8 @@
 #include <string>
 
 #include "package/block_copy.h"
+#include "package/checksum_list.h"
+#include "package/package_integrity.h"
 #include "package/package_reader.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
@@ -53,13 +55,25 @@ DosError CopyFailure(const DosError& error, const std::string& destinationPath, 
   return DosError(error.code(), destinationPath, "the new copy is left as " + temporaryPath + ": " + cause);
 }
 
-// Writes the stored bytes to `temporaryPath`. The caller removes it on a failure.
-void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath) {
+// The checksum of the bytes a copy moves, taken as they pass.
+class ChecksumWatcher final : public CopyWatcher {
+ public:
+  void Passed(const std::uint8_t* bytes, std::size_t size) override { checksum_.Add(bytes, size); }
+  std::uint64_t Value() const { return checksum_.Value(); }
+
+ private:
+  EntryChecksum checksum_;
+};
+
+// Writes the stored bytes to `temporaryPath`, showing them to `watcher` on the way.
+// The caller removes it on a failure.
+void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath,
+                     CopyWatcher* watcher) {
   // A copy that was cut off (the machine switched off) may have left one.
   if (files.Exists(temporaryPath)) files.Delete(temporaryPath);
   OpenDosFile source(files, PackagePath, OpenMode::kBinary);
   OpenDosFile destination(files, temporaryPath, OpenMode::kBinary);
-  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size);
+  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, watcher);
   destination.Close();
   source.Close();
 }
@@ -81,12 +95,22 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   const bool replacing = files.Exists(destinationPath);
   if (replacing && MustKeepExisting(storedName)) return;
 
+  // The entry's checksum, when the package lists them (the list itself is not listed).
+  const std::optional<ListedChecksums> listed = ReadChecksumList(PackagePath, package);
+  const auto index = static_cast<std::size_t>(match - package.entries.begin());
+  const bool checked = listed && index != listed->listIndex;
+
   const std::string temporaryPath = TemporaryCopyPath(destinationDir, package.entries);
   CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
   try {
     // Declared before the copy opens the file, so that it is closed before it goes.
     PendingOutput complete(files, temporaryPath);
-    CopyToTemporary(files, *match, temporaryPath);
+    ChecksumWatcher watcher;
+    CopyToTemporary(files, *match, temporaryPath, checked ? &watcher : nullptr);
+    // Damaged bytes never take the old file's place: the temporary copy goes again.
+    if (checked && watcher.Value() != listed->checksums[index]) {
+      throw PackageFault(PackagePath + ": " + DamagedEntryFault(*match, watcher.Value(), listed->checksums[index]));
+    }
     // DOS renames over no existing name: the old file goes first, and only now.
     if (replacing) {
       files.Delete(destinationPath);

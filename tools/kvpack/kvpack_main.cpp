@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/checksum_list.h"
 #include "packer.h"
 #include "platform/cp437.h"
 
@@ -29,7 +30,7 @@ int Usage(std::FILE* out = stderr) {
       "usage: kvpack build MANIFEST OUT          a package from a manifest (\"DIGIT PATH\" a line, # comments)\n"
       "       kvpack exe PROGRAM PACKAGE OUT     the setup executable: PROGRAM, zeros, the package at 800,000\n"
       "       kvpack list FILE                   number, entry, component, offset and size of each entry\n"
-      "       kvpack verify FILE                 checks every rule of the format and the packing rule\n"
+      "       kvpack verify FILE                 checks every rule of the format, the packing rule and the checksums\n"
       "       kvpack extract FILE DIR [ENTRY...] writes the entries (all when none is named) into DIR\n"
       "FILE is a package, or a setup executable when its name ends in .EXE.\n",
       out);
@@ -102,6 +103,12 @@ int Verify(const std::string& file) {
     return 1;
   }
   std::printf("%s: ok, %s\n", file.c_str(), Entries(package.check.entries.size()).c_str());
+  // Still a package the setup program installs, as releases made before the list are.
+  if (!kv::FindChecksumList(package.check.entries)) {
+    std::fprintf(stderr, "kvpack: warning: %s: no checksum list %s, so the setup program cannot tell a damaged "
+                 "copy from a sound one; build it again with kvpack build\n", file.c_str(),
+                 std::string(kv::kChecksumListName).c_str());
+  }
   return 0;
 }
 

@@ -13,7 +13,9 @@
 #include <limits>
 #include <sstream>
 
+#include "checksum_entry.h"
 #include "output_file.h"
+#include "package/checksum_list.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 
@@ -77,13 +79,14 @@ class InputFile {
     }
   }
 
-  // Copies `count` bytes from 0-based `offset` to `out`.
+  // Copies `count` bytes from 0-based `offset` to `out`, and to `checksum` when given.
   void CopyTo(OutputFile& out, std::int64_t offset, std::int64_t count, const Progress& progress = {},
-              std::int64_t total = 0) const {
+              std::int64_t total = 0, EntryChecksum* checksum = nullptr) const {
     std::vector<char> buffer(kChunk);
     while (count > 0) {
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, kChunk));
       ReadExactly(offset, buffer.data(), chunk);
+      if (checksum) checksum->Add(buffer.data(), chunk);
       out.Write(buffer.data(), chunk);
       offset += static_cast<std::int64_t>(chunk);
       count -= static_cast<std::int64_t>(chunk);
@@ -213,10 +216,14 @@ std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest) {
   return ParseManifest(text.str(), manifest.parent_path(), manifest.string());
 }
 
-void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out,
+void BuildPackage(const std::vector<ManifestEntry>& manifestEntries, const std::filesystem::path& out,
                   const Progress& progress) {
-  if (entries.empty()) throw PackError(out.string() + ": a package needs at least one entry");
+  if (manifestEntries.empty()) throw PackError(out.string() + ": a package needs at least one entry");
+  // The checksum list is the last entry: its bytes are made as the others are written.
+  const std::vector<ManifestEntry> entries = WithChecksumList(manifestEntries, out.string());
+  const std::size_t listIndex = entries.size() - 1;
   const Layout layout = LayOut(entries, [&](std::size_t index, const std::string& message) {
+    if (index == listIndex) throw PackError(out.string() + ": " + NoRoomForChecksumList(message));
     throw PackError(out.string() + ": " + entries[index].name + ": " + message);
   });
   const PackageHeader header = MakeHeader(layout);
@@ -228,14 +235,24 @@ void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesyst
   const auto bytes = EncodePackageHeader(header);
   file.Write(bytes.data(), bytes.size());
   file.WriteZeros(kFirstEntryPosition - kZeroAreaStart);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  std::vector<std::uint64_t> checksums(entries.size(), 0);
+  EntryChecksum checksum;
+  for (std::size_t i = 0; i < listIndex; ++i) {
     const ManifestEntry& entry = entries[i];
     InputFile input(entry.file);
     if (input.size() != entry.size)
       throw PackError(entry.file.string() + ": changed size while the package was built");
-    input.CopyTo(file, 0, entry.size, progress, layout.length);
-    if (i + 1 < entries.size()) file.WriteZeros(1);
+    checksum.Reset();
+    input.CopyTo(file, 0, entry.size, progress, layout.length, &checksum);
+    checksums[i] = checksum.Value();
+    file.WriteZeros(1);
   }
+  std::vector<PackageEntry> stored;
+  for (const ManifestEntry& entry : entries) stored.push_back({entry.name, 0, entry.size});
+  const std::string list = FormatChecksumList(stored, listIndex, checksums);
+  if (static_cast<std::int64_t>(list.size()) != entries[listIndex].size)
+    throw PackError(out.string() + ": the checksum list came out at an unexpected length");
+  file.Write(list.data(), list.size());
   if (file.written() != layout.length) throw PackError(out.string() + ": wrote an unexpected length");
   if (progress) progress(file.written(), layout.length);
   file.Commit(0666);
@@ -317,7 +334,7 @@ std::optional<std::string> FindPackageFault(const OpenedPackage& package) {
     return "the next free position is " + std::to_string(package.header.nextFreePosition) + ", expected " +
            std::to_string(lastByte + 2);
   }
-  return std::nullopt;
+  return FindChecksumFault(package);
 }
 
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,

@@ -451,6 +451,10 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   }
   file.device = info.st_dev;
   file.inode = info.st_ino;
+  // Writes from the start of the file are consecutive ones from the first: the buffer
+  // is then written out at whole multiples of its size, where the host's page cache
+  // takes each write in one large page rather than several small ones.
+  file.nextWrite = 0;
 
   FileHandle handle = 1;  // the lowest free number, as BASIC FREEFILE gives
   while (files_.count(handle) != 0) ++handle;
