@@ -39,11 +39,10 @@ void ReadRange(int fd, const std::filesystem::path& path, std::int64_t offset, s
 
 }  // namespace
 
-std::vector<ManifestEntry> WithChecksumList(const std::vector<ManifestEntry>& entries,
-                                            const std::string& manifestName) {
+std::vector<ManifestEntry> WithChecksumList(const std::vector<ManifestEntry>& entries) {
   for (const ManifestEntry& entry : entries) {
     if (dos::UpperCp437(entry.name) == kChecksumListName) {
-      throw PackError(manifestName + ":" + std::to_string(entry.line) + ": entry " + entry.name +
+      throw PackError("manifest line " + std::to_string(entry.line) + ": entry " + entry.name +
                       " has the name of the checksum list kvpack adds to every package; rename the file");
     }
   }

@@ -11,9 +11,9 @@
 namespace kv::pack {
 
 // The manifest's entries followed by the checksum list's own, sized for them; its
-// file is empty, as its bytes are made while the package is written. Refuses a
-// manifest entry of the list's name, naming its line.
-std::vector<ManifestEntry> WithChecksumList(const std::vector<ManifestEntry>& entries, const std::string& manifestName);
+// file is empty, as its bytes are made while the package is written. Refuses an
+// entry of the list's name (ParseManifest refuses it already), naming its line.
+std::vector<ManifestEntry> WithChecksumList(const std::vector<ManifestEntry>& entries);
 
 // The refusal of a build whose header has room for the entries but not for the list.
 std::string NoRoomForChecksumList(const std::string& limit);

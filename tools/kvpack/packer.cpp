@@ -188,6 +188,9 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::files
     if (!IsValidDosFileName(fileName))
       throw PackError(where + "\"" + entry.file.filename().string() + "\" is not a valid DOS 8.3 file name");
     entry.name = line[0] + fileName;
+    if (entry.name == kChecksumListName)
+      throw PackError(where + "entry " + entry.name + " has the name of the checksum list kvpack adds to every "
+                      "package; rename the file");
     for (const ManifestEntry& earlier : entries) {
       if (earlier.name == entry.name)
         throw PackError(where + "entry " + entry.name + " is already on line " + std::to_string(earlier.line));
@@ -220,7 +223,7 @@ void BuildPackage(const std::vector<ManifestEntry>& manifestEntries, const std::
                   const Progress& progress) {
   if (manifestEntries.empty()) throw PackError(out.string() + ": a package needs at least one entry");
   // The checksum list is the last entry: its bytes are made as the others are written.
-  const std::vector<ManifestEntry> entries = WithChecksumList(manifestEntries, out.string());
+  const std::vector<ManifestEntry> entries = WithChecksumList(manifestEntries);
   const std::size_t listIndex = entries.size() - 1;
   const Layout layout = LayOut(entries, [&](std::size_t index, const std::string& message) {
     if (index == listIndex) throw PackError(out.string() + ": " + NoRoomForChecksumList(message));
