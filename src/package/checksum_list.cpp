@@ -9,6 +9,7 @@
 #include <xxh_x86dispatch.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -68,8 +69,13 @@ std::string ChecksumText(std::uint64_t checksum) {
 }
 
 std::optional<std::size_t> FindChecksumList(const std::vector<PackageEntry>& entries) {
+  // Byte by byte, as every extraction looks for it among every entry.
+  const auto isList = [](std::string_view name) {
+    return std::equal(name.begin(), name.end(), kChecksumListName.begin(), kChecksumListName.end(),
+                      [](char a, char b) { return dos::UpperCp437(static_cast<std::uint8_t>(a)) == static_cast<std::uint8_t>(b); });
+  };
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (dos::UpperCp437(entries[i].name) == kChecksumListName) return i;
+    if (isList(entries[i].name)) return i;
   }
   return std::nullopt;
 }
@@ -102,7 +108,7 @@ std::string FormatChecksumList(const std::vector<PackageEntry>& entries, std::si
 ChecksumListCheck ParseChecksumList(std::string_view text, const std::vector<PackageEntry>& entries,
                                     std::size_t listIndex) {
   ChecksumListCheck check;
-  const std::string list = "the checksum list " + std::string(kChecksumListName);
+  const std::string_view listName = kChecksumListName;
   const auto fail = [&check](std::string fault) {
     check.checksums.clear();
     check.fault = std::move(fault);
@@ -110,7 +116,8 @@ ChecksumListCheck ParseChecksumList(std::string_view text, const std::vector<Pac
   };
   if (static_cast<std::int64_t>(text.size()) != ChecksumListSize(entries, listIndex)) {
     if (auto fault = ChecksumListSizeFault(entries, listIndex)) return fail(*fault);
-    return fail(list + " is " + std::to_string(text.size()) + " bytes long, not the " +
+    return fail("the checksum list " + std::string(listName) + " is " + std::to_string(text.size()) +
+                " bytes long, not the " +
                 std::to_string(entries[listIndex].size) + " of its entry");
   }
 
@@ -121,18 +128,21 @@ ChecksumListCheck ParseChecksumList(std::string_view text, const std::vector<Pac
     if (i == listIndex) continue;
     ++lineNumber;
     const PackageEntry& entry = entries[i];
-    const std::string where = list + ", line " + std::to_string(lineNumber) + ": ";
+    // Made only for a fault: every extraction reads the whole list.
+    const auto where = [listName, lineNumber] {
+      return "the checksum list " + std::string(listName) + ", line " + std::to_string(lineNumber) + ": ";
+    };
     // The sizes add up, so every line is as long as its entry's name makes it.
     const std::string_view line = text.substr(at, entry.name.size() + kLineExtra);
     at += line.size();
     const std::string_view name = line.substr(0, entry.name.size());
     if (name != entry.name || line[entry.name.size()] != ' ') {
-      return fail(where + "\"" + PrintableText(line.substr(0, line.find(' '))) + "\" where entry " +
+      return fail(where() + "\"" + PrintableText(line.substr(0, line.find(' '))) + "\" where entry " +
                   std::to_string(i + 1) + " of the header is " + PrintableText(entry.name));
     }
     const std::optional<std::uint64_t> value = ParseHex(line.substr(entry.name.size() + 1, kDigits));
     if (!value || line.substr(line.size() - 2) != "\r\n") {
-      return fail(where + "the checksum of " + PrintableText(entry.name) +
+      return fail(where() + "the checksum of " + PrintableText(entry.name) +
                   " is not 16 hexadecimal digits ending the line");
     }
     check.checksums[i] = *value;

@@ -55,17 +55,23 @@ void VerifyEntries(std::string_view dosPath, const PackageCheck& package, const 
 }  // namespace
 
 std::optional<ListedChecksums> ReadChecksumList(std::string_view dosPath, const PackageCheck& package) {
+  if (!FindChecksumList(package.entries)) return std::nullopt;
+  DosFiles& files = *Sys().files;
+  OpenDosFile file(files, dosPath, OpenMode::kInput);
+  std::optional<ListedChecksums> listed = ReadChecksumList(file.get(), dosPath, package);
+  file.Close();
+  return listed;
+}
+
+std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_view dosPath,
+                                                const PackageCheck& package) {
   const std::optional<std::size_t> index = FindChecksumList(package.entries);
   if (!index) return std::nullopt;
   const PackageEntry& list = package.entries[*index];
   if (auto fault = ChecksumListSizeFault(package.entries, *index)) throw PackageFault(std::string(dosPath) + ": " + *fault);
   std::string text(static_cast<std::size_t>(list.size), '\0');
-  DosFiles& files = *Sys().files;
-  {
-    OpenDosFile file(files, dosPath, OpenMode::kInput);
-    const std::size_t got = files.ReadAt(file.get(), list.offset, text.data(), text.size());
-    file.Close();
-    if (got != text.size()) throw PackageFault(std::string(dosPath) + ": the checksum list ends early");
+  if (Sys().files->ReadAt(file, list.offset, text.data(), text.size()) != text.size()) {
+    throw PackageFault(std::string(dosPath) + ": the checksum list ends early");
   }
   ChecksumListCheck check = ParseChecksumList(text, package.entries, *index);
   if (check.fault) throw PackageFault(std::string(dosPath) + ": " + *check.fault);

@@ -15,6 +15,7 @@
 #include "package/block_copy.h"
 #include "package/checksum_list.h"
 #include "package/package_format.h"
+#include "platform/dos_files.h"
 
 namespace kv {
 
@@ -29,6 +30,9 @@ struct ListedChecksums {
 // ReadCheckedPackage gave it), or nothing when it has none. A list that breaks a rule
 // of ParseChecksumList is a PackageFault.
 std::optional<ListedChecksums> ReadChecksumList(std::string_view dosPath, const PackageCheck& package);
+// The same through `file`, the package file open for reading (a copy's source).
+std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_view dosPath,
+                                                const PackageCheck& package);
 
 // The header of the package file at `dosPath` checked as ReadCheckedPackage does,
 // then every entry against the list, by reading each once. Throws PackageFault for

@@ -8,7 +8,6 @@
 #include "package/block_copy.h"
 #include "package/package_format.h"
 #include "package/package_integrity.h"
-#include "package/package_reader.h"
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"

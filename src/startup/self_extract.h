@@ -16,8 +16,8 @@ namespace kv {
 // program's entry turns into the release-file error, before the logo or any page.
 [[noreturn]] void ExtractReleasePackage();
 
-// The copy and the announcement alone (everything before the logo), for the tests:
-// returns once the package file is complete.
+// The copy, its check and the announcement alone (everything before the logo), for
+// the tests and the benchmark: returns once the package file is complete and sound.
 void CopyReleasePackage();
 
 // One more shade on the status line, never more than 80 characters.
