@@ -81,7 +81,9 @@ TEST_F(StartupCheck, OneFlippedByteInAnyStoredFileIsRefusedBeforeTheWelcomePage)
     for (const Flip& flip : flips) {
       SCOPED_TRACE(std::string(start.name) + ", " + flip.entry + " byte " + std::to_string(flip.at));
       for (const StoredFile& file : ReleaseFiles()) {
-        if (file.name == flip.entry) ASSERT_LT(flip.at, static_cast<std::int64_t>(file.bytes.size()));
+        if (file.name == flip.entry) {
+          ASSERT_LT(flip.at, static_cast<std::int64_t>(file.bytes.size()));
+        }
       }
       std::string damaged = sound;
       damaged[static_cast<std::size_t>(test::EntryPosition(sound, flip.entry) - 1 + flip.at)] ^= 0x04;
