@@ -409,7 +409,8 @@ std::vector<Row> ExtractionRows(const Programs& programs, const CrowdedPackage& 
     fs::create_directories(out);
     ChildResult total;
     for (const fs::path& file : crowded.files) {
-      const ChildResult one = RunChildOk({{programs.cat.string(), file.string()}, drive, {}, out / file.filename(), {}});
+      const ChildResult one =
+          RunChildOk({{programs.cat.string(), file.string()}, drive, {}, out / file.filename(), {}});
       total.seconds += one.seconds;
       total.cpuSeconds += one.cpuSeconds;
     }

@@ -71,8 +71,9 @@ std::string ChecksumText(std::uint64_t checksum) {
 std::optional<std::size_t> FindChecksumList(const std::vector<PackageEntry>& entries) {
   // Byte by byte, as every extraction looks for it among every entry.
   const auto isList = [](std::string_view name) {
-    return std::equal(name.begin(), name.end(), kChecksumListName.begin(), kChecksumListName.end(),
-                      [](char a, char b) { return dos::UpperCp437(static_cast<std::uint8_t>(a)) == static_cast<std::uint8_t>(b); });
+    return std::equal(name.begin(), name.end(), kChecksumListName.begin(), kChecksumListName.end(), [](char a, char b) {
+      return dos::UpperCp437(static_cast<std::uint8_t>(a)) == static_cast<std::uint8_t>(b);
+    });
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (isList(entries[i].name)) return i;

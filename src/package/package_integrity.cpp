@@ -43,7 +43,9 @@ void VerifyEntries(std::string_view dosPath, const PackageCheck& package, const 
       const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(entry.size - done, kVerifyChunk));
       // CheckPackage has made sure that the entry lies inside the file.
       const std::size_t got = files.ReadAt(file.get(), entry.offset + done, buffer.data(), piece);
-      if (got != piece) throw PackageFault(std::string(dosPath) + ": entry " + entry.name + " ends early");
+      if (got != piece) {
+        throw PackageFault(std::string(dosPath) + ": entry " + PrintableText(entry.name) + " ends early");
+      }
       checksum.Add(buffer.data(), piece);
       done += static_cast<std::int64_t>(piece);
     }
@@ -68,7 +70,9 @@ std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_vie
   const std::optional<std::size_t> index = FindChecksumList(package.entries);
   if (!index) return std::nullopt;
   const PackageEntry& list = package.entries[*index];
-  if (auto fault = ChecksumListSizeFault(package.entries, *index)) throw PackageFault(std::string(dosPath) + ": " + *fault);
+  if (auto fault = ChecksumListSizeFault(package.entries, *index)) {
+    throw PackageFault(std::string(dosPath) + ": " + *fault);
+  }
   std::string text(static_cast<std::size_t>(list.size), '\0');
   if (Sys().files->ReadAt(file, list.offset, text.data(), text.size()) != text.size()) {
     throw PackageFault(std::string(dosPath) + ": the checksum list ends early");

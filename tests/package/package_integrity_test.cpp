@@ -132,10 +132,11 @@ TEST_F(Integrity, AnyLayoutIsCheckedOnTheWayOrOnceMore) {
   std::string reordered = laidOut;
   reordered.replace(static_cast<std::size_t>(listAt - 1), list.size(), list);
   const std::string kvAt = std::to_string(test::EntryPosition(laidOut, "1KV.EXE"));
+  const std::string kvSize = std::to_string(files[1].bytes.size());
   reordered = test::WithHeader(
       reordered, test::HeaderFromLists("1KV.EXE 0TOBREK.GIF 2TOOL.EXE 3EMPTY.TXT 0KVSUMS.LST",
                                        kvAt + " 4000" + offsets.substr(offsets.find(' ', 5)),
-                                       std::to_string(files[1].bytes.size()) + " 3000" + sizes.substr(sizes.find(' ', 5))));
+                                       kvSize + " 3000" + sizes.substr(sizes.find(' ', 5))));
   EXPECT_EQ(StreamFault(reordered), "");
   EXPECT_EQ(VerifyFault(reordered), "");
   const std::string damaged = Flipped(reordered, kFlips[2]);

@@ -83,7 +83,9 @@ std::optional<std::string> FindChecksumFault(const OpenedPackage& package) {
     if (i == *index) continue;
     checksum.Reset();
     ReadRange(fd, package.path, package.start + entries[i].offset - 1, entries[i].size, &checksum, nullptr);
-    if (checksum.Value() != check.checksums[i]) return DamagedEntryFault(entries[i], checksum.Value(), check.checksums[i]);
+    if (checksum.Value() != check.checksums[i]) {
+      return DamagedEntryFault(entries[i], checksum.Value(), check.checksums[i]);
+    }
   }
   return std::nullopt;
 }
