@@ -23,6 +23,8 @@
 #include "bench_process.h"
 #include "bench_table.h"
 #include "gif_rows.h"
+#include "package/checksum_list.h"
+#include "package/package_format.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,7 @@ struct Programs {
   fs::path kvpack = KV_BENCH_KVPACK;
   fs::path selfExtract = KV_BENCH_SELF_EXTRACT;
   fs::path extractAll = KV_BENCH_EXTRACT_ALL;
+  fs::path bareCopy = KV_BENCH_BARE_COPY;
   fs::path sampleExe = KV_BENCH_BINARY_DIR "/release/KV299.EXE";
   fs::path sampleManifest = KV_BENCH_BINARY_DIR "/release/manifest.txt";
   fs::path samplePackage = KV_BENCH_BINARY_DIR "/release/tobrek.pak";
@@ -136,8 +139,9 @@ std::string ShortName(int index) {
 
 struct CrowdedPackage {
   fs::path package;
+  fs::path oldPackage;  // the same without its checksum list, as releases made before it
   std::vector<fs::path> files;  // in package order
-  int entries = 0;
+  int entries = 0;  // the checksum list included
   std::string refusal;  // what kvpack says of one entry more
 };
 
@@ -157,6 +161,34 @@ void WriteTinyLogo(const fs::path& path) {
                                  2, 2, 0x44, 0x01, 0};  // clear, pixel 0, end
   static_assert(sizeof bytes == kSmallEntryBytes);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// `from` without its checksum list (the last entry, as kvpack lays it out): the same
+// stored files, as a release made before the list would hold them.
+void WriteWithoutChecksumList(const fs::path& from, const fs::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::array<std::uint8_t, kPackageHeaderSize> bytes{};
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  PackageHeader header = DecodePackageHeader(bytes);
+  const PackageCheck check = CheckPackage(header, static_cast<std::int64_t>(fs::file_size(from)));
+  if (check.fault || check.entries.empty() || check.entries.back().name != kChecksumListName)
+    throw std::runtime_error(from.string() + ": no checksum list at its end");
+  const auto dropLast = [](std::array<char, kHeaderListSize>& list, std::int16_t& length) {
+    const std::string_view used(list.data(), static_cast<std::size_t>(length));
+    const std::size_t blank = used.rfind(' ');
+    std::fill(list.begin() + static_cast<std::ptrdiff_t>(blank), list.end(), ' ');
+    length = static_cast<std::int16_t>(blank);
+  };
+  dropLast(header.nameList, header.nameListLength);
+  dropLast(header.offsetList, header.offsetListLength);
+  dropLast(header.sizeList, header.sizeListLength);
+  header.nextFreePosition = static_cast<std::int32_t>(check.entries.back().offset);
+  const auto encoded = EncodePackageHeader(header);
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  fs::resize_file(to, static_cast<std::uintmax_t>(check.entries.back().offset - 2));
+  std::fstream out(to, std::ios::binary | std::ios::in | std::ios::out);
+  out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
+  if (!out.flush()) throw std::runtime_error(to.string() + ": cannot write it");
 }
 
 // As many entries as the header's lists can hold: small ones while the offsets keep
@@ -183,9 +215,12 @@ CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& fol
   CrowdedPackage result;
   result.package = folder / "drive" / "tobrek.pak";
   fs::create_directories(result.package.parent_path());
-  for (int count = 255; count >= 1; --count) {
+  // The entries of the manifest; kvpack adds its checksum list after them, which is
+  // what fills the package to 256 MiB.
+  for (int count = 254; count >= 1; --count) {
     const std::int64_t lastOffset = 4000 + (count - 1) * (kSmallEntryBytes + 1);
-    const std::int64_t bigSize = kBigPackageBytes - lastOffset + 1;
+    const std::int64_t listBytes = count * (3 + 1 + 16 + 2);  // "1NN CHECKSUM" CR LF an entry
+    const std::int64_t bigSize = kBigPackageBytes - lastOffset + 1 - (listBytes + 1);
     if (!fs::exists(big)) WritePatternFile(big, bigSize, 999);
     fs::resize_file(big, static_cast<std::uintmax_t>(bigSize));
     std::ofstream manifest(folder / "manifest.txt", std::ios::trunc);
@@ -202,7 +237,7 @@ CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& fol
                                          result.package.string()},
                                         folder, {}, "", folder / "kvpack.err"});
     if (built.status == 0) {
-      result.entries = count;
+      result.entries = count + 1;
       break;
     }
     result.refusal = Text(folder / "kvpack.err");
@@ -210,6 +245,9 @@ CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& fol
   if (result.entries == 0) throw std::runtime_error("kvpack builds no crowded package: " + result.refusal);
   if (static_cast<std::int64_t>(fs::file_size(result.package)) != kBigPackageBytes)
     throw std::runtime_error(result.package.string() + ": not 256 MiB long");
+  result.oldPackage = folder / "olddrive" / "tobrek.pak";
+  fs::create_directories(result.oldPackage.parent_path());
+  WriteWithoutChecksumList(result.package, result.oldPackage);
   while (!result.refusal.empty() && std::isspace(static_cast<unsigned char>(result.refusal.back())))
     result.refusal.pop_back();
   return result;
@@ -221,29 +259,51 @@ CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& fol
 // with another one each time, so that none always finds the caches as the one before
 // left them. `tidy` runs after every command, untimed.
 struct SideBySide {
-  std::vector<std::vector<double>> seconds;  // per command, per run
+  std::vector<std::vector<double>> seconds;     // per command, per run: wall time
+  std::vector<std::vector<double>> cpuSeconds;  // the same: processor time
 
   // The median of the per-run ratios of command `a` to command `b`.
-  double Ratio(std::size_t a, std::size_t b) const {
+  double Ratio(std::size_t a, std::size_t b) const { return RatioOf(seconds, a, b); }
+  double CpuRatio(std::size_t a, std::size_t b) const { return RatioOf(cpuSeconds, a, b); }
+  double MedianOf(std::size_t command) const { return Median(seconds[command]); }
+  double CpuMedianOf(std::size_t command) const { return Median(cpuSeconds[command]); }
+
+ private:
+  static double RatioOf(const std::vector<std::vector<double>>& times, std::size_t a, std::size_t b) {
     std::vector<double> ratios;
-    for (std::size_t run = 0; run < seconds[a].size(); ++run) ratios.push_back(seconds[a][run] / seconds[b][run]);
+    for (std::size_t run = 0; run < times[a].size(); ++run) ratios.push_back(times[a][run] / times[b][run]);
     return Median(ratios);
   }
-  double MedianOf(std::size_t command) const { return Median(seconds[command]); }
 };
 
-SideBySide RunSideBySide(int runs, const std::vector<std::function<double()>>& commands,
+SideBySide RunSideBySide(int runs, const std::vector<std::function<ChildResult()>>& commands,
                          const std::function<void()>& tidy) {
   SideBySide result;
   result.seconds.resize(commands.size());
+  result.cpuSeconds.resize(commands.size());
   for (int run = 0; run < runs; ++run) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
       const std::size_t command = (static_cast<std::size_t>(run) + i) % commands.size();
-      result.seconds[command].push_back(commands[command]());
+      const ChildResult measured = commands[command]();
+      result.seconds[command].push_back(measured.seconds);
+      result.cpuSeconds[command].push_back(measured.cpuSeconds);
       tidy();
     }
   }
   return result;
+}
+
+// The processor time of command `a` against that of command `b`.
+Row CpuRow(const std::string& measure, const SideBySide& times, std::size_t a, std::size_t b,
+           const std::string& reference, double goal, const std::string& goalText) {
+  Row row;
+  row.measure = measure;
+  row.ours = Seconds(times.CpuMedianOf(a)) + " CPU";
+  row.reference = Seconds(times.CpuMedianOf(b)) + " (" + reference + ")";
+  row.ratio = times.CpuRatio(a, b);
+  row.goal = goal;
+  row.goalText = goalText;
+  return row;
 }
 
 // Command 0 is ours, command 1 cat.
@@ -264,98 +324,155 @@ std::string TwoPlaces(double value) {
   return text;
 }
 
-Row SelfExtractionRow(const Programs& programs, const CrowdedPackage& crowded, const fs::path& folder, int runs) {
+std::vector<Row> SelfExtractionRows(const Programs& programs, const CrowdedPackage& crowded, const fs::path& folder,
+                                    int runs) {
   Say("self-extraction of the 256 MiB package");
   FreshFolder(folder);
+  FreshFolder(folder / "old");
   const fs::path exe = folder / "KV299.EXE";
-  RunChildOk({{programs.kvpack.string(), "exe", programs.setup.string(), crowded.package.string(), exe.string()},
-              folder, {}, "", folder.parent_path() / "kvpack-exe.err"});
+  const fs::path oldExe = folder / "old" / "KV299.EXE";
+  for (const auto& [package, out] : {std::pair{crowded.package, exe}, std::pair{crowded.oldPackage, oldExe}}) {
+    RunChildOk({{programs.kvpack.string(), "exe", programs.setup.string(), package.string(), out.string()},
+                folder, {}, "", folder.parent_path() / "kvpack-exe.err"});
+    Warm(out);
+  }
   const fs::path ours = folder / "tobrek.pak";
+  const fs::path oldOurs = folder / "old" / "tobrek.pak";
   const fs::path theirs = folder / "cat.pak";
-  Warm(exe);
   Warm(crowded.package);
-  const auto selfExtract = [&] {
-    return RunChildOk({{programs.selfExtract.string()}, folder, HeadlessOn(folder), "",
-                       folder.parent_path() / "selfx.err"})
-        .seconds;
+  const auto selfExtractIn = [&](const fs::path& drive) {
+    return [&programs, &folder, drive] {
+      return RunChildOk({{programs.selfExtract.string()}, drive, HeadlessOn(drive), "",
+                         folder.parent_path() / "selfx.err"});
+    };
+  };
+  const auto selfExtract = selfExtractIn(folder);
+  const auto selfExtractOld = selfExtractIn(folder / "old");
+  const auto bareLoop = [&] {
+    return RunChildOk({{programs.bareCopy.string(), exe.string(), "799999", theirs.string()}, folder, {}, "", {}});
   };
   selfExtract();
   if (!SameBytes(ours, crowded.package)) throw std::runtime_error(ours.string() + ": not the package's bytes");
+  selfExtractOld();
+  if (!SameBytes(oldOurs, crowded.oldPackage)) throw std::runtime_error(oldOurs.string() + ": not the package's bytes");
+  bareLoop();
+  if (!SameBytes(theirs, crowded.package)) throw std::runtime_error(theirs.string() + ": not the package's bytes");
   RemoveFile(ours);
+  RemoveFile(oldOurs);
+  RemoveFile(theirs);
   SettleDisk(folder);
 
   const SideBySide times = RunSideBySide(
       runs,
       {selfExtract,
-       [&] { return RunChildOk({{programs.cat.string(), crowded.package.string()}, folder, {}, theirs, {}}).seconds; },
+       [&] { return RunChildOk({{programs.cat.string(), crowded.package.string()}, folder, {}, theirs, {}}); },
        [&] {
          return RunChildOk({{programs.dd.string(), "if=" + crowded.package.string(), "of=" + theirs.string(),
                              "bs=64K", "status=none"},
-                            folder, {}, "", {}})
-             .seconds;
-       }},
+                            folder, {}, "", {}});
+       },
+       bareLoop, selfExtractOld},
       [&] {
         RemoveFile(ours);
+        RemoveFile(oldOurs);
         RemoveFile(theirs);
         SettleDisk(folder);
       });
   RemoveFile(exe);
+  RemoveFile(oldExe);
+  std::vector<Row> rows;
   Row row = TimedRow("copy of a 256 MiB package out of KV299.EXE", times, 1.0, "<= 1.00");
   row.note = "cat copies with copy_file_range, inside the kernel, and never holds the bytes itself; the program "
              "must read every block into its buffer and write it out from there. A copy that does that with "
              "the fewest calls, dd bs=64K, takes " + TwoPlaces(times.Ratio(2, 1)) + " times cat here.";
-  return row;
+  rows.push_back(row);
+  Row floor = CpuRow("CPU of that copy, without the checks, against the bare loop", times, 4, 3, "bare loop", 1.10,
+                     "<= 1.10");
+  floor.note = "Processor time (user and system) of the copy out of a KV299.EXE whose package has no checksum "
+               "list, so that nothing is checked, against a loop that makes the same 8192-byte reads and writes "
+               "and the same single bytes at the end through one 64 KiB read-ahead and one 64 KiB write-behind "
+               "buffer and does nothing else (bench/bare_copy_run.cpp); the loop takes " +
+               TwoPlaces(times.CpuRatio(3, 2)) + " times the CPU of dd bs=64K here.";
+  rows.push_back(floor);
+  Row checks = CpuRow("cost of the checks on that copy", times, 0, 4, "unchecked", 1.10, "<= 1.10");
+  checks.note = "Processor time of the copy out of the same KV299.EXE with its checksum list (the header and "
+                "every entry checked on the way) against the same copy of the package without it.";
+  rows.push_back(checks);
+  return rows;
 }
 
-Row ExtractionRow(const Programs& programs, const CrowdedPackage& crowded, int runs) {
-  Say("extraction of " + std::to_string(crowded.entries) + " entries");
+std::vector<Row> ExtractionRows(const Programs& programs, const CrowdedPackage& crowded, int runs) {
+  const int stored = crowded.entries - 1;  // the checksum list is never extracted
+  Say("extraction of " + std::to_string(stored) + " entries");
   const fs::path drive = crowded.package.parent_path();
+  const fs::path oldDrive = crowded.oldPackage.parent_path();
   const fs::path out = drive / "OUT";
+  const fs::path oldOut = oldDrive / "OUT";
   const fs::path theirs = drive / "cat.out";
   Warm(crowded.package);
+  Warm(crowded.oldPackage);
   for (const fs::path& file : crowded.files) Warm(file);
 
   std::vector<std::string> catArgs = {programs.cat.string()};
   for (const fs::path& file : crowded.files) catArgs.push_back(file.string());
 
-  const auto extract = [&] {
-    fs::create_directories(out);
-    return RunChildOk({{programs.extractAll.string()}, drive, HeadlessOn(drive), "", drive.parent_path() / "extract.err"})
-        .seconds;
+  const auto extractIn = [&](const fs::path& on) {
+    return [&programs, on] {
+      fs::create_directories(on / "OUT");
+      return RunChildOk({{programs.extractAll.string()}, on, HeadlessOn(on), "", on.parent_path() / "extract.err"});
+    };
   };
+  const auto extract = extractIn(drive);
+  const auto extractOld = extractIn(oldDrive);
   extract();
+  extractOld();
   for (const fs::path& file : crowded.files) {
-    if (!SameBytes(out / file.filename(), file))
-      throw std::runtime_error((out / file.filename()).string() + ": not the entry's bytes");
+    for (const fs::path& folder : {out, oldOut}) {
+      if (!SameBytes(folder / file.filename(), file))
+        throw std::runtime_error((folder / file.filename()).string() + ": not the entry's bytes");
+    }
   }
   fs::remove_all(out);
+  fs::remove_all(oldOut);
   SettleDisk(drive);
 
   // One cat a file, each into a file of its own, as a shell loop would copy them.
   const auto catEach = [&] {
     fs::create_directories(out);
-    double seconds = 0;
-    for (const fs::path& file : crowded.files)
-      seconds += RunChildOk({{programs.cat.string(), file.string()}, drive, {}, out / file.filename(), {}}).seconds;
-    return seconds;
+    ChildResult total;
+    for (const fs::path& file : crowded.files) {
+      const ChildResult one =
+          RunChildOk({{programs.cat.string(), file.string()}, drive, {}, out / file.filename(), {}});
+      total.seconds += one.seconds;
+      total.cpuSeconds += one.cpuSeconds;
+    }
+    return total;
   };
   const SideBySide times = RunSideBySide(
-      runs, {extract, [&] { return RunChildOk({catArgs, drive, {}, theirs, {}}).seconds; }, catEach},
+      runs, {extract, [&] { return RunChildOk({catArgs, drive, {}, theirs, {}}); }, catEach, extractOld},
       [&] {
         fs::remove_all(out);
+        fs::remove_all(oldOut);
         RemoveFile(theirs);
         SettleDisk(drive);
       });
-  Row row = TimedRow("extraction of all " + std::to_string(crowded.entries) + " entries of a 256 MiB package", times,
-                     1.25, "<= 1.25");
-  row.note = std::to_string(crowded.entries) + " entries are the most a header holds (" + crowded.refusal + "); " +
-             std::to_string(crowded.entries - 1) + " of " + std::to_string(kSmallEntryBytes) +
+  std::vector<Row> rows;
+  Row row = TimedRow("extraction of all " + std::to_string(stored) + " entries of a 256 MiB package", times, 1.25,
+                     "<= 1.25");
+  row.note = std::to_string(stored) + " entries and the checksum list are the most a header holds (" +
+             crowded.refusal + "); " + std::to_string(stored - 1) + " of " + std::to_string(kSmallEntryBytes) +
              " bytes and one of the rest. The reference is one cat of the same files into one file; one cat a "
              "file, each into a file of its own, takes " + TwoPlaces(times.Ratio(2, 1)) +
              " times that. Each extraction reads and checks the header, looks its names up in the folder "
              "several times and writes a temporary copy that it renames, and the copy of the large entry "
              "itself costs what the row above says.";
-  return row;
+  rows.push_back(row);
+  Row checks = CpuRow("cost of the checks on that extraction", times, 0, 3, "unchecked", 1.10, "<= 1.10");
+  checks.note = "Processor time of the extraction of every entry of the package with its checksum list (each "
+                "extraction reads the list and checks its entry's bytes as they are copied) against the same "
+                "extraction from the package without it.";
+  rows.push_back(checks);
+  return rows;
 }
 
 std::vector<Row> SizeRows(const Programs& programs, const fs::path& folder) {
@@ -539,8 +656,12 @@ int Run(int argc, char** argv) {
     Say("building the crowded 256 MiB package in " + work.string());
     crowded = BuildCrowdedPackage(programs, work / "extract");
   }
-  if (options.rows.count("selfx")) rows.push_back(SelfExtractionRow(programs, crowded, work / "selfx", options.runs));
-  if (options.rows.count("extract")) rows.push_back(ExtractionRow(programs, crowded, options.runs));
+  if (options.rows.count("selfx")) {
+    for (Row& row : SelfExtractionRows(programs, crowded, work / "selfx", options.runs)) rows.push_back(std::move(row));
+  }
+  if (options.rows.count("extract")) {
+    for (Row& row : ExtractionRows(programs, crowded, options.runs)) rows.push_back(std::move(row));
+  }
   if (options.rows.count("gif")) {
     for (Row& row : GifRows(programs.logo, options.runs)) rows.push_back(std::move(row));
   }

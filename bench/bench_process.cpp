@@ -79,6 +79,10 @@ ChildResult RunChild(const ChildRun& run) {
 
   ChildResult result;
   result.seconds = std::chrono::duration<double>(end - start).count();
+  const auto cpu = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  result.cpuSeconds = cpu(usage.ru_utime) + cpu(usage.ru_stime);
   result.maxRssKb = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (result.status == 126 || result.status == 127) {

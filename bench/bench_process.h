@@ -1,6 +1,6 @@
 #pragma once
-// Running a program as a child and measuring it: wall time from start to end, its
-// peak resident memory, its exit status. Ours and the reference (cat) are measured
+// Running a program as a child and measuring it: wall time from start to end, the
+// processor time it took, its peak resident memory, its exit status. Ours and the reference (cat) are measured
 // the same way, so that their ratio compares like with like.
 #include <filesystem>
 #include <string>
@@ -21,6 +21,7 @@ struct ChildRun {
 
 struct ChildResult {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time, ru_utime + ru_stime
   long maxRssKb = 0;  // ru_maxrss, exec'd programs included
   int status = -1;    // exit status, or 128 + signal
 };

@@ -59,6 +59,9 @@ void PackageSeeds(const fs::path& dir) {
                                                    {"2a.txt", ""}}));
   // A stored file long enough for whole blocks and single bytes both.
   Write(dir / "blocks.pak", kv::test::LayOutPackage({{"1BIG.DAT", kv::test::PatternBytes(16400, 5)}}));
+  // With the checksum list kvpack adds, so that extraction reaches its check.
+  Write(dir / "checked.pak", kv::test::LayOutPackageWithChecksums({{"0TOBREK.GIF", "GIF89a"},
+                                                                    {"1BIG.DAT", kv::test::PatternBytes(16400, 6)}}));
 }
 
 void StateFileSeeds(const fs::path& dir) {

@@ -1,7 +1,8 @@
 // The package reader and the extraction on any bytes as C:\tobrek.pak: a package is
 // either refused before anything is written, or every entry comes out into C:\OUT\
 // with exactly its stored bytes, the keep-existing rule applied, and nothing is
-// written anywhere else.
+// written anywhere else. An entry that does not match the package's checksum list is
+// refused and changes nothing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz_drive.h"
+#include "package/checksum_list.h"
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "platform/cp437.h"
@@ -35,6 +37,15 @@ bool MustKeep(const std::string& storedName) {
 std::string DosNameOf(const std::filesystem::path& hostName) {
   const auto cp437 = kv::Utf8ToCp437(hostName.filename().string());
   return cp437 ? kv::dos::UpperCp437(*cp437) : std::string();
+}
+
+// Every host file and folder of the drive, with its bytes.
+std::map<std::string, std::string> Everything(const kv::fuzz::FuzzDrive& drive) {
+  std::map<std::string, std::string> files;
+  for (const std::string& entry : drive.Entries()) {
+    files[entry] = std::filesystem::is_directory(drive.root() / entry) ? "<dir>" : drive.ReadHostFile(entry);
+  }
+  return files;
 }
 
 }  // namespace
@@ -64,7 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto first = std::find_if(package.entries.begin(), package.entries.end(), [&](const kv::PackageEntry& e) {
       return kv::dos::UpperCp437(e.name) == upper;
     });
-    kv::ExtractPackageEntry(entry.name, kOut);
+    const auto before = Everything(drive);
+    try {
+      kv::ExtractPackageEntry(entry.name, kOut);
+    } catch (const kv::PackageFault&) {
+      // Only a package with a checksum list may refuse an entry its header lists, and
+      // then nothing may have changed: no temporary copy, no file replaced.
+      if (!kv::FindChecksumList(package.entries) || Everything(drive) != before) std::abort();
+      continue;
+    }
     const std::string stored = upper.substr(1);
     if (expected.count(stored) != 0 && MustKeep(first->name.substr(1))) continue;
     expected[stored] = std::string(bytes.substr(static_cast<std::size_t>(first->offset - 1),

@@ -5,7 +5,7 @@
 # installs them when run as root, otherwise prints the exact command and fails.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev
-          libgif-dev libgtest-dev tmux xterm xvfb dosbox)
+          libgif-dev libgtest-dev libxxhash-dev tmux xterm xvfb dosbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -24,12 +24,13 @@ void ReadExactly(DosFiles& files, const BlockCopySource& source, std::int64_t po
 }  // namespace
 
 void BlockCopy(DosFiles& files, const BlockCopySource& source, FileHandle destination, std::int64_t length,
-               const std::function<void(std::int64_t)>& progress) {
+               const std::function<void(std::int64_t)>& progress, CopyWatcher* watcher) {
   const std::int64_t blocks = length / kTransferBlockSize - 1;
   std::int64_t p = 1;
   if (blocks > 0) {
     for (std::int64_t k = 0; k < blocks; ++k) {
       ReadExactly(files, source, source.start + k * kTransferBlockSize, TransferBlock.data(), TransferBlock.size());
+      if (watcher) watcher->Passed(TransferBlock.data(), TransferBlock.size());
       files.WriteAt(destination, 1 + k * kTransferBlockSize, TransferBlock.data(), TransferBlock.size());
       if (progress) progress(kTransferBlockSize);
     }
@@ -37,6 +38,7 @@ void BlockCopy(DosFiles& files, const BlockCopySource& source, FileHandle destin
   }
   for (; p <= length; ++p) {
     ReadExactly(files, source, source.start + p - 1, &TransferByte, 1);
+    if (watcher) watcher->Passed(&TransferByte, 1);
     files.WriteAt(destination, p, &TransferByte, 1);
     if (progress && p < length) progress(1);
   }

@@ -17,11 +17,22 @@ struct BlockCopySource {
   std::int64_t start;        // 1-based position of the first byte to copy
 };
 
+// Sees the bytes of a copy as they pass through the transfer buffers, every byte once
+// and in order, so that they can be checked without being read a second time.
+class CopyWatcher {
+ public:
+  virtual void Passed(const std::uint8_t* bytes, std::size_t size) = 0;
+
+ protected:
+  ~CopyWatcher() = default;
+};
+
 // Copies `length` bytes of `source` to `destination` from its position 1. `progress`,
 // when given, is told the bytes moved after every block and every single byte but the
-// last. A source that ends before `length` bytes fails with DosError naming it, and
-// nothing of the missing part is written.
+// last; `watcher`, when given, sees each block and byte once it has been read. A
+// source that ends before `length` bytes fails with DosError naming it, and nothing
+// of the missing part is written.
 void BlockCopy(DosFiles& files, const BlockCopySource& source, FileHandle destination, std::int64_t length,
-               const std::function<void(std::int64_t)>& progress = {});
+               const std::function<void(std::int64_t)>& progress = {}, CopyWatcher* watcher = nullptr);
 
 }  // namespace kv

@@ -2,9 +2,12 @@
 #include "package/extract_entry.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "package/block_copy.h"
+#include "package/checksum_list.h"
+#include "package/package_integrity.h"
 #include "package/package_reader.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file_guards.h"
@@ -46,14 +49,41 @@ DosError CopyFailure(const DosError& error, const std::string& destinationPath, 
   return DosError(error.code(), destinationPath, "the new copy is left as " + temporaryPath + ": " + cause);
 }
 
-// Writes the stored bytes to `temporaryPath`. The caller removes it on a failure.
-void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath) {
+// The check of a copy against the checksum list: the checksum of the bytes the copy
+// moves, taken as they pass, and the one the list gives the entry.
+class CopyCheck final : public CopyWatcher {
+ public:
+  CopyCheck(const PackageCheck& package, std::size_t index) : package_(package), index_(index) {}
+  void Passed(const std::uint8_t* bytes, std::size_t size) override { checksum_.Add(bytes, size); }
+
+  // Reads the list through the copy's own open package file.
+  void ReadList(FileHandle source) { listed_ = ReadChecksumList(source, PackagePath, package_)->checksums[index_]; }
+
+  // Before the new file takes the old one's place: damaged bytes are a PackageFault.
+  void Decide() const {
+    if (checksum_.Value() != listed_) {
+      throw PackageFault(PackagePath + ": " + DamagedEntryFault(package_.entries[index_], checksum_.Value(), listed_));
+    }
+  }
+
+ private:
+  const PackageCheck& package_;
+  std::size_t index_;
+  EntryChecksum checksum_;
+  std::uint64_t listed_ = 0;
+};
+
+// Writes the stored bytes to `temporaryPath`, showing them to `check` on the way when
+// given. The caller removes it on a failure.
+void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath,
+                     CopyCheck* check) {
   // A copy that was cut off (the machine switched off) may have left one.
   if (files.Exists(temporaryPath)) files.Delete(temporaryPath);
   OpenDosFile source(files, PackagePath, OpenMode::kBinary);
   OpenDosFile destination(files, temporaryPath, OpenMode::kBinary);
-  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size);
+  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, check);
   destination.Close();
+  if (check) check->ReadList(source.get());
   source.Close();
 }
 
@@ -74,12 +104,20 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   const bool replacing = files.Exists(destinationPath);
   if (replacing && MustKeepExisting(storedName)) return;
 
+  // Checked when the package has a checksum list (which does not list itself).
+  const auto index = static_cast<std::size_t>(match - package.entries.begin());
+  const std::optional<std::size_t> listIndex = FindChecksumList(package.entries);
+  std::optional<CopyCheck> check;
+  if (listIndex && index != *listIndex) check.emplace(package, index);
+
   const std::string temporaryPath = TemporaryCopyPath(destinationDir, package.entries);
   CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
   try {
     // Declared before the copy opens the file, so that it is closed before it goes.
     PendingOutput complete(files, temporaryPath);
-    CopyToTemporary(files, *match, temporaryPath);
+    CopyToTemporary(files, *match, temporaryPath, check ? &*check : nullptr);
+    // Damaged bytes never take the old file's place: the temporary copy goes again.
+    if (check) check->Decide();
     // DOS renames over no existing name: the old file goes first, and only now.
     if (replacing) {
       files.Delete(destinationPath);

@@ -24,7 +24,10 @@ inline constexpr std::array<std::string_view, 5> KeepExistingWords = {"binkdwin"
 // The new file is written beside the old one under a temporary name and put in its
 // place only once it is complete, so a copy that fails (a full drive, a write error,
 // an old file that is read-only) leaves the old file as it was and no temporary file,
-// and raises a DosError that names the destination file and what went wrong.
+// and raises a DosError that names the destination file and what went wrong. When
+// the package has a checksum list, the bytes are checked as they are copied, before
+// the new file takes the old one's place: a damaged entry is a PackageFault naming
+// it, with the old file left as it was and no temporary file.
 void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir);
 
 // True when an existing file of the stored name `storedName` stays as it is rather

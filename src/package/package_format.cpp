@@ -56,23 +56,6 @@ void PutInt32(HeaderBytes& bytes, std::size_t at, std::int32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFF);
 }
 
-// A name or number from the header as it can be shown in a message: bytes outside
-// printable ASCII are written as \xNN so that a hostile header cannot garble it.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
-
 // A plain decimal number (digits only, no sign or blank) that fits a signed 32-bit
 // integer, as the offset and size lists hold them.
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {
@@ -151,6 +134,21 @@ std::vector<std::string> SplitHeaderList(std::string_view listText, int usedLeng
   return elements;
 }
 
+std::string PrintableText(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
 bool IsValidDosFileName(std::string_view name) {
   // A stored name must come back unchanged from a find, so "KV01." (which DOS reads
   // as "KV01") is refused too.
@@ -191,14 +189,14 @@ PackageCheck CheckPackage(const PackageHeader& header, std::int64_t packageLengt
 
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    const std::string entry = "entry " + std::to_string(i + 1) + " (\"" + Printable(name) + "\")";
+    const std::string entry = "entry " + std::to_string(i + 1) + " (\"" + PrintableText(name) + "\")";
     if (name.size() < 2 || name[0] < '0' || name[0] > '9' || !IsValidDosFileName(std::string_view(name).substr(1))) {
       return fail(entry + ": the name is not a component digit followed by a DOS file name");
     }
     const auto offset = ParseDecimal(offsets[i]);
-    if (!offset) return fail(entry + ": the offset \"" + Printable(offsets[i]) + "\" is not a decimal number");
+    if (!offset) return fail(entry + ": the offset \"" + PrintableText(offsets[i]) + "\" is not a decimal number");
     const auto size = ParseDecimal(sizes[i]);
-    if (!size) return fail(entry + ": the size \"" + Printable(sizes[i]) + "\" is not a decimal number");
+    if (!size) return fail(entry + ": the size \"" + PrintableText(sizes[i]) + "\" is not a decimal number");
     if (*offset < 1) {
       return fail(entry + ": the offset " + std::to_string(*offset) + " lies before the start of the package");
     }

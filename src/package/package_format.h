@@ -56,6 +56,10 @@ struct PackageCheck {
 };
 PackageCheck CheckPackage(const PackageHeader& header, std::int64_t packageLength);
 
+// A name or number from a package as it can be shown in a message: bytes outside
+// printable ASCII are written as \xNN so that a hostile package cannot garble it.
+std::string PrintableText(std::string_view text);
+
 // True when `name` is a valid DOS 8.3 file name without drive or path.
 bool IsValidDosFileName(std::string_view name);
 

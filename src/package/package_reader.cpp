@@ -17,12 +17,12 @@ struct HeaderRecord {
   std::int64_t packageLength = 0;
 };
 
-HeaderRecord ReadHeaderRecord() {
+HeaderRecord ReadHeaderRecord(std::string_view dosPath) {
   DosFiles& files = *Sys().files;
   std::array<std::uint8_t, kPackageHeaderSize> bytes{};
   HeaderRecord record;
   {
-    OpenDosFile package(files, PackagePath, OpenMode::kRandom, kPackageHeaderSize);
+    OpenDosFile package(files, dosPath, OpenMode::kRandom, kPackageHeaderSize);
     record.packageLength = files.Length(package.get());
     files.ReadRecord(package.get(), 1, bytes.data());
     package.Close();
@@ -33,19 +33,22 @@ HeaderRecord ReadHeaderRecord() {
 
 }  // namespace
 
-PackageHeader ReadPackageHeader() { return ReadHeaderRecord().header; }
+PackageHeader ReadPackageHeader() { return ReadHeaderRecord(PackagePath).header; }
 
-PackageCheck ReadCheckedPackage() {
+PackageCheck ReadCheckedPackage() { return ReadCheckedPackage(PackagePath); }
+
+PackageCheck ReadCheckedPackage(std::string_view dosPath) {
+  const std::string path(dosPath);
   // Opening for record access would create a missing package file; a missing one is
   // as unusable as a broken one.
-  if (!Sys().files->Exists(PackagePath)) throw PackageFault(PackagePath + ": the release package file is missing");
-  const HeaderRecord record = ReadHeaderRecord();
+  if (!Sys().files->Exists(path)) throw PackageFault(path + ": the release package file is missing");
+  const HeaderRecord record = ReadHeaderRecord(path);
   if (record.packageLength < kPackageHeaderSize) {
-    throw PackageFault(PackagePath + ": too short to hold a package header (" +
-                       std::to_string(record.packageLength) + " bytes)");
+    throw PackageFault(path + ": too short to hold a package header (" + std::to_string(record.packageLength) +
+                       " bytes)");
   }
   PackageCheck check = CheckPackage(record.header, record.packageLength);
-  if (check.fault) throw PackageFault(PackagePath + ": " + *check.fault);
+  if (check.fault) throw PackageFault(path + ": " + *check.fault);
   return check;
 }
 

@@ -3,6 +3,7 @@
 // afresh; nothing of the header is kept between calls.
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 #include "package/package_format.h"
 
@@ -24,5 +25,7 @@ struct PackageFault : std::runtime_error {
 // The header and the length of the package file, checked with CheckPackage. Throws
 // PackageFault before anything is written anywhere.
 PackageCheck ReadCheckedPackage();
+// The same for the package file at `dosPath`.
+PackageCheck ReadCheckedPackage(std::string_view dosPath);
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "package/package_format.h"
+#include "package/package_integrity.h"
 #include "package/package_reader.h"
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
@@ -75,14 +76,14 @@ void RequireDeletableStateFile() {
 // release-file error, and the StateFile stays for a start that has it.
 void RequireUsablePackage() {
   try {
-    ReadCheckedPackage();
+    VerifyPackageFile(PackagePath);
     return;
   } catch (const PackageFault&) {
     if (!Sys().files->Exists(work_file::kSetupExecutable)) throw;
   }
+  // The copy checks the header and every entry on its way.
   DrawStartupConsole();
   CopyReleasePackage();
-  ReadCheckedPackage();
 }
 
 // What a resumed run that failed leaves: its StateFile, so that the next start goes

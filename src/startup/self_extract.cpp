@@ -7,6 +7,7 @@
 
 #include "package/block_copy.h"
 #include "package/package_format.h"
+#include "package/package_integrity.h"
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
@@ -76,10 +77,16 @@ void CopyPackageOut() {
     OpenDosFile source(files, kSetupExecutable, OpenMode::kInput);
     PendingOutput output(files, PackagePath);
     OpenDosFile package(files, PackagePath, OpenMode::kBinary);
-    BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied);
+    PackageStreamCheck check(CopyLength);
+    BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied,
+              &check);
     package.Close();
-    output.Keep();
     source.Close();
+    // The whole header and every stored file, before anything is shown or installed
+    // from the package, with or without the logo. A package that fails is not kept:
+    // it could only fail again.
+    check.Finish(PackagePath);
+    output.Keep();
   } catch (const DosError& error) {
     CopyFailed(std::string("Cannot copy the release package: ") + error.what());
   }

@@ -10,11 +10,14 @@ namespace kv {
 // start, enters the forms display with the welcome page and runs the event loop.
 // A setup executable too short to hold a package, one that cannot be read, or a copy
 // that cannot be written ends the program with a message naming the file, and no
-// partial package file is left.
+// partial package file is left. The copy is then checked whole, its header as
+// ReadCheckedPackage does and its stored files against the checksum list when it has
+// one: a package that fails is removed again and raises PackageFault, which the
+// program's entry turns into the release-file error, before the logo or any page.
 [[noreturn]] void ExtractReleasePackage();
 
-// The copy and the announcement alone (everything before the logo), for the tests:
-// returns once the package file is complete.
+// The copy, its check and the announcement alone (everything before the logo), for
+// the tests and the benchmark: returns once the package file is complete and sound.
 void CopyReleasePackage();
 
 // One more shade on the status line, never more than 80 characters.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kvpack/packer.h"
+#include "support/packages/package_builder.h"
+#include "package/checksum_list.h"
 #include "package/package_format.h"
 #include "release_fixture.h"
 #include "support/host_files.h"
@@ -30,6 +32,13 @@ namespace fs = std::filesystem;
 const std::string kKvpack = KV_BINARY_DIR "/tools/kvpack";
 // What kvpack exe takes for the setup program: a small program with its mark.
 const std::string kMarkedProgram = KV_MARKED_PROGRAM;
+
+// The checksum the list gives these bytes.
+std::string ChecksumOf(const std::string& bytes) {
+  kv::EntryChecksum checksum;
+  checksum.Add(bytes.data(), bytes.size());
+  return kv::ChecksumText(checksum.Value());
+}
 
 kv::PackageHeader HeaderOf(const std::string& bytes) {
   std::array<std::uint8_t, kv::kPackageHeaderSize> raw{};
@@ -128,25 +137,31 @@ TEST_F(KvpackTest, BuildLaysOutHeaderFilesAndSpareBytes) {
                          [&](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
   const std::string bytes = ReadFile(root() / "out.pak");
   ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress.back(), std::make_pair(std::int64_t{4009}, std::int64_t{4009}));
+  EXPECT_EQ(progress.back(), std::make_pair(std::int64_t{4096}, std::int64_t{4096}));
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
-  // 4000 + 5 + 1 = 4006 (empty), 4006 + 0 + 1 = 4007; the last byte is 4009.
-  ASSERT_EQ(bytes.size(), 4009u);
+  // 4000 + 5 + 1 = 4006 (empty), 4006 + 0 + 1 = 4007, 4007 + 3 + 1 = 4011 for the
+  // checksum list of 29 + 29 + 28 bytes; the last byte is 4096.
+  ASSERT_EQ(bytes.size(), 4096u);
   const kv::PackageHeader header = HeaderOf(bytes);
   EXPECT_EQ(std::string(header.banner.data(), 20), "Korvane INSTALL file");
   EXPECT_EQ(header.banner[59], ' ');
-  EXPECT_EQ(ListText(header.nameList, header.nameListLength), "0HELLO.TXT 1EMPTY.DAT 2TAIL.BIN");
-  EXPECT_EQ(ListText(header.offsetList, header.offsetListLength), "4000 4006 4007");
-  EXPECT_EQ(ListText(header.sizeList, header.sizeListLength), "5 0 3");
+  EXPECT_EQ(ListText(header.nameList, header.nameListLength), "0HELLO.TXT 1EMPTY.DAT 2TAIL.BIN 0KVSUMS.LST");
+  EXPECT_EQ(ListText(header.offsetList, header.offsetListLength), "4000 4006 4007 4011");
+  EXPECT_EQ(ListText(header.sizeList, header.sizeListLength), "5 0 3 86");
   EXPECT_EQ(header.nameList[header.nameListLength], ' ');
   EXPECT_EQ(header.nameList[kv::kHeaderListSize - 1], ' ');
-  EXPECT_EQ(header.nextFreePosition, 4011);
+  EXPECT_EQ(header.nextFreePosition, 4098);
   EXPECT_EQ(bytes.substr(3142, 857), std::string(857, '\0'));
   EXPECT_EQ(bytes.substr(3999, 5), "hello");
   EXPECT_EQ(bytes[4004], '\0');  // spare byte at 4005
   EXPECT_EQ(bytes[4005], '\0');  // spare byte at 4006, after the empty file
-  EXPECT_EQ(bytes.substr(4006), "xyz");
+  EXPECT_EQ(bytes.substr(4006, 3), "xyz");
+  EXPECT_EQ(bytes[4009], '\0');  // spare byte at 4010
+  // XXH3-64 of each file's bytes; that of no bytes is the algorithm's published value.
+  EXPECT_EQ(bytes.substr(4010), "0HELLO.TXT " + ChecksumOf("hello") + "\r\n" +
+                                    "1EMPTY.DAT 2D06800538D394C2\r\n" +
+                                    "2TAIL.BIN " + ChecksumOf("xyz") + "\r\n");
 
   const kv::pack::OpenedPackage opened = kv::pack::OpenPackage(root() / "out.pak");
   EXPECT_EQ(kv::pack::FindPackageFault(opened), std::nullopt);
@@ -167,7 +182,7 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
   std::vector<Row> rows;
   Row row;
   while (lines >> row.number >> row.name >> row.component >> row.offset >> row.size) rows.push_back(row);
-  ASSERT_EQ(rows.size(), 2 + contract) << listed.out;
+  ASSERT_EQ(rows.size(), 3 + contract) << listed.out;  // the checksum list among them
   EXPECT_EQ(rows[0].name, "0BIG.BIN");
   EXPECT_EQ(rows[0].component, '0');
   EXPECT_EQ(rows[0].offset, 4000);
@@ -176,19 +191,83 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
   EXPECT_EQ(rows[1].name, "3SMALL.TXT");
   EXPECT_EQ(rows[1].offset, 4000 + 200001 + 1);
   EXPECT_EQ(rows[1].size, 7);
+  EXPECT_EQ(rows.back().name, "0KVSUMS.LST");
+  const Row& beforeList = rows[rows.size() - 2];
+  EXPECT_EQ(rows.back().offset, beforeList.offset + beforeList.size + 1);
 
   const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
   EXPECT_EQ(verified.status, 0) << verified.err;
-  EXPECT_NE(verified.out.find("ok, " + std::to_string(2 + contract) + " entries"), std::string::npos) << verified.out;
+  EXPECT_NE(verified.out.find("ok, " + std::to_string(3 + contract) + " entries"), std::string::npos) << verified.out;
+  EXPECT_EQ(verified.err, "");
 
   const auto extracted = RunProcess({kKvpack, "extract", "rel.pak", "out"}, root());
   ASSERT_EQ(extracted.status, 0) << extracted.err;
   const std::vector<std::string> files = FilesBelow(root() / "out");
-  EXPECT_EQ(files.size(), 2 + contract);
-  for (const char* name : {"BIG.BIN", "SMALL.TXT", "TOBREK.GIF", "KV.EXE"})
+  EXPECT_EQ(files.size(), 3 + contract);
+  for (const char* name : {"BIG.BIN", "SMALL.TXT", "TOBREK.GIF", "KV.EXE", "KVSUMS.LST"})
     EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
   EXPECT_EQ(ReadFile(root() / "out/BIG.BIN"), big);
   EXPECT_EQ(ReadFile(root() / "out/SMALL.TXT"), "small\r\n");
+  // One line for every other entry, in header order.
+  const std::string list = ReadFile(root() / "out/KVSUMS.LST");
+  const std::string firstTwo = "0BIG.BIN " + ChecksumOf(big) + "\r\n3SMALL.TXT " + ChecksumOf("small\r\n") + "\r\n";
+  EXPECT_EQ(list.substr(0, firstTwo.size()), firstTwo);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')), 2 + contract);
+}
+
+// One flipped byte anywhere in a stored file, or in the list itself, and verify names
+// what is damaged; a package without the list still verifies, with a warning.
+TEST_F(KvpackTest, VerifyChecksTheChecksumList) {
+  // The entries of a release follow those of the test, and the list comes last.
+  const std::size_t contract = AppendContractEntries(Manifest(
+      {{'0', "LOGO.GIF", std::string(5000, 'g')}, {'1', "MAIN.EXE", kv::test::PatternBytes(20000)},
+       {'2', "TOOL.EXE", "tool"}}));
+  kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
+  const std::string sound = ReadFile(root() / "rel.pak");
+  const kv::pack::OpenedPackage opened = kv::pack::OpenPackage(root() / "rel.pak");
+  const auto& entries = opened.check.entries;
+  ASSERT_EQ(entries.size(), 4 + contract);
+  const kv::PackageEntry& list = entries.back();
+  const kv::PackageEntry& lastListed = entries[entries.size() - 2];
+
+  struct Case {
+    std::string what;
+    std::int64_t position;  // 1-based, in the package
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"first byte of the logo", entries[0].offset, "entry 0LOGO.GIF is damaged"},
+      {"middle of the mailer", entries[1].offset + 12345, "entry 1MAIN.EXE is damaged"},
+      {"last byte of the mailer", entries[1].offset + entries[1].size - 1, "entry 1MAIN.EXE is damaged"},
+      {"last byte of the tool", entries[2].offset + entries[2].size - 1, "entry 2TOOL.EXE is damaged"},
+      {"a checksum digit of the list", list.offset + 12, "entry 0LOGO.GIF is damaged"},
+      {"a name in the list", list.offset + 1, "checksum list 0KVSUMS.LST, line 1: \"0MOGO.GIF\""},
+      {"the list's last LF", list.offset + list.size - 1,
+       "line " + std::to_string(entries.size() - 1) + ": the checksum of " + lastListed.name + " is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    damaged[static_cast<std::size_t>(c.position - 1)] ^= 0x01;
+    WriteFile(root() / "bad.pak", damaged);
+    WriteFile(root() / "KV299.EXE", std::string(799999, '\0') + damaged);
+    for (const char* file : {"bad.pak", "KV299.EXE"}) {
+      const auto verified = RunProcess({kKvpack, "verify", file}, root());
+      EXPECT_EQ(verified.status, 1) << file;
+      EXPECT_NE(verified.err.find(c.expected), std::string::npos) << file << ": " << verified.err;
+    }
+  }
+
+  // Built before the list: the same files without it, laid out by the packing rule.
+  std::vector<kv::test::StoredFile> files;
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i)
+    files.push_back({entries[i].name, sound.substr(static_cast<std::size_t>(entries[i].offset - 1),
+                                                   static_cast<std::size_t>(entries[i].size))});
+  WriteFile(root() / "old.pak", kv::test::LayOutPackage(files));
+  const auto old = RunProcess({kKvpack, "verify", "old.pak"}, root());
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_NE(old.out.find("ok, " + std::to_string(entries.size() - 1) + " entries"), std::string::npos) << old.out;
+  EXPECT_NE(old.err.find("warning: old.pak: no checksum list 0KVSUMS.LST"), std::string::npos) << old.err;
 }
 
 TEST_F(KvpackTest, ManifestRefusalsNameTheLine) {
@@ -236,10 +315,44 @@ TEST_F(KvpackTest, ListsOverTheirLimitAreRefusedAtTheLineThatOverflows) {
   }
   EXPECT_NE(RefusalOf(offsets).find("manifest.txt:206: the offset list would be 1029 characters"), std::string::npos)
       << RefusalOf(offsets);
+
+  // 205 entries fit the header, but not with the checksum list as the 206th: the
+  // build says so and writes nothing. 204 and the list fill the offset list exactly.
   offsets.resize(offsets.rfind("7 o/"));  // drop the 206th line
+  WriteFile(root() / "manifest.txt", offsets);
+  const auto entries = kv::pack::ReadManifest(root() / "manifest.txt");
+  ASSERT_EQ(entries.size(), 205u);
+  try {
+    kv::pack::BuildPackage(entries, root() / "full.pak");
+    ADD_FAILURE() << "a header without room for the checksum list was built";
+  } catch (const kv::pack::PackError& error) {
+    EXPECT_NE(std::string(error.what()).find("no room left in the header for the checksum list 0KVSUMS.LST"),
+              std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("the offset list would be 1029 characters"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_FALSE(fs::exists(root() / "full.pak"));
+  const auto refused = RunProcess({kKvpack, "build", "manifest.txt", "full.pak"}, root());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("no room left in the header for the checksum list"), std::string::npos) << refused.err;
+
+  offsets.resize(offsets.rfind("7 o/"));  // and the 205th
   WriteFile(root() / "manifest.txt", offsets);
   kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "full.pak");
   EXPECT_EQ(HeaderOf(ReadFile(root() / "full.pak")).offsetListLength, 1024);
+  EXPECT_EQ(kv::pack::FindPackageFault(kv::pack::OpenPackage(root() / "full.pak")), std::nullopt);
+}
+
+TEST_F(KvpackTest, AManifestEntryCannotTakeTheChecksumListsName) {
+  Manifest({{'0', "ONE.TXT", "one"}, {'0', "kvsums.lst", "mine"}});
+  const auto refused = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("manifest.txt:4: entry 0KVSUMS.LST has the name of the checksum list"),
+            std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(root() / "rel.pak"));
+  // Of another component it is a file like any other.
+  AppendContractEntries(Manifest({{'0', "ONE.TXT", "one"}, {'1', "kvsums.lst", "mine"}}));
+  EXPECT_EQ(RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root()).status, 0);
 }
 
 TEST_F(KvpackTest, AFailedBuildLeavesTheEarlierOutputAndNoTemporaryFile) {

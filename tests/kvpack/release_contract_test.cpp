@@ -98,11 +98,12 @@ class ReleaseContract : public ::testing::Test {
  protected:
   const fs::path& root() const { return dir_.path(); }
 
-  // verify on the package laid out from `files`, build on a manifest of the same files.
+  // verify on the package laid out from `files` (with its checksum list, as kvpack
+  // lays a package out), build on a manifest of the same files.
   ToolRun Run(const std::vector<StoredFile>& files, const std::string& tag) {
     const fs::path work = root() / tag;
     fs::create_directories(work);
-    WriteFile(work / "in.pak", kv::test::LayOutPackage(files));
+    WriteFile(work / "in.pak", kv::test::LayOutPackageWithChecksums(files));
     WriteFile(work / "manifest.txt", kv::test::ManifestFor(files, work / "files"));
     ToolRun run;
     run.verify = RunProcess({kKvpack, "verify", "in.pak"}, work);
@@ -120,7 +121,7 @@ TEST_F(ReleaseContract, TheLeastReleasePassesBuildAndVerify) {
   const ToolRun run = Run(ContractFiles(), "least");
   EXPECT_EQ(run.verify.status, 0) << run.verify.err;
   EXPECT_EQ(run.verify.err, "");
-  EXPECT_NE(run.verify.out.find("in.pak: ok, 17 entries"), std::string::npos) << run.verify.out;
+  EXPECT_NE(run.verify.out.find("in.pak: ok, 18 entries"), std::string::npos) << run.verify.out;  // and the list
   EXPECT_EQ(run.build.status, 0) << run.build.err;
   EXPECT_EQ(run.build.err, "");
   EXPECT_TRUE(built_);
@@ -241,7 +242,7 @@ TEST_F(ReleaseContract, ALogoLargerThanTheScreenAndSharedFileNamesAreWarnings) {
 
 TEST_F(ReleaseContract, AnUnknownComponentZeroEntryWithAValidNameIsAccepted) {
   // The setup program never extracts it; later tools may add such entries of their own.
-  const ToolRun run = Run(With(ContractFiles(), {{"0KVSUMS.LST", "sums"}}), "unknown");
+  const ToolRun run = Run(With(ContractFiles(), {{"0EXTRA.DAT", "more of the setup's own"}}), "unknown");
   EXPECT_EQ(run.verify.status, 0) << run.verify.err;
   EXPECT_EQ(run.verify.err, "");
   EXPECT_EQ(run.build.status, 0) << run.build.err;
@@ -388,7 +389,7 @@ TEST_F(SetupExecutable, VerifyChecksTheProgramPartOfKv299) {
   ASSERT_EQ(RunProcess({kKvpack, "exe", kMarkedProgram.string(), "rel.pak", "KV299.EXE"}, root()).status, 0);
   const auto sound = RunProcess({kKvpack, "verify", "KV299.EXE"}, root());
   EXPECT_EQ(sound.status, 0) << sound.err;
-  EXPECT_EQ(sound.out, "KV299.EXE: ok, 17 entries\n");
+  EXPECT_EQ(sound.out, "KV299.EXE: ok, 18 entries\n");  // the checksum list among them
 
   const std::string lsBytes = ReadFile("/bin/ls");
   const std::string marked = MarkedProgram();

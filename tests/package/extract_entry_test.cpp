@@ -316,6 +316,51 @@ TEST_F(Extraction, UnsafePackagesAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// With a checksum list, the bytes are checked as the copy moves them and before the
+// new file takes the old one's place: a damaged entry replaces nothing, creates
+// nothing and leaves no temporary copy, whether an old file is there or not.
+TEST_F(Extraction, ADamagedEntryKeepsTheOldFileAndLeavesNoTemporaryCopy) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::size_t flipAt;
+  };
+  const Case cases[] = {
+      {"in a whole block", 30000, 100},
+      {"in the single-byte tail", 30000, 29999},
+      {"in a file copied byte by byte", 500, 250},
+  };
+  for (const Case& c : cases) {
+    for (const bool oldFile : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (oldFile ? ", over an old file" : ", a new file"));
+      const std::string stored = test::PatternBytes(c.size, 5);
+      std::string package = test::LayOutPackageWithChecksums({{"0A.TXT", "a"}, {"1KV.EXE", stored}});
+      package[static_cast<std::size_t>(test::EntryPosition(package, "1KV.EXE") - 1) + c.flipAt] ^= 0x01;
+      WritePackage(package);
+      fs::remove_all(services_.DriveDir('D'));
+      fs::create_directories(services_.DriveDir('D'));
+      if (oldFile) services_.WriteHostFile('D', "KV.EXE", "the old mailer");
+      const auto before = AllHostFiles();
+      try {
+        ExtractPackageEntry("1KV.EXE", "D:\\");
+        ADD_FAILURE() << "the damaged entry was installed";
+      } catch (const PackageFault& fault) {
+        EXPECT_NE(std::string(fault.what()).find("C:\\tobrek.pak: entry 1KV.EXE is damaged"), std::string::npos)
+            << fault.what();
+      }
+      EXPECT_EQ(AllHostFiles(), before);
+      // A sound entry of the same package is checked and copied as ever.
+      ExtractPackageEntry("0A.TXT", "D:\\");
+      EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "a");
+    }
+  }
+  // The same bytes, sound, are installed over the old file.
+  const std::string stored = test::PatternBytes(30000, 5);
+  WritePackage(test::LayOutPackageWithChecksums({{"1KV.EXE", stored}}));
+  ExtractPackageEntry("1KV.EXE", "D:\\");
+  EXPECT_TRUE(services_.ReadHostFile('D', "KV.EXE") == stored);
+}
+
 TEST_F(Extraction, HeaderShorterThanItsRecordIsRefused) {
   const std::string package = test::LayOutPackage({{"0GOOD.TXT", "g"}});
   WritePackage(package.substr(0, kPackageHeaderSize - 1));

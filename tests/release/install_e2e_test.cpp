@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 const fs::path kBinary = KV_BINARY_DIR;
 const fs::path kSource = KV_SOURCE_DIR;
 const fs::path kSetupExe = kBinary / "release/KV299.EXE";
+const std::string kKvpack = (kBinary / "tools/kvpack").string();
 
 // ---- the release as built ---------------------------------------------------------
 
@@ -273,6 +274,65 @@ TEST_F(FreshInstall, TypicalInstallsEveryComponentAndStartsTheMailerInItsDirecto
     ASSERT_EQ(loading.size(), 1u);
     ExpectLoadingScreen(*loading.front());
   }
+}
+
+// The sample KV299.EXE as a release made before the checksum list: the header lists
+// end before 0KVSUMS.LST, and the file ends with the entry before it.
+std::string WithoutChecksumList(std::string exe) {
+  constexpr std::size_t kHeader = 799999;
+  const auto used = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(exe[kHeader + at]) |
+                                    static_cast<unsigned char>(exe[kHeader + at + 1]) << 8);
+  };
+  const auto dropLast = [&](std::size_t listAt, std::size_t lengthAt) {
+    const std::string list = exe.substr(kHeader + listAt, used(lengthAt));
+    const std::size_t blank = list.rfind(' ');
+    std::fill_n(exe.begin() + static_cast<std::ptrdiff_t>(kHeader + listAt + blank), list.size() - blank, ' ');
+    exe[kHeader + lengthAt] = static_cast<char>(blank & 0xFF);
+    exe[kHeader + lengthAt + 1] = static_cast<char>(blank >> 8);
+    return list.substr(blank + 1);
+  };
+  EXPECT_EQ(dropLast(60, 1084), "0KVSUMS.LST");
+  const long long listOffset = std::stoll(dropLast(1086, 2110));
+  dropLast(2112, 3136);
+  // The next free position is where the list was; the spare byte before it goes too.
+  for (std::size_t i = 0; i < 4; ++i) exe[kHeader + 3138 + i] = static_cast<char>((listOffset >> (8 * i)) & 0xFF);
+  exe.resize(kHeader + static_cast<std::size_t>(listOffset) - 2);
+  return exe;
+}
+
+// Releases made before the list install as they always did; one flipped byte in a
+// stored file of a release with it is refused before the welcome page, and nothing
+// is installed or left behind.
+TEST_F(FreshInstall, AnOldReleaseInstallsAndADamagedOneIsRefusedAtStart) {
+  const std::string old = WithoutChecksumList(setupExe_);
+  WriteFile(Drive('c') / "KV299.EXE", old);
+  const auto oldVerified = RunProcess({kKvpack, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
+  EXPECT_EQ(oldVerified.status, 0) << oldVerified.err;
+  EXPECT_NE(oldVerified.err.find("no checksum list"), std::string::npos) << oldVerified.err;
+  const ProcessResult run = Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  setupExe_ = old;
+  ExpectFreshInstallation(ComponentFiles("123", "KV/"), true);
+
+  // The mailer's first byte flipped in the release with the list.
+  fs::remove_all(Drive('c') / "KV");
+  fs::remove_all(LogDir());
+  fs::create_directories(LogDir());
+  std::string damaged = ReadFile(kSetupExe);
+  const std::string mailer = ComponentFiles("1", "").at("KV.EXE");
+  const std::size_t at = damaged.find(mailer, 799999);
+  ASSERT_NE(at, std::string::npos);
+  damaged[at] ^= 0x01;
+  WriteFile(Drive('c') / "KV299.EXE", damaged);
+  const ProcessResult refused = Run("Enter", {"/NOLOGO"});
+  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+  EXPECT_EQ(ExecLog(), "") << "a program was started";
+  EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_FALSE(screens.empty());
+  for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
+  EXPECT_TRUE(SaysWords(screens.back(), "entry 1KV.EXE is damaged")) << kv::test::ScreenWords(screens.back().rows);
 }
 
 TEST_F(FreshInstall, TheHtmlSamplesAloneLeaveNoMailerToStart) {

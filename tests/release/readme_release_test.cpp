@@ -85,8 +85,9 @@ TEST(ReadmeRelease, TheStepsBuildAReleaseThatKvpackPassesAndThatInstalls) {
   const auto run = RunProcess({"/bin/sh", "-e", "-c", script}, dir.path(), {{"BUILD", kBinary.string()}});
 
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("tobrek.pak: ok, " + std::to_string(entries) + " entries"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("KV299.EXE: ok, " + std::to_string(entries) + " entries"), std::string::npos) << run.out;
+  // kvpack adds its checksum list to the manifest's entries.
+  EXPECT_NE(run.out.find("tobrek.pak: ok, " + std::to_string(entries + 1) + " entries"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("KV299.EXE: ok, " + std::to_string(entries + 1) + " entries"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("the mailer is installed in C:\\KV"), std::string::npos) << run.out;
   const fs::path installed = dir.path() / "try/KV";
   EXPECT_EQ(ReadFile(installed / "KV.EXE"), ReadFile(SampleFileFor("KV.EXE")));

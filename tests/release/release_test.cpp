@@ -62,9 +62,11 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
   for (const fs::path& file : ReleaseFiles()) {
     SCOPED_TRACE(file.string());
     const std::vector<ListRow> rows = ListEntries(file);
-    ASSERT_EQ(rows.size(), kv::test::kReleaseEntryNames.size());
+    // The manifest's entries, then the checksum list kvpack adds.
+    ASSERT_EQ(rows.size(), kv::test::kReleaseEntryNames.size() + 1);
     long long expectedOffset = 4000;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    long long listSize = 0;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
       EXPECT_EQ(rows[i].number, static_cast<int>(i + 1));
       EXPECT_EQ(rows[i].name, kv::test::kReleaseEntryNames[i]);
       EXPECT_EQ(rows[i].name, manifest[i].component + manifest[i].name);
@@ -72,13 +74,18 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
       EXPECT_EQ(rows[i].size, static_cast<long long>(fs::file_size(manifest[i].source))) << rows[i].name;
       EXPECT_EQ(rows[i].offset, expectedOffset) << rows[i].name;
       expectedOffset = rows[i].offset + rows[i].size + 1;
+      listSize += static_cast<long long>(rows[i].name.size()) + 1 + 16 + 2;  // "NAME CHECKSUM" CR LF
     }
     EXPECT_EQ(rows.front().name, "0TOBREK.GIF");
     EXPECT_EQ(rows.front().offset, 4000);
+    EXPECT_EQ(rows.back().name, "0KVSUMS.LST");
+    EXPECT_EQ(rows.back().offset, expectedOffset);
+    EXPECT_EQ(rows.back().size, listSize);
 
     const auto verified = RunProcess({kKvpack, "verify", file.string()}, kBinary);
     EXPECT_EQ(verified.status, 0) << verified.err;
-    EXPECT_NE(verified.out.find("ok, 55 entries"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("ok, 56 entries"), std::string::npos) << verified.out;
+    EXPECT_EQ(verified.err, "");
   }
 }
 
@@ -89,12 +96,21 @@ TEST(SampleRelease, ExtractingEveryEntryGivesTheReleaseFilesByteForByte) {
     kv::test::TempDir out;
     const auto extracted = RunProcess({kKvpack, "extract", file.string(), out.path().string()}, kBinary);
     ASSERT_EQ(extracted.status, 0) << extracted.err;
-    EXPECT_EQ(FilesBelow(out.path()).size(), manifest.size());
-    for (const ManifestEntry& entry : manifest) {
+    EXPECT_EQ(FilesBelow(out.path()).size(), manifest.size() + 1);
+    // The checksum list as stored: a CR LF line of the entry's name and 16 hex digits
+    // for every entry of the manifest, in its order.
+    const std::vector<std::string> sums = CrLfLines(ReadFile(out.path() / "KVSUMS.LST"));
+    ASSERT_EQ(sums.size(), manifest.size());
+    for (std::size_t i = 0; i < manifest.size(); ++i) {
+      const ManifestEntry& entry = manifest[i];
       const fs::path written = out.path() / entry.name;
       ASSERT_TRUE(fs::exists(written)) << written;
       EXPECT_TRUE(ReadFile(written) == ReadFile(entry.source))
           << entry.component << entry.name << " differs from " << entry.source;
+      const std::string name = entry.component + entry.name;
+      EXPECT_EQ(sums[i].substr(0, name.size() + 1), name + " ") << sums[i];
+      EXPECT_EQ(sums[i].size(), name.size() + 17) << sums[i];
+      EXPECT_EQ(sums[i].find_first_not_of("0123456789ABCDEF", name.size() + 1), std::string::npos) << sums[i];
     }
     // The logo is the committed picture, not one drawn anew by the build.
     EXPECT_TRUE(ReadFile(out.path() / "TOBREK.GIF") == ReadFile(kSource / "release/files/TOBREK.GIF"));

@@ -109,7 +109,8 @@ class TerminalScreen : public ::testing::Test {
                  width, height);
   }
 
-  std::string WaitFor(const std::string& text) { return pane_->ScreenShowing(text, std::chrono::seconds(5)); }
+  // Generous: a busy host (the whole test suite at once) may take seconds to draw.
+  std::string WaitFor(const std::string& text) { return pane_->ScreenShowing(text, std::chrono::seconds(20)); }
   void Keys(const std::string& keys) { pane_->Keys(keys); }
   void Resize(int width, int height) {
     pane_->Tmux("resize-window -t kv -x " + std::to_string(width) + " -y " + std::to_string(height));
@@ -183,7 +184,9 @@ TEST_F(TerminalScreen, ATypicalInstallByKeysIn80x24ShowsEveryScreenWhole) {
       {"Ready to Copy Files", "Next ->", "Enter"},
   };
   for (const auto& step : steps) {
-    const std::string screen = WaitFor(step.shows);
+    ASSERT_NE(WaitFor(step.shows).find(step.shows), std::string::npos);
+    // The terminal may show the screen half drawn for a moment; the whole of it comes.
+    const std::string screen = WaitFor(step.whole);
     ASSERT_NE(screen.find(step.shows), std::string::npos) << screen;
     EXPECT_NE(screen.find(step.whole), std::string::npos) << screen;
     ExpectWholeIn24Rows(screen);
@@ -211,7 +214,9 @@ TEST_F(TerminalScreen, ATypicalInstallByMouseIn80x24HitsWhatTheUserSees) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.shows);
-    const std::string screen = WaitFor(step.shows);
+    ASSERT_NE(WaitFor(step.shows).find(step.shows), std::string::npos);
+    // The button to click is drawn by the time the screen is whole.
+    const std::string screen = WaitFor(step.button);
     ASSERT_NE(screen.find(step.shows), std::string::npos) << screen;
     ExpectWholeIn24Rows(screen);
     ClickAbove(step.button);

@@ -337,5 +337,29 @@ TEST_F(ResumedRun, MissingPackageFileIsTheReleaseFileError) {
   ExpectResumeAdvice(services_->ScreenRows(), 1);
 }
 
+// A package file that is missing or damaged is copied out of KV299.EXE again when that
+// is in the folder the run was started from (the migration tool starts it from
+// there), and the installation completes; the check comes before anything changes.
+TEST_F(ResumedRun, DamagedPackageIsCopiedOutOfTheSetupExecutableAgain) {
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "missing" : "damaged");
+    Start("", kGoodStateFile, true);
+    const std::string sound = services_->ReadHostFile('C', "tobrek.pak");
+    services_->WriteHostFile('C', "KV299.EXE", test::SetupExecutable(sound));
+    if (missing) {
+      std::filesystem::remove(services_->DriveDir('C') / "tobrek.pak");
+    } else {
+      std::string damaged = sound;
+      damaged[3] = 'x';  // the header's used length of the names
+      services_->WriteHostFile('C', "tobrek.pak", damaged);
+    }
+    const test::StartedProgram started = RunToTheMailer();
+    EXPECT_EQ(started.program, "KV");
+    EXPECT_EQ(services_->ReadHostFile('C', "KV/KV.EXE"), "the new mailer");
+    EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+    EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "tobrek.pak"));
+  }
+}
+
 }  // namespace
 }  // namespace kv

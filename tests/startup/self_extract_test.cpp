@@ -56,7 +56,7 @@ TEST_F(SelfExtraction, PackageFileIsAnExactCopyFromPosition800000) {
   for (const std::size_t size : {3142u, 16383u, 16384u, 16385u, 24577u, 100000u}) {
     SCOPED_TRACE(size);
     StatusPhase = 0;
-    const std::string package = test::Pattern(size);
+    const std::string package = test::PatternPackage(size);
     services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
     services_.WriteHostFile('C', "TOBREK.PAK", std::string(200000, 'x'));  // an old one, longer
     CopyReleasePackage();
@@ -78,7 +78,7 @@ TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) 
   };
   for (const Case& c : {Case{16383, 0, 16383}, Case{16384, 1, 8192}, Case{24575, 1, 16383}, Case{24576, 2, 8192}}) {
     SCOPED_TRACE(c.size);
-    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(c.size)));
+    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(c.size)));
     FailingWrites counting(services_.files(), "KV299.EXE", LLONG_MAX, FailingWrites::Fail::kReads);
     UseFiles(counting);
     CopyReleasePackage();
@@ -90,7 +90,7 @@ TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) 
 }
 
 TEST_F(SelfExtraction, StatusLineAndAnnouncementOnTheConsole) {
-  services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(50000)));
+  services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(50000)));
   CopyReleasePackage();
   const auto rows = services_.ScreenRows();
 
@@ -122,7 +122,7 @@ TEST_F(SelfExtraction, BarLengthFollowsTheProgressStep) {
     SCOPED_TRACE(c.size);
     StatusLine.clear();
     StatusPhase = 0;
-    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(c.size)));
+    services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(c.size)));
     CopyReleasePackage();
     EXPECT_EQ(StatusLine.size(), c.bar);
     EXPECT_TRUE(FollowsShadeCycle(StatusLine));

@@ -32,6 +32,12 @@ inline std::string Pattern(std::size_t size) {
   return bytes;
 }
 
+// A package the start-up accepts, of exactly `size` bytes (3142 at least): a header
+// without entries, then bytes that differ from position to position.
+inline std::string PatternPackage(std::size_t size) {
+  return WithHeader(Pattern(size), HeaderFromLists("", "", ""));
+}
+
 inline bool AnySnapshotShows(const TestServices& services, const std::string& words) {
   return AnySnapshotShows(services.snapshots(), words);
 }

@@ -82,7 +82,7 @@ TEST(CommandLine, NologoInAnyCaseSkipsUsageAndCountdown) {
   for (const char* tail : {"/nologo", "-NoLogo", "NOLOGO", "/x NOLOGO"}) {
     SCOPED_TRACE(tail);
     TestServices services(WithTail(tail));
-    const std::string package = test::Pattern(5000);
+    const std::string package = test::PatternPackage(5000);
     services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
     const double start = services.clock().Peek();
     // The event loop of the welcome page ends the run when the key script is used up.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/checksum_list.h"
 #include "packer.h"
 #include "release_contract.h"
 #include "setup_program_check.h"
@@ -31,7 +32,8 @@ int Usage(std::FILE* out = stderr) {
       "usage: kvpack build MANIFEST OUT          a package from a manifest (\"DIGIT PATH\" a line, # comments)\n"
       "       kvpack exe PROGRAM PACKAGE OUT     the setup executable: the setup program, zeros, the package at 800,000\n"
       "       kvpack list FILE                   number, entry, component, offset and size of each entry\n"
-      "       kvpack verify FILE                 checks the format, the packing rule and the release contract\n"
+      "       kvpack verify FILE                 checks the format, the packing rule, the checksums and the\n"
+      "                                          release contract\n"
       "       kvpack extract FILE DIR [ENTRY...] writes the entries (all when none is named) into DIR\n"
       "FILE is a package, or a setup executable when its name ends in .EXE.\n"
       "The DIGIT of an entry is its component:\n",
@@ -128,6 +130,12 @@ int Verify(const std::string& file) {
     return 1;
   }
   std::printf("%s: ok, %s\n", file.c_str(), Entries(package.check.entries.size()).c_str());
+  // Still a package the setup program installs, as releases made before the list are.
+  if (!kv::FindChecksumList(package.check.entries)) {
+    std::fprintf(stderr, "kvpack: warning: %s: no checksum list %s, so the setup program cannot tell a damaged "
+                 "copy from a sound one; build it again with kvpack build\n", file.c_str(),
+                 std::string(kv::kChecksumListName).c_str());
+  }
   return 0;
 }
 

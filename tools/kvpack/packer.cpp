@@ -13,7 +13,9 @@
 #include <limits>
 #include <sstream>
 
+#include "checksum_entry.h"
 #include "output_file.h"
+#include "package/checksum_list.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "setup_program_check.h"
@@ -78,13 +80,14 @@ class InputFile {
     }
   }
 
-  // Copies `count` bytes from 0-based `offset` to `out`.
+  // Copies `count` bytes from 0-based `offset` to `out`, and to `checksum` when given.
   void CopyTo(OutputFile& out, std::int64_t offset, std::int64_t count, const Progress& progress = {},
-              std::int64_t total = 0) const {
+              std::int64_t total = 0, EntryChecksum* checksum = nullptr) const {
     std::vector<char> buffer(kChunk);
     while (count > 0) {
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, kChunk));
       ReadExactly(offset, buffer.data(), chunk);
+      if (checksum) checksum->Add(buffer.data(), chunk);
       out.Write(buffer.data(), chunk);
       offset += static_cast<std::int64_t>(chunk);
       count -= static_cast<std::int64_t>(chunk);
@@ -186,6 +189,9 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::files
     if (!IsValidDosFileName(fileName))
       throw PackError(where + "\"" + entry.file.filename().string() + "\" is not a valid DOS 8.3 file name");
     entry.name = line[0] + fileName;
+    if (entry.name == kChecksumListName)
+      throw PackError(where + "entry " + entry.name + " has the name of the checksum list kvpack adds to every "
+                      "package; rename the file");
     for (const ManifestEntry& earlier : entries) {
       if (earlier.name == entry.name)
         throw PackError(where + "entry " + entry.name + " is already on line " + std::to_string(earlier.line));
@@ -216,10 +222,12 @@ std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest) {
 
 namespace {
 
-// The layout of `entries` once the setup program's own header check accepts it.
+// The layout of `manifestEntries` with the checksum list kvpack adds as the last
+// entry, once the setup program's own header check accepts it.
 Layout CheckedLayout(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out) {
-  if (entries.empty()) throw PackError(out.string() + ": a package needs at least one entry");
+  const std::size_t listIndex = entries.size() - 1;
   const Layout layout = LayOut(entries, [&](std::size_t index, const std::string& message) {
+    if (index == listIndex) throw PackError(out.string() + ": " + NoRoomForChecksumList(message));
     throw PackError(out.string() + ": " + entries[index].name + ": " + message);
   });
   // What we write must be what every reader accepts.
@@ -228,14 +236,23 @@ Layout CheckedLayout(const std::vector<ManifestEntry>& entries, const std::files
   return layout;
 }
 
+std::vector<ManifestEntry> EntriesWithList(const std::vector<ManifestEntry>& manifestEntries,
+                                           const std::filesystem::path& out) {
+  if (manifestEntries.empty()) throw PackError(out.string() + ": a package needs at least one entry");
+  // The checksum list is the last entry: its bytes are made as the others are written.
+  return WithChecksumList(manifestEntries);
+}
+
 }  // namespace
 
 void CheckPackageHeaderOf(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out) {
-  CheckedLayout(entries, out);
+  CheckedLayout(EntriesWithList(entries, out), out);
 }
 
-void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out,
+void BuildPackage(const std::vector<ManifestEntry>& manifestEntries, const std::filesystem::path& out,
                   const Progress& progress) {
+  const std::vector<ManifestEntry> entries = EntriesWithList(manifestEntries, out);
+  const std::size_t listIndex = entries.size() - 1;
   const Layout layout = CheckedLayout(entries, out);
   const PackageHeader header = MakeHeader(layout);
 
@@ -243,14 +260,24 @@ void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesyst
   const auto bytes = EncodePackageHeader(header);
   file.Write(bytes.data(), bytes.size());
   file.WriteZeros(kFirstEntryPosition - kZeroAreaStart);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  std::vector<std::uint64_t> checksums(entries.size(), 0);
+  EntryChecksum checksum;
+  for (std::size_t i = 0; i < listIndex; ++i) {
     const ManifestEntry& entry = entries[i];
     InputFile input(entry.file);
     if (input.size() != entry.size)
       throw PackError(entry.file.string() + ": changed size while the package was built");
-    input.CopyTo(file, 0, entry.size, progress, layout.length);
-    if (i + 1 < entries.size()) file.WriteZeros(1);
+    checksum.Reset();
+    input.CopyTo(file, 0, entry.size, progress, layout.length, &checksum);
+    checksums[i] = checksum.Value();
+    file.WriteZeros(1);
   }
+  std::vector<PackageEntry> stored;
+  for (const ManifestEntry& entry : entries) stored.push_back({entry.name, 0, entry.size});
+  const std::string list = FormatChecksumList(stored, listIndex, checksums);
+  if (static_cast<std::int64_t>(list.size()) != entries[listIndex].size)
+    throw PackError(out.string() + ": the checksum list came out at an unexpected length");
+  file.Write(list.data(), list.size());
   if (file.written() != layout.length) throw PackError(out.string() + ": wrote an unexpected length");
   if (progress) progress(file.written(), layout.length);
   file.Commit(0666);
@@ -332,7 +359,7 @@ std::optional<std::string> FindPackageFault(const OpenedPackage& package) {
     return "the next free position is " + std::to_string(package.header.nextFreePosition) + ", expected " +
            std::to_string(lastByte + 2);
   }
-  return std::nullopt;
+  return FindChecksumFault(package);
 }
 
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,

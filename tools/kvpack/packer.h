@@ -50,8 +50,10 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 void CheckPackageHeaderOf(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out);
 
 // Writes the package of `entries` to `out`: header, zero bytes up to position 3999,
-// the first file at 4000 and one spare zero byte after every file but the last.
-// `out` appears only when complete; on any failure an earlier `out` stays as it was.
+// the first file at 4000 and one spare zero byte after every file but the last; the
+// last is the checksum list of the others (package/checksum_list.h), which the
+// header must have room for. `out` appears only when complete; on any failure an
+// earlier `out` stays as it was.
 void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesystem::path& out,
                   const Progress& progress = {});
 
@@ -80,7 +82,8 @@ OpenedPackage OpenPackage(const std::filesystem::path& path);
 // The first fault of a package: any rule of CheckPackage, then the packing rule (first
 // file at 4000, one spare zero byte between files, the package ending with the last
 // file's last byte, the next free position right after it plus the spare, zero bytes
-// 3143..3999). Nothing when the package is sound.
+// 3143..3999), then its checksum list when it has one (a broken list, the first
+// entry that does not match). Nothing when the package is sound.
 std::optional<std::string> FindPackageFault(const OpenedPackage& package);
 
 // Pairs of entries (indexes into `names`, the earlier first) that carry the same file

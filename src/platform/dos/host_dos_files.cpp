@@ -616,6 +616,10 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   }
   file.device = info.st_dev;
   file.inode = info.st_ino;
+  // Writes from the start of the file are consecutive ones from the first: the buffer
+  // is then written out at whole multiples of its size, where the host's page cache
+  // takes each write in one large page rather than several small ones.
+  file.nextWrite = 0;
   return AddHandle(std::move(file));
 }
 

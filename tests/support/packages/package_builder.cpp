@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "package/checksum_list.h"
+
 namespace kv::test {
 
 namespace {
@@ -46,6 +48,37 @@ std::string LayOutPackage(const std::vector<StoredFile>& files) {
   std::string package(kFirstEntryPosition - 1, '\0');
   package += body;
   return WithHeader(std::move(package), header);
+}
+
+std::string LayOutPackageWithChecksums(std::vector<StoredFile> files) {
+  std::vector<PackageEntry> entries;
+  std::vector<std::uint64_t> checksums;
+  for (const StoredFile& file : files) {
+    EntryChecksum checksum;
+    checksum.Add(file.bytes.data(), file.bytes.size());
+    entries.push_back({file.name, 0, static_cast<std::int64_t>(file.bytes.size())});
+    checksums.push_back(checksum.Value());
+  }
+  entries.push_back({std::string(kChecksumListName), 0, 0});
+  checksums.push_back(0);
+  files.push_back({std::string(kChecksumListName), FormatChecksumList(entries, entries.size() - 1, checksums)});
+  return LayOutPackage(files);
+}
+
+std::string ChecksumLine(std::string_view bytes) {
+  EntryChecksum checksum;
+  checksum.Add(bytes.data(), bytes.size());
+  return ChecksumText(checksum.Value()) + "\r\n";
+}
+
+std::int64_t EntryPosition(const std::string& package, std::string_view name) {
+  std::array<std::uint8_t, kPackageHeaderSize> bytes{};
+  std::copy_n(package.begin(), bytes.size(), bytes.begin());
+  const PackageCheck check = CheckPackage(DecodePackageHeader(bytes), static_cast<std::int64_t>(package.size()));
+  for (const PackageEntry& entry : check.entries) {
+    if (entry.name == name) return entry.offset;
+  }
+  throw std::invalid_argument("no entry " + std::string(name));
 }
 
 std::string WithHeader(std::string package, const PackageHeader& header) {

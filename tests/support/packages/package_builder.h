@@ -2,6 +2,7 @@
 // Small release packages laid out in memory for the tests: the header, zero bytes up
 // to position 3999, then the stored files with one spare byte between them.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,17 @@ PackageHeader HeaderFromLists(std::string_view names, std::string_view offsets, 
 
 // The whole package file for `files` by the packing rule.
 std::string LayOutPackage(const std::vector<StoredFile>& files);
+
+// The same with the checksum list kvpack adds (0KVSUMS.LST, after the files).
+std::string LayOutPackageWithChecksums(std::vector<StoredFile> files);
+
+// The checksum of `bytes` as a line of the list holds it after the name: 16 hex
+// digits, CR LF.
+std::string ChecksumLine(std::string_view bytes);
+
+// The 1-based package position of the first byte of entry `name` in a package laid
+// out by the two above.
+std::int64_t EntryPosition(const std::string& package, std::string_view name);
 
 // `package` with its first 3142 bytes replaced by `header`.
 std::string WithHeader(std::string package, const PackageHeader& header);

@@ -1,0 +1,140 @@
+// The package is checked whole once it is copied out of KV299.EXE, with or without
+// the logo: a damaged stored file or a hostile header is the release-file error
+// before the logo and the welcome page, and nothing is installed; a package made
+// before the checksum list starts as it always did.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/packages/package_builder.h"
+#include "startup/setup_main.h"
+#include "startup_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::ExitStatusOf;
+using test::StoredFile;
+using test::TestServices;
+using test::TestServicesOptions;
+
+std::vector<StoredFile> ReleaseFiles() {
+  return {{"0TOBREK.GIF", test::ReadFile(std::string(KV_SOURCE_DIR) + "/release/files/TOBREK.GIF")},
+          {"0KVUPD.EXE", test::PatternBytes(20000, 1)},
+          {"0KVSWERRS.1", "warning text\r\n"},
+          {"1KV.EXE", test::PatternBytes(40000, 2)},
+          {"2BINKDWIN.EXE", test::PatternBytes(9000, 3)},
+          {"3SAMPHTML.ZIP", test::PatternBytes(30000, 4)}};
+}
+
+struct Start {
+  const char* name;
+  const char* tail;
+  const char* keys;  // past the countdown when it runs, then Enter for the box
+};
+const Start kStarts[] = {
+    {"with the logo", "", "wait:12 snap Enter"},
+    {"with /NOLOGO", "/NOLOGO", "snap Enter"},
+};
+
+// SetupMain on drive C holding KV299.EXE around `package`.
+class StartupCheck : public ::testing::Test {
+ protected:
+  std::optional<int> Run(const Start& start, const std::string& package) {
+    TestServicesOptions options;
+    options.commandTail = start.tail;
+    options.keys = start.keys;
+    services_.emplace(options);
+    services_->WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
+    return ExitStatusOf(SetupMain);
+  }
+
+  // Refused with the release-file error before the logo and the welcome page; the
+  // console names `named`; no file but KV299.EXE is left on the drive.
+  void ExpectRefusedAtStart(const std::string& named) {
+    // The first wait for a key after the copy is the box's: neither the logo nor a
+    // page came before it.
+    const auto& shots = services_->snapshots();
+    ASSERT_FALSE(shots.empty());
+    EXPECT_NE(test::ScreenWords(shots.front()).find("Release file error. Contact technical support for"),
+              std::string::npos) << test::ScreenWords(shots.front());
+    EXPECT_FALSE(test::AnySnapshotShows(*services_, "Welcome!")) << "the welcome page was shown";
+    EXPECT_NE(test::ScreenWords(services_->ScreenRows()).find(named), std::string::npos)
+        << "the console does not name " << named << ":\n" << test::ScreenWords(services_->ScreenRows());
+    EXPECT_EQ(test::HostFiles(*services_, 'C'), std::vector<std::string>{"KV299.EXE"});
+  }
+
+  std::optional<TestServices> services_;
+};
+
+TEST_F(StartupCheck, OneFlippedByteInAnyStoredFileIsRefusedBeforeTheWelcomePage) {
+  const std::string sound = test::LayOutPackageWithChecksums(ReleaseFiles());
+  struct Flip {
+    const char* entry;
+    std::int64_t at;  // 0-based within the entry
+  };
+  const Flip flips[] = {{"0TOBREK.GIF", 0}, {"0TOBREK.GIF", 9000}, {"0KVUPD.EXE", 19999}, {"0KVSWERRS.1", 3},
+                        {"1KV.EXE", 8192}, {"1KV.EXE", 39000}, {"2BINKDWIN.EXE", 4000}, {"3SAMPHTML.ZIP", 29999}};
+  for (const Start& start : kStarts) {
+    for (const Flip& flip : flips) {
+      SCOPED_TRACE(std::string(start.name) + ", " + flip.entry + " byte " + std::to_string(flip.at));
+      for (const StoredFile& file : ReleaseFiles()) {
+        if (file.name == flip.entry) {
+          ASSERT_LT(flip.at, static_cast<std::int64_t>(file.bytes.size()));
+        }
+      }
+      std::string damaged = sound;
+      damaged[static_cast<std::size_t>(test::EntryPosition(sound, flip.entry) - 1 + flip.at)] ^= 0x04;
+      EXPECT_EQ(Run(start, damaged), 1);
+      ExpectRefusedAtStart(std::string("entry ") + flip.entry + " is damaged");
+    }
+  }
+}
+
+// A header the package layer refuses is refused here too, not first at the copy of
+// the components after every page.
+TEST_F(StartupCheck, AHostileHeaderIsRefusedBeforeTheWelcomePage) {
+  const std::string sound = test::LayOutPackage(ReleaseFiles());
+  struct Case {
+    const char* what;
+    const char* names;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a path up", "0TOBREK.GIF 1..\\KV.EXE", "entry 2 (\"1..\\KV.EXE\")"},
+      {"a path below", "0TOBREK.GIF 1SUB\\KV.EXE", "entry 2 (\"1SUB\\KV.EXE\")"},
+      {"a drive", "0TOBREK.GIF 1C:KV.EXE", "entry 2 (\"1C:KV.EXE\")"},
+      {"a device", "0TOBREK.GIF 1CON.EXE", "entry 2 (\"1CON.EXE\")"},
+  };
+  for (const Start& start : kStarts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(start.name) + ", " + c.what);
+      const std::string gif = std::to_string(ReleaseFiles()[0].bytes.size());
+      const std::string hostile =
+          test::WithHeader(sound, test::HeaderFromLists(c.names, "4000 " + std::to_string(4000 + std::stoi(gif) + 1),
+                                                        gif + " 20000"));
+      EXPECT_EQ(Run(start, hostile), 1);
+      ExpectRefusedAtStart(c.named);
+    }
+  }
+}
+
+// Releases made before the list start and reach the welcome page as they always did,
+// and so does one with it.
+TEST_F(StartupCheck, PackagesWithAndWithoutTheListReachTheWelcomePage) {
+  for (const Start& start : kStarts) {
+    for (const bool withList : {false, true}) {
+      SCOPED_TRACE(std::string(start.name) + (withList ? ", with the list" : ", without the list"));
+      const std::string package = withList ? test::LayOutPackageWithChecksums(ReleaseFiles())
+                                           : test::LayOutPackage(ReleaseFiles());
+      // The welcome page ends the run when the key script is used up.
+      EXPECT_EQ(Run(start, package), 3);
+      EXPECT_TRUE(test::AnySnapshotShows(*services_, "Welcome!"));
+      EXPECT_TRUE(services_->ReadHostFile('C', "tobrek.pak") == package);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv

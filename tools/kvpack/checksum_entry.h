@@ -1,0 +1,26 @@
+#pragma once
+// The checksum list kvpack adds to every package it builds (package/checksum_list.h),
+// and its check in kvpack verify.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "packer.h"
+
+namespace kv::pack {
+
+// The manifest's entries followed by the checksum list's own, sized for them; its
+// file is empty, as its bytes are made while the package is written. Refuses an
+// entry of the list's name (ParseManifest refuses it already), naming its line.
+std::vector<ManifestEntry> WithChecksumList(const std::vector<ManifestEntry>& entries);
+
+// The refusal of a build whose header has room for the entries but not for the list.
+std::string NoRoomForChecksumList(const std::string& limit);
+
+// The first fault of the checksum list of a package whose header and packing are
+// sound: the list broken, or the first entry whose bytes do not match it, by name.
+// Nothing when it holds or when the package has no list.
+std::optional<std::string> FindChecksumFault(const OpenedPackage& package);
+
+}  // namespace kv::pack
