@@ -296,19 +296,21 @@ TEST_F(TmuxTest, TerminateSignalRestoresTheTerminal) {
 
 // Ctrl-\ (SIGQUIT) ends the program as its default does, the terminal restored first:
 // the normal screen back with the last screen readable, mouse reporting and the keypad
-// mode off. (A shell around it would die of the same Ctrl-\, so it runs alone.)
+// mode off.
 TEST_F(TmuxTest, QuitSignalRestoresTheTerminal) {
-  // No core dump: writing one out can take longer than the wait below on a busy host.
-  Start("sh -c \"ulimit -c 0; exec " + kvdos + " keys\"");
+  // The shell around it says how the program ended (tmux itself, on a busy host, can
+  // miss the status of a pane's process); it catches the Ctrl-\ that reaches it too,
+  // and the program, started anew, gets the signal's default. No core dump, which
+  // could take longer than the wait.
+  Start("sh -c \"trap : QUIT; ulimit -c 0; " + kvdos + " keys; echo exit status \\$?\"");
   ASSERT_TRUE(AwaitText("Esc twice ends")) << Screen();
   Keys("F4");
   ASSERT_TRUE(AwaitText("key 0 62")) << Screen();
   EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}"), "11");
   Keys("'C-\\'");
-  // tmux knows how the program ended a moment after its terminal closed.
-  ASSERT_TRUE(Await([&] { return !Format("#{pane_dead_signal}#{pane_dead_status}").empty(); }))
-      << "the program did not end";
-  EXPECT_EQ(Format("#{pane_dead_signal}"), std::to_string(SIGQUIT)) << "it did not die of the signal";
+  ASSERT_TRUE(AwaitText("exit status")) << "the program did not end\n" << Screen();
+  EXPECT_NE(Screen().find("exit status " + std::to_string(128 + SIGQUIT)), std::string::npos)
+      << "it did not die of the signal\n" << Screen();
   EXPECT_EQ(Format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}"), "000");
   EXPECT_NE(Screen().find("key 0 62  F4"), std::string::npos) << Screen();
 }
