@@ -38,6 +38,7 @@
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_paths.h"
 #include "platform/dos/host_beneath.h"
+#include "platform/dos/power_cut.h"
 
 namespace kv {
 
@@ -620,6 +621,7 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   // is then written out at whole multiples of its size, where the host's page cache
   // takes each write in one large page rather than several small ones.
   file.nextWrite = 0;
+  if (!entry.exists || mode == OpenMode::kOutput) NoteDiskChange(DiskChange::kCreate, dosPath.text);
   return AddHandle(std::move(file));
 }
 
@@ -770,6 +772,7 @@ void HostDosFiles::WriteHost(const OpenFile& file, std::int64_t offset, const un
     }
     done += static_cast<std::size_t>(put);
   }
+  NoteDiskChange(DiskChange::kWrite, file.dosPath);
 }
 
 void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* data, std::size_t size) {
@@ -901,6 +904,7 @@ void HostDosFiles::WriteText(FileHandle file, std::string_view text, bool endLin
     }
     done += static_cast<std::size_t>(put);
   }
+  NoteDiskChange(DiskChange::kWrite, open.dosPath);
 }
 
 void HostDosFiles::Delete(std::string_view path) {
@@ -917,11 +921,13 @@ void HostDosFiles::Delete(std::string_view path) {
     if (::unlinkat(twin.folder.get(), twin.name.c_str(), 0) != 0) {
       FailErrno(errno, dosPath.text, "cannot delete the file");
     }
+    NoteDiskChange(DiskChange::kDelete, dosPath.text);
   }
   const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
   if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
     FailErrno(errno, dosPath.text, "cannot delete the file");
   }
+  NoteDiskChange(DiskChange::kDelete, dosPath.text);
 }
 
 void HostDosFiles::MakeDirectory(std::string_view path) {
@@ -936,6 +942,7 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
   if (::mkdirat(place.folder.get(), place.name.c_str(), 0777) != 0) {
     FailErrno(errno, dosPath.text, "cannot make the directory");
   }
+  NoteDiskChange(DiskChange::kMakeDirectory, dosPath.text);
 }
 
 void HostDosFiles::Rename(std::string_view from, std::string_view to) {
@@ -968,6 +975,7 @@ void HostDosFiles::Rename(std::string_view from, std::string_view to) {
     renamed = ::renameat(oldPlace.folder.get(), oldPlace.name.c_str(), newPlace.folder.get(), newPlace.name.c_str());
   }
   if (renamed != 0) FailErrno(errno, target.text, "cannot rename " + source.text);
+  NoteDiskChange(DiskChange::kRename, source.text, target.text);
 }
 
 // The order of a find: by name as shown (upper case, CP437 byte order), the same on

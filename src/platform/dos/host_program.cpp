@@ -17,6 +17,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dosbox_run.h"
+#include "platform/dos/power_cut.h"
 
 namespace kv {
 
@@ -257,6 +258,8 @@ void HostProgramHost::StartHostProgram(const FoundProgram& program, std::string_
   }
 
   AppendStartLog(dosPath, tail, files_.CurrentDirectory());
+  // A host program goes on with the count of a test's power cut.
+  if (const auto cut = PowerCutForStart(dosPath)) ::setenv(cut->first.c_str(), cut->second.c_str(), 1);
 
   // What the console carries (headless: the rest of the key script, the virtual
   // time of day) goes on to the next program.
@@ -297,6 +300,7 @@ void HostProgramHost::StartDosProgram(const FoundProgram& program, std::string_v
   HostCurrentDirectory(dosPath);  // DOSBox must find it too
 
   AppendStartLog(dosPath, tail, start.currentDirectory);
+  PowerCutForStart(dosPath);  // logged only: what it changes inside DOSBox is not counted
   HandBackScreen();
   PassSettingsOn();
 

@@ -19,6 +19,7 @@
 #include "platform/console/terminal_console.h"
 #include "platform/dos_error.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/power_cut.h"
 #include "platform/console/graphics_screen.h"
 #include "platform/console/screen_calls.h"
 #include "platform/service_point.h"
@@ -97,6 +98,7 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
   dosbox.drives = ParseDriveMap(Setting("KV_DRIVES"), cwd);
   dosbox.headless = !terminal;
   host->files = MakeHostDosFiles(dosbox.drives, cwd);
+  ArmPowerCut(Setting("KV_CUT_AFTER"), Setting("KV_CUT_LOG"));
 
   if (terminal) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
