@@ -13,17 +13,21 @@ namespace {
 
 constexpr const char* kHandOffFile = "kv06.dat";
 constexpr const char* kParameterFile = "korvane.prm";
+constexpr const char* kParameterDraft = "korvane.$$$";
 
 // Six lines, as the setup program reads them: the release on the first, the
-// directory of the Areafix control files on the sixth.
+// directory of the Areafix control files on the sixth. They are written whole under
+// another name first, so that a start cut off half-way leaves no short parameter file
+// for the next start to take as the settings (a draft left behind is written anew).
 void WriteParameterFile(kv::DosFiles& files, const std::string& installDir) {
-  const kv::FileHandle file = files.Open(kParameterFile, kv::OpenMode::kOutput);
+  const kv::FileHandle file = files.Open(kParameterDraft, kv::OpenMode::kOutput);
   for (const std::string& line : {std::string("Korvane 2.99 sample release"), std::string("; node 2:999/999"),
                                   std::string("; sysop KV Authors"), std::string("; modem none"),
                                   std::string("; areas none"), installDir + "\\AREAS"}) {
     files.WriteText(file, line, true);
   }
   files.Close(file);
+  files.Rename(kParameterDraft, kParameterFile);
 }
 
 void RunMailer() {

@@ -1,0 +1,458 @@
+// A power cut at each change a setup makes to the disk, on the built KV299.EXE run as
+// a user runs it (headless, a key script, temporary drive C:): a typical fresh
+// install, and the upgrade of that installation in two runs (the wizard, the
+// migration tool, the resumed run, the mailer). Each case cuts the run right after its
+// Nth change (KV_CUT_AFTER), then starts the setup again as the user would until it
+// finishes: with nothing first, and with the wizard's keys when that start shows the
+// wizard. Its end must be the uninterrupted run's: the same tree byte for byte, no
+// work file left, the migration tool started once.
+//
+// The cut points are learnt when the program starts, from an uninterrupted run that
+// only counts (KV_CUT_AFTER=count, KV_CUT_LOG), and each becomes a test named after
+// its change: Upgrade.Cut034_KVUPD_write_korvane_prm is the 34th change of the
+// upgrade, made by the migration tool. The spread the CI runs (the first and last few,
+// every kSpreadStep-th) is in the suites FreshInstall and Upgrade, the other points in
+// FreshInstallRest and UpgradeRest.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/host_files.h"
+#include "support/host_process.h"
+#include "support/screen_log.h"
+#include "support/screen_words.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kv::test::LoggedScreen;
+using kv::test::ProcessResult;
+using kv::test::ReadFile;
+
+const fs::path kSetupExe = fs::path(KV_BINARY_DIR) / "release/KV299.EXE";
+
+constexpr int kCutStatus = 9;       // the status of a power cut (platform/dos/power_cut.h)
+constexpr int kScriptEnded = 3;     // headless: the program waited for a key the script had not
+constexpr int kMaxUserStarts = 3;   // starts after the cut before the test gives up
+constexpr int kSpreadStep = 4;      // of the spread: every kSpreadStep-th cut point
+constexpr int kSpreadEnds = 4;      // and the first and last few
+
+// The countdown lasts ten seconds; then the logo is up and any key ends it.
+constexpr const char* kPastTheLogo = "wait:11 Space ";
+constexpr const char* kMailer = "C:\\KV\\KV.EXE";
+constexpr const char* kMailerLabel = "KV";  // its changes' program (ProgramLabel)
+constexpr const char* kMigrationTool = "C:\\KVUPD.EXE";
+constexpr const char* kWelcome = "This wizard will install Korvane";
+
+// ---- the drive of one setup, and its starts ------------------------------------------
+
+// Files below a folder with their bytes, and its folders, as "DIR/NAME" paths.
+struct Tree {
+  std::map<std::string, std::string> files;
+  std::set<std::string> folders;
+};
+
+Tree TreeBelow(const fs::path& root) {
+  Tree tree;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(item.path(), root).string();
+    if (item.is_directory()) {
+      tree.folders.insert(name);
+    } else {
+      tree.files[name] = ReadFile(item.path());
+    }
+  }
+  return tree;
+}
+
+// What one start did: its end, its program starts (KV_EXEC_LOG lines) and its screens.
+struct Start {
+  std::string what;  // for the record of a case
+  ProcessResult result;
+  std::vector<std::string> programs;  // the DOS path of each program it started, in order
+  std::vector<LoggedScreen> screens;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Drive C: in a folder of its own with KV299.EXE in its root, the logs beside it.
+class Machine {
+ public:
+  Machine() {
+    fs::create_directories(Drive());
+    fs::create_directories(Logs());
+    fs::copy_file(kSetupExe, Drive() / "KV299.EXE");
+    ::chmod((Drive() / "KV299.EXE").c_str(), 0755);
+  }
+
+  fs::path Drive() const { return root_.path() / "c"; }
+  fs::path Logs() const { return root_.path() / "log"; }
+
+  // KV299.EXE started from the root of C:, as the user starts it, with `keys`.
+  Start Setup(const std::string& what, const std::string& keys, std::map<std::string, std::string> settings = {}) {
+    return Run(what, Drive() / "KV299.EXE", Drive(), keys, std::move(settings));
+  }
+  // The installed mailer started in its directory.
+  Start Mailer(const std::string& what) { return Run(what, Drive() / "KV/KV.EXE", Drive() / "KV", "", {}); }
+
+ private:
+  Start Run(const std::string& what, const fs::path& program, const fs::path& cwd, const std::string& keys,
+            std::map<std::string, std::string> settings) {
+    const std::string n = std::to_string(++starts_);
+    const fs::path execLog = Logs() / ("exec-" + n + ".log");
+    const fs::path screenLog = Logs() / ("screen-" + n + ".txt");
+    settings["KV_CONSOLE"] = "headless";
+    settings["KV_DRIVES"] = "C=" + Drive().string();
+    settings["KV_KEYS"] = keys;
+    settings["KV_CLOCK_START"] = "36000";
+    settings["KV_EXEC_LOG"] = execLog.string();
+    settings["KV_SCREEN_LOG"] = screenLog.string();
+    Start start;
+    start.what = what;
+    start.result = kv::test::RunProcess({program.string()}, cwd, settings);
+    if (fs::exists(execLog)) {
+      for (const std::string& line : Lines(ReadFile(execLog))) start.programs.push_back(line.substr(0, line.find('\t')));
+    }
+    start.screens = kv::test::ReadScreenLog(screenLog);
+    return start;
+  }
+
+  kv::test::TempDir root_;
+  int starts_ = 0;
+};
+
+// ---- the scenarios -------------------------------------------------------------------
+
+struct Scenario {
+  std::string name;
+  // The wizard as the user answers it, from a plain start.
+  std::string keys;
+  // What is on the drive before: for the upgrade, the fresh install done.
+  std::function<bool(Machine&, std::string*)> prepare;
+};
+
+// Welcome Next, directory Next on C:\KV, Yes (create it), Typical, ready-to-copy Next.
+const std::string kFreshKeys = std::string(kPastTheLogo) + "Enter Enter Enter Enter Enter";
+// Welcome Next, directory Next (the installation there), Upgrade, ready-to-copy Next;
+// what the setup itself installed gives no warning.
+const std::string kUpgradeKeys = std::string(kPastTheLogo) + "Enter Enter Enter Enter";
+
+bool Finished(const Start& start) {
+  return start.result.status == 0 && !start.programs.empty() && start.programs.back() == kMailer;
+}
+
+std::string Describe(const Start& start) {
+  std::string text = start.what + ": status " + std::to_string(start.result.status) + ", started";
+  if (start.programs.empty()) text += " nothing";
+  for (const std::string& program : start.programs) text += " " + program;
+  // The last screen that says something: a finish clears the screen before the mailer.
+  for (auto screen = start.screens.rbegin(); screen != start.screens.rend(); ++screen) {
+    const std::string words = kv::test::ScreenWords(screen->rows);
+    if (words.empty()) continue;
+    text += "; last screen: " + words;
+    break;
+  }
+  if (!start.result.err.empty()) text += "; stderr: " + start.result.err;
+  return text + "\n";
+}
+
+bool NoPreparation(Machine&, std::string*) { return true; }
+
+bool FreshInstallDone(Machine& machine, std::string* why) {
+  const Start start = machine.Setup("the first installation", kFreshKeys);
+  if (Finished(start)) return true;
+  *why = "the fresh install before the upgrade did not finish: " + Describe(start);
+  return false;
+}
+
+const std::vector<Scenario>& Scenarios() {
+  static const std::vector<Scenario> scenarios = {
+      {"FreshInstall", kFreshKeys, NoPreparation},
+      {"Upgrade", kUpgradeKeys, FreshInstallDone},
+  };
+  return scenarios;
+}
+
+// ---- the cut points of a scenario ----------------------------------------------------
+
+// One change of an uninterrupted run as KV_CUT_LOG gives it, with the program that
+// made it ("KV299", "KVUPD", "KV299_2" for the setup's second start, "KV").
+struct Change {
+  std::string line;  // "write\tC:\\tobrek.pak"
+  std::string program;
+  bool lastBeforeMigrationTool = false;  // nothing changed between it and the tool's start
+};
+
+struct CutPoints {
+  std::vector<Change> changes;
+  std::string failure;  // why they could not be learnt
+};
+
+std::string ProgramLabel(const std::string& dosPath, std::map<std::string, int>* seen) {
+  std::string name = dosPath.substr(dosPath.find_last_of('\\') + 1);
+  name = name.substr(0, name.find('.'));
+  const int count = ++(*seen)[name];
+  return count == 1 ? name : name + "_" + std::to_string(count);
+}
+
+CutPoints LearnCutPoints(const Scenario& scenario) {
+  CutPoints points;
+  if (!fs::exists(kSetupExe)) {
+    points.failure = kSetupExe.string() + " is not built";
+    return points;
+  }
+  Machine machine;
+  if (!scenario.prepare(machine, &points.failure)) return points;
+  const fs::path log = machine.Logs() / "changes.log";
+  const Start start =
+      machine.Setup("the uninterrupted run", scenario.keys, {{"KV_CUT_AFTER", "count"}, {"KV_CUT_LOG", log.string()}});
+  if (!Finished(start)) {
+    points.failure = "the uninterrupted run did not finish: " + Describe(start);
+    return points;
+  }
+  std::map<std::string, int> seen;
+  std::string program = ProgramLabel("KV299.EXE", &seen);
+  for (const std::string& line : Lines(fs::exists(log) ? ReadFile(log) : "")) {
+    if (line.rfind("start\t", 0) == 0) {
+      const std::string started = line.substr(6);
+      if (started == kMigrationTool && !points.changes.empty()) points.changes.back().lastBeforeMigrationTool = true;
+      program = ProgramLabel(started, &seen);
+      continue;
+    }
+    points.changes.push_back({line, program});
+  }
+  if (points.changes.empty()) points.failure = "the uninterrupted run logged no change in " + log.string();
+  return points;
+}
+
+// What a test name may hold of a text: letters and digits, "_" for the rest.
+std::string NamePart(const std::string& text) {
+  std::string part;
+  for (const char ch : text) part += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  while (!part.empty() && part.back() == '_') part.pop_back();
+  return part;
+}
+
+// "Cut034_KVUPD_write_korvane_prm": the number, the program, the operation and the
+// names of the files, "rename_KVNEW_to_KV_EXE" for a rename.
+std::string CutName(int n, const Change& change) {
+  const std::string number = std::to_string(n);
+  std::string name = "Cut" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number + "_" +
+                     change.program;
+  std::istringstream fields(change.line);
+  std::string operation;
+  std::getline(fields, operation, '\t');
+  name += "_" + NamePart(operation);
+  bool first = true;
+  for (std::string path; std::getline(fields, path, '\t'); first = false) {
+    name += (first ? "_" : "_to_") + NamePart(path.substr(path.find_last_of('\\') + 1));
+  }
+  return name;
+}
+
+// ---- the checks of one end -----------------------------------------------------------
+
+// The setup's work files, wherever they are left: the package copy, the resume file and
+// the record beside it, the migration tool's and the logo's copies, a temporary copy.
+std::vector<std::string> WorkFilesLeft(const Tree& tree) {
+  std::vector<std::string> left;
+  for (const auto& [path, bytes] : tree.files) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const bool temporaryCopy = name.rfind("KVNEW", 0) == 0 && name.ends_with(".$$$");
+    if (temporaryCopy || name == "TOBREK.PAK" || name == "KVSETUP.INS" || name == "KVSETUP.DEC" ||
+        name == "KVUPD.EXE" || name == "TOBREK.GIF" || name == "KVSETUP.TMP" || name == "TEST.$$$") {
+      left.push_back(path);
+    }
+  }
+  return left;
+}
+
+// What differs between the end and the uninterrupted run's, one line a difference.
+std::string Differences(const Tree& end, const Tree& expected) {
+  std::ostringstream said;
+  for (const auto& [name, bytes] : expected.files) {
+    const auto found = end.files.find(name);
+    if (found == end.files.end()) {
+      said << "  missing: " << name << "\n";
+    } else if (found->second != bytes) {
+      said << "  not as it should be: " << name << " (" << found->second.size() << " bytes, expected "
+           << bytes.size() << ")\n";
+    }
+  }
+  for (const auto& [name, bytes] : end.files) {
+    if (expected.files.count(name) == 0) said << "  not expected: " << name << " (" << bytes.size() << " bytes)\n";
+  }
+  for (const std::string& folder : expected.folders) {
+    if (end.folders.count(folder) == 0) said << "  missing folder: " << folder << "\n";
+  }
+  for (const std::string& folder : end.folders) {
+    if (expected.folders.count(folder) == 0) said << "  folder not expected: " << folder << "\n";
+  }
+  return said.str();
+}
+
+// True when the root of `drive` holds `name` in any letter case, as DOS would find it.
+bool HoldsFile(const fs::path& drive, std::string name) {
+  const auto upper = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  name = upper(name);
+  for (const auto& item : fs::directory_iterator(drive)) {
+    if (upper(item.path().filename().string()) == name) return true;
+  }
+  return false;
+}
+
+// A start that found the resume file cut off in the middle of its write: it names the
+// file, deletes it and fails, so that the next start runs the wizard afresh.
+bool EndedOnABrokenResumeFile(const Start& start, const fs::path& drive) {
+  return start.result.status == 1 && (start.result.out + start.result.err).find("kvsetup.ins") != std::string::npos &&
+         !HoldsFile(drive, "kvsetup.ins");
+}
+
+int StartsOf(const std::vector<Start>& starts, const std::string& program) {
+  int count = 0;
+  for (const Start& start : starts) count += static_cast<int>(std::count(start.programs.begin(), start.programs.end(), program));
+  return count;
+}
+
+// ---- one cut point -------------------------------------------------------------------
+
+class CutPointTest : public ::testing::Test {
+ public:
+  CutPointTest(const Scenario& scenario, int n, Change change)
+      : scenario_(scenario), n_(n), change_(std::move(change)) {}
+
+  void TestBody() override {
+    // The end every case must reach: the run that nothing interrupts.
+    Machine reference;
+    std::string why;
+    ASSERT_TRUE(scenario_.prepare(reference, &why)) << why;
+    const Tree before = TreeBelow(reference.Drive());
+    ASSERT_TRUE(Finished(reference.Setup("the uninterrupted run", scenario_.keys)));
+    Tree expected = TreeBelow(reference.Drive());
+    // A cut between the resume file's last write and the tool's start cannot be told
+    // from a cut while the tool runs: the next start resumes without the tool, and the
+    // settings stay as they were.
+    int migrations = scenario_.name == "Upgrade" ? 1 : 0;
+    if (change_.lastBeforeMigrationTool) {
+      migrations = 0;
+      expected.files["KV/korvane.prm"] = before.files.at("KV/korvane.prm");
+    }
+
+    Machine machine;
+    ASSERT_TRUE(scenario_.prepare(machine, &why)) << why;
+    std::vector<Start> starts;
+    const fs::path log = machine.Logs() / "changes.log";
+    starts.push_back(machine.Setup("the run cut after change " + std::to_string(n_), scenario_.keys,
+                                   {{"KV_CUT_AFTER", std::to_string(n_)}, {"KV_CUT_LOG", log.string()}}));
+    std::vector<std::string> changes;
+    for (const std::string& line : Lines(fs::exists(log) ? ReadFile(log) : "")) {
+      if (line.rfind("start\t", 0) != 0) changes.push_back(line);
+    }
+    ASSERT_EQ(starts.back().result.status, kCutStatus) << "not cut: " << Describe(starts.back());
+    ASSERT_EQ(changes.size(), static_cast<std::size_t>(n_)) << "a cut after another number of changes";
+    ASSERT_EQ(changes.back(), change_.line) << "the run changed the disk otherwise than the uninterrupted run";
+
+    // The user starts again: the mailer, when the setup had handed over to it;
+    // otherwise the setup, with nothing, and once it shows the wizard with its keys.
+    // A start that ends in neither way is a failure the user would see.
+    bool finished = false;
+    std::string failedStarts;
+    if (change_.program == kMailerLabel) {
+      starts.push_back(machine.Mailer("the mailer started again"));
+      finished = starts.back().result.status == 0;
+      if (!finished) failedStarts += Describe(starts.back());
+    }
+    for (int user = 1; !finished && user <= kMaxUserStarts; ++user) {
+      const std::string start = "start " + std::to_string(user) + " after the cut";
+      starts.push_back(machine.Setup(start, ""));
+      const Start& plain = starts.back();
+      if (plain.result.status == kScriptEnded && !plain.screens.empty() &&
+          kv::test::Shows(plain.screens.back(), kWelcome)) {
+        starts.push_back(machine.Setup(start + ", the wizard answered", scenario_.keys));
+      }
+      finished = Finished(starts.back());
+      if (!finished && !EndedOnABrokenResumeFile(starts.back(), machine.Drive())) {
+        failedStarts += Describe(starts.back());
+      }
+    }
+    std::string record;
+    for (const Start& start : starts) record += Describe(start);
+    SCOPED_TRACE("cut after " + change_.line + " (change " + std::to_string(n_) + ", in " + change_.program +
+                 ")\n" + record);
+
+    EXPECT_TRUE(finished) << "no end after " << kMaxUserStarts << " starts";
+    EXPECT_TRUE(failedStarts.empty()) << "starts after the cut that neither finished nor found a broken resume file:\n"
+                                      << failedStarts;
+    const Tree end = TreeBelow(machine.Drive());
+    const std::vector<std::string> left = WorkFilesLeft(end);
+    EXPECT_TRUE(left.empty()) << "work files left: " << testing::PrintToString(left);
+    const std::string differences = Differences(end, expected);
+    EXPECT_TRUE(differences.empty()) << "the end is not the uninterrupted run's:\n" << differences;
+    EXPECT_EQ(StartsOf(starts, kMigrationTool), migrations) << "the migration tool's starts";
+  }
+
+ private:
+  const Scenario& scenario_;
+  int n_;
+  Change change_;
+};
+
+// A cut point whose scenario could not be run uninterrupted.
+class NoCutPointsTest : public ::testing::Test {
+ public:
+  explicit NoCutPointsTest(std::string why) : why_(std::move(why)) {}
+  void TestBody() override { FAIL() << why_; }
+
+ private:
+  std::string why_;
+};
+
+bool InSpread(int n, int count) { return n <= kSpreadEnds || n > count - kSpreadEnds || n % kSpreadStep == 0; }
+
+void RegisterCutPoints() {
+  for (const Scenario& scenario : Scenarios()) {
+    const CutPoints points = LearnCutPoints(scenario);
+    if (!points.failure.empty()) {
+      const std::string why = points.failure;
+      ::testing::RegisterTest(scenario.name.c_str(), "CutPointsLearnt", nullptr, nullptr, __FILE__, __LINE__,
+                              [why]() -> ::testing::Test* { return new NoCutPointsTest(why); });
+      continue;
+    }
+    const int count = static_cast<int>(points.changes.size());
+    for (int n = 1; n <= count; ++n) {
+      const Change& change = points.changes[static_cast<std::size_t>(n - 1)];
+      const std::string suite = scenario.name + (InSpread(n, count) ? "" : "Rest");
+      ::testing::RegisterTest(suite.c_str(), CutName(n, change).c_str(), nullptr, nullptr, __FILE__,
+                              __LINE__, [&scenario, n, change]() -> ::testing::Test* {
+                                return new CutPointTest(scenario, n, change);
+                              });
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  RegisterCutPoints();
+  return RUN_ALL_TESTS();
+}
