@@ -9,7 +9,7 @@
 //
 // The cut points are learnt when the program starts, from an uninterrupted run that
 // only counts (KV_CUT_AFTER=count, KV_CUT_LOG), and each becomes a test named after
-// its change: Upgrade.Cut034_KVUPD_write_korvane_prm is the 34th change of the
+// its change: Upgrade.Cut036_KVUPD_write_korvane_prm is the 36th change of the
 // upgrade, made by the migration tool. The spread the CI runs (the first and last few,
 // every kSpreadStep-th) is in the suites FreshInstall and Upgrade, the other points in
 // FreshInstallRest and UpgradeRest.
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -248,7 +249,7 @@ std::string NamePart(const std::string& text) {
   return part;
 }
 
-// "Cut034_KVUPD_write_korvane_prm": the number, the program, the operation and the
+// "Cut036_KVUPD_write_korvane_prm": the number, the program, the operation and the
 // names of the files, "rename_KVNEW_to_KV_EXE" for a rename.
 std::string CutName(int n, const Change& change) {
   const std::string number = std::to_string(n);
@@ -267,13 +268,18 @@ std::string CutName(int n, const Change& change) {
 
 // ---- the checks of one end -----------------------------------------------------------
 
+// A name as DOS compares it.
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
 // The setup's work files, wherever they are left: the package copy, the resume file and
 // the record beside it, the migration tool's and the logo's copies, a temporary copy.
 std::vector<std::string> WorkFilesLeft(const Tree& tree) {
   std::vector<std::string> left;
   for (const auto& [path, bytes] : tree.files) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string name = Upper(path.substr(path.find_last_of('/') + 1));
     const bool temporaryCopy = name.rfind("KVNEW", 0) == 0 && name.ends_with(".$$$");
     if (temporaryCopy || name == "TOBREK.PAK" || name == "KVSETUP.INS" || name == "KVSETUP.DEC" ||
         name == "KVUPD.EXE" || name == "TOBREK.GIF" || name == "KVSETUP.TMP" || name == "TEST.$$$") {
@@ -308,14 +314,9 @@ std::string Differences(const Tree& end, const Tree& expected) {
 }
 
 // True when the root of `drive` holds `name` in any letter case, as DOS would find it.
-bool HoldsFile(const fs::path& drive, std::string name) {
-  const auto upper = [](std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-  };
-  name = upper(name);
+bool HoldsFile(const fs::path& drive, const std::string& name) {
   for (const auto& item : fs::directory_iterator(drive)) {
-    if (upper(item.path().filename().string()) == name) return true;
+    if (Upper(item.path().filename().string()) == Upper(name)) return true;
   }
   return false;
 }
@@ -454,5 +455,12 @@ void RegisterCutPoints() {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   RegisterCutPoints();
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // CTest names one cut point: when the program no longer has it (a run that changes
+  // the disk otherwise than when the tests were listed), that is a failure, not a pass.
+  if (!GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    std::fprintf(stderr, "No cut point matches %s: list the tests again.\n", GTEST_FLAG_GET(filter).c_str());
+    return 1;
+  }
+  return status;
 }
