@@ -324,7 +324,7 @@ bool HoldsFile(const fs::path& drive, const std::string& name) {
 // A start that found the resume file cut off in the middle of its write: it names the
 // file, deletes it and fails, so that the next start runs the wizard afresh.
 bool EndedOnABrokenResumeFile(const Start& start, const fs::path& drive) {
-  return start.result.status == 1 && (start.result.out + start.result.err).find("kvsetup.ins") != std::string::npos &&
+  return start.result.status == 1 && Upper(start.result.out + start.result.err).find("KVSETUP.INS") != std::string::npos &&
          !HoldsFile(drive, "kvsetup.ins");
 }
 
