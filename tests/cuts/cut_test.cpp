@@ -108,8 +108,12 @@ class Machine {
   Start Setup(const std::string& what, const std::string& keys, std::map<std::string, std::string> settings = {}) {
     return Run(what, Drive() / "KV299.EXE", Drive(), keys, std::move(settings));
   }
-  // The installed mailer started in its directory.
-  Start Mailer(const std::string& what) { return Run(what, Drive() / "KV/KV.EXE", Drive() / "KV", "", {}); }
+  // The installed mailer started in its directory; the host needs its execute bit,
+  // which the setup gives it when it starts it.
+  Start Mailer(const std::string& what) {
+    ::chmod((Drive() / "KV/KV.EXE").c_str(), 0755);
+    return Run(what, Drive() / "KV/KV.EXE", Drive() / "KV", "", {});
+  }
 
  private:
   Start Run(const std::string& what, const fs::path& program, const fs::path& cwd, const std::string& keys,
@@ -197,6 +201,9 @@ struct Change {
   std::string line;  // "write\tC:\\tobrek.pak"
   std::string program;
   bool lastBeforeMigrationTool = false;  // nothing changed between it and the tool's start
+  // The setup's last change (the resume file deleted) or one of the mailer's: the
+  // setup has finished, what is left is the mailer's start.
+  bool setupFinished = false;
 };
 
 struct CutPoints {
@@ -232,10 +239,11 @@ CutPoints LearnCutPoints(const Scenario& scenario) {
     if (line.rfind("start\t", 0) == 0) {
       const std::string started = line.substr(6);
       if (started == kMigrationTool && !points.changes.empty()) points.changes.back().lastBeforeMigrationTool = true;
+      if (started == kMailer && !points.changes.empty()) points.changes.back().setupFinished = true;
       program = ProgramLabel(started, &seen);
       continue;
     }
-    points.changes.push_back({line, program});
+    points.changes.push_back({line, program, false, program == kMailerLabel});
   }
   if (points.changes.empty()) points.failure = "the uninterrupted run logged no change in " + log.string();
   return points;
@@ -372,12 +380,13 @@ class CutPointTest : public ::testing::Test {
     ASSERT_EQ(changes.size(), static_cast<std::size_t>(n_)) << "a cut after another number of changes";
     ASSERT_EQ(changes.back(), change_.line) << "the run changed the disk otherwise than the uninterrupted run";
 
-    // The user starts again: the mailer, when the setup had handed over to it;
-    // otherwise the setup, with nothing, and once it shows the wizard with its keys.
+    // The user starts again: the mailer, when the setup had finished (the next start
+    // of the setup would be an installation the user asks for anew); otherwise the
+    // setup, with nothing, and once it shows the wizard with its keys.
     // A start that ends in neither way is a failure the user would see.
     bool finished = false;
     std::string failedStarts;
-    if (change_.program == kMailerLabel) {
+    if (change_.setupFinished) {
       starts.push_back(machine.Mailer("the mailer started again"));
       finished = starts.back().result.status == 0;
       if (!finished) failedStarts += Describe(starts.back());
