@@ -69,98 +69,54 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// An installed mailer on C: (the upgrade page, the warnings page for the release
-// series, the hand-off) and KV299.EXE with the DOS programs in C:\SETUP.
-class DosRelease : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string why;
-    if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
-    if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
-    WriteFile(setup_ / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir_.path() / "release")));
-    fs::permissions(setup_ / "KV299.EXE", fs::perms::owner_all);
-    WriteFile(c_ / "KV" / "KV.EXE", "the old mailer");
-    WriteFile(c_ / "KV" / "korvane.prm", "Korvane 2.50\r\n");
-    fs::create_directories(log_);
-  }
-
-  // The setup as the user starts it: Next, Next to the upgrade page, Upgrade, Next,
-  // Okay on the warnings page.
-  test::ProcessResult Run(std::map<std::string, std::string> settings = {}) {
-    settings["KV_DRIVES"] = "C=" + c_.string();
-    settings["KV_CONSOLE"] = "headless";
-    settings["KV_SCREEN_LOG"] = (log_ / "screen.txt").string();
-    settings["KV_EXEC_LOG"] = (log_ / "exec.log").string();
-    settings["KV_KEYS"] = "A-n A-n A-u A-n Enter";
-    return test::RunProcess({(setup_ / "KV299.EXE").string(), "/NOLOGO"}, setup_, settings);
-  }
-
-  const test::TempDir dir_;
-  const fs::path c_ = dir_.path() / "c";
-  const fs::path setup_ = c_ / "SETUP";
-  const fs::path log_ = dir_.path() / "log";
-};
-
 // Runs once the migration hand-off tells the host what to start after a DOS tool
 // (AfterDosProgram); until then the first run ends with the tool.
-TEST_F(DosRelease, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
-  const test::ProcessResult run = Run();
+TEST(DosRelease, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
+  std::string why;
+  if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
+  if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
+
+  const test::TempDir dir;
+  const fs::path c = dir.path() / "c";
+  const fs::path setup = c / "SETUP";
+  WriteFile(setup / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir.path() / "release")));
+  fs::permissions(setup / "KV299.EXE", fs::perms::owner_all);
+  // An installed mailer: the upgrade page, the warnings page (the release series), the hand-off.
+  WriteFile(c / "KV" / "KV.EXE", "the old mailer");
+  WriteFile(c / "KV" / "korvane.prm", "Korvane 2.50\r\n");
+  const fs::path log = dir.path() / "log";
+  fs::create_directories(log);
+
+  const test::ProcessResult run = test::RunProcess(
+      {(setup / "KV299.EXE").string(), "/NOLOGO"}, setup,
+      {{"KV_DRIVES", "C=" + c.string()},
+       {"KV_CONSOLE", "headless"},
+       {"KV_SCREEN_LOG", (log / "screen.txt").string()},
+       {"KV_EXEC_LOG", (log / "exec.log").string()},
+       // Next, Next to the upgrade page, Upgrade, Next, Okay on the warnings page.
+       {"KV_KEYS", "A-n A-n A-u A-n Enter"}});
 
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  ASSERT_TRUE(fs::exists(log_ / "exec.log")) << run.out << run.err;
-  EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")), (std::vector<std::string>{
+  ASSERT_TRUE(fs::exists(log / "exec.log")) << run.out << run.err;
+  EXPECT_EQ(Lines(ReadFile(log / "exec.log")), (std::vector<std::string>{
                                                    "C:\\KVUPD.EXE\tC:\tC:\\SETUP",
                                                    "C:\\SETUP\\KV299.EXE\t\tC:\\SETUP",
                                                    "C:\\KV\\KV.EXE\t\tC:\\KV",
                                                }));
-  EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n");
+  EXPECT_EQ(ReadFile(c / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n");
   // The DOS mailer ran in the installation directory, without a tail.
-  ASSERT_TRUE(fs::exists(c_ / "KV" / "SEEN.TXT"));
-  EXPECT_EQ(ReadFile(c_ / "KV" / "SEEN.TXT"), "\r\nC:\\KV\r\n");
-  EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), ReadFile(kTools / "PROBE.EXE")) << "the new mailer was installed";
-  EXPECT_TRUE(fs::exists(c_ / "KV" / "kv06.dat"));
+  ASSERT_TRUE(fs::exists(c / "KV" / "SEEN.TXT"));
+  EXPECT_EQ(ReadFile(c / "KV" / "SEEN.TXT"), "\r\nC:\\KV\r\n");
+  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), ReadFile(kTools / "PROBE.EXE")) << "the new mailer was installed";
+  EXPECT_TRUE(fs::exists(c / "KV" / "kv06.dat"));
   // The work files are gone: the resume file, the package and the tool's copy.
-  EXPECT_FALSE(fs::exists(c_ / "kvsetup.ins"));
-  EXPECT_FALSE(fs::exists(c_ / "tobrek.pak"));
-  EXPECT_FALSE(fs::exists(c_ / "KVUPD.EXE"));
+  EXPECT_FALSE(fs::exists(c / "kvsetup.ins"));
+  EXPECT_FALSE(fs::exists(c / "tobrek.pak"));
+  EXPECT_FALSE(fs::exists(c / "KVUPD.EXE"));
   // DOSBox's own output stays out of the snapshots and off our output.
-  EXPECT_EQ(ReadFile(log_ / "screen.txt").find("DOSBox"), std::string::npos);
+  EXPECT_EQ(ReadFile(log / "screen.txt").find("DOSBox"), std::string::npos);
   EXPECT_EQ(run.out.find("DOSBox"), std::string::npos);
-  EXPECT_NE(ReadFile(log_ / "screen-dosbox.log").find("DOSBox"), std::string::npos);
-}
-
-// A test's power cut counts only what the host programs change: what the DOS tool
-// writes inside DOSBox is not seen, and the setup started again after it goes on with
-// the count of the first run.
-TEST_F(DosRelease, APowerCutCountsNothingInsideDosboxAndGoesOnInTheSetupStartedAfterIt) {
-  const fs::path changes = log_ / "changes.log";
-  ASSERT_EQ(Run({{"KV_CUT_AFTER", "count"}, {"KV_CUT_LOG", changes.string()}}).status, 0);
-  const std::vector<std::string> lines = Lines(ReadFile(changes));
-  const auto tool = std::find(lines.begin(), lines.end(), "start\tC:\\KVUPD.EXE");
-  ASSERT_NE(tool, lines.end()) << ReadFile(changes);
-  ASSERT_NE(tool + 1, lines.end());
-  EXPECT_EQ(tool[1], "start\tC:\\SETUP\\KV299.EXE") << "a change counted while the tool ran";
-  EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n") << "the tool wrote nothing";
-  const auto changesBefore = std::count_if(lines.begin(), tool, [](const std::string& line) {
-    return line.rfind("start\t", 0) != 0;
-  });
-  ASSERT_LT(tool + 2, lines.end()) << "the second run changed nothing";
-
-  // Again from the old installation, cut at the second run's first change.
-  fs::remove_all(c_ / "KV");
-  for (const char* work : {"kvsetup.ins", "tobrek.pak", "KVUPD.EXE"}) fs::remove(c_ / work);
-  WriteFile(c_ / "KV" / "KV.EXE", "the old mailer");
-  WriteFile(c_ / "KV" / "korvane.prm", "Korvane 2.50\r\n");
-  fs::remove(changes);
-  fs::remove(log_ / "exec.log");
-  const test::ProcessResult cut =
-      Run({{"KV_CUT_AFTER", std::to_string(changesBefore + 1)}, {"KV_CUT_LOG", changes.string()}});
-
-  EXPECT_EQ(cut.status, 9) << cut.out << cut.err;
-  const std::vector<std::string> logged = Lines(ReadFile(changes));
-  ASSERT_FALSE(logged.empty());
-  EXPECT_EQ(logged.back(), tool[2]) << "not cut at the second run's first change";
-  EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")).size(), 2u) << "the mailer was started";
+  EXPECT_NE(ReadFile(log / "screen-dosbox.log").find("DOSBox"), std::string::npos);
 }
 
 // A migration tool that fails has migrated nothing: the first run's work files go,
@@ -208,6 +164,68 @@ TEST(DosRelease, AFailingMigrationToolLeavesTheInstallationAndTheNextStartShowsT
   EXPECT_EQ(next.status, 3) << next.out << next.err;
   EXPECT_NE(ReadFile(log / "screen.txt").find("Welcome"), std::string::npos);
   EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), "the old mailer");
+}
+
+// The DOS upgrade again, its runs counted by a test's power cut: an installed mailer
+// on C: and KV299.EXE with the DOS programs in C:\SETUP.
+class DosPowerCut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
+    if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
+    WriteFile(setup_ / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir_.path() / "release")));
+    fs::permissions(setup_ / "KV299.EXE", fs::perms::owner_all);
+    fs::create_directories(log_);
+  }
+
+  // The old installation, then the upgrade as the user answers it (Next, Next to the
+  // upgrade page, Upgrade, Next, Okay on the warnings page) under `cutAfter`.
+  test::ProcessResult Upgrade(const std::string& cutAfter) {
+    fs::remove_all(c_ / "KV");
+    WriteFile(c_ / "KV" / "KV.EXE", "the old mailer");
+    WriteFile(c_ / "KV" / "korvane.prm", "Korvane 2.50\r\n");
+    fs::remove(changes_);
+    fs::remove(log_ / "exec.log");
+    return test::RunProcess({(setup_ / "KV299.EXE").string(), "/NOLOGO"}, setup_,
+                            {{"KV_DRIVES", "C=" + c_.string()},
+                             {"KV_CONSOLE", "headless"},
+                             {"KV_SCREEN_LOG", (log_ / "screen.txt").string()},
+                             {"KV_EXEC_LOG", (log_ / "exec.log").string()},
+                             {"KV_KEYS", "A-n A-n A-u A-n Enter"},
+                             {"KV_CUT_AFTER", cutAfter},
+                             {"KV_CUT_LOG", changes_.string()}});
+  }
+
+  const test::TempDir dir_;
+  const fs::path c_ = dir_.path() / "c";
+  const fs::path setup_ = c_ / "SETUP";
+  const fs::path log_ = dir_.path() / "log";
+  const fs::path changes_ = log_ / "changes.log";
+};
+
+// What the DOS tool writes inside DOSBox is not seen, and the setup started again
+// after it goes on with the count of the first run.
+TEST_F(DosPowerCut, CountsNothingInsideDosboxAndGoesOnInTheSetupStartedAfterIt) {
+  ASSERT_EQ(Upgrade("count").status, 0);
+  const std::vector<std::string> lines = Lines(ReadFile(changes_));
+  const auto tool = std::find(lines.begin(), lines.end(), "start\tC:\\KVUPD.EXE");
+  ASSERT_NE(tool, lines.end()) << ReadFile(changes_);
+  ASSERT_NE(tool + 1, lines.end());
+  EXPECT_EQ(tool[1], "start\tC:\\SETUP\\KV299.EXE") << "a change counted while the tool ran";
+  EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n") << "the tool wrote nothing";
+  ASSERT_LT(tool + 2, lines.end()) << "the second run changed nothing";
+  const auto changesBefore =
+      std::count_if(lines.begin(), tool, [](const std::string& line) { return line.rfind("start\t", 0) != 0; });
+
+  // Cut at the second run's first change.
+  const test::ProcessResult cut = Upgrade(std::to_string(changesBefore + 1));
+
+  EXPECT_EQ(cut.status, 9) << cut.out << cut.err;
+  const std::vector<std::string> logged = Lines(ReadFile(changes_));
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back(), tool[2]) << "not cut at the second run's first change";
+  EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")).size(), 2u) << "the mailer was started";
 }
 
 }  // namespace
