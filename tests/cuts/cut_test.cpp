@@ -9,8 +9,8 @@
 //
 // The cut points are learnt when the program starts, from an uninterrupted run that
 // only counts (KV_CUT_AFTER=count, KV_CUT_LOG), and each becomes a test named after
-// its change: Upgrade.Cut036_KVUPD_write_korvane_prm is the 36th change of the
-// upgrade, made by the migration tool. The spread the CI runs (the first and last few,
+// its change: Cut039_KVUPD_write_korvane_prm, say, the 39th change of the upgrade,
+// made by the migration tool. The spread the CI runs (the first and last few,
 // every kSpreadStep-th) is in the suites FreshInstall and Upgrade, the other points in
 // FreshInstallRest and UpgradeRest.
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -257,7 +256,7 @@ std::string NamePart(const std::string& text) {
   return part;
 }
 
-// "Cut036_KVUPD_write_korvane_prm": the number, the program, the operation and the
+// "Cut039_KVUPD_write_korvane_prm": the number, the program, the operation and the
 // names of the files, "rename_KVNEW_to_KV_EXE" for a rename.
 std::string CutName(int n, const Change& change) {
   const std::string number = std::to_string(n);
@@ -382,8 +381,8 @@ class CutPointTest : public ::testing::Test {
 
     // The user starts again: the mailer, when the setup had finished (the next start
     // of the setup would be an installation the user asks for anew); otherwise the
-    // setup, with nothing, and once it shows the wizard with its keys.
-    // A start that ends in neither way is a failure the user would see.
+    // setup, with nothing, and once it shows the wizard with its keys. A start that
+    // neither finishes nor finds a broken resume file is a failure the user would see.
     bool finished = false;
     std::string failedStarts;
     if (change_.setupFinished) {
@@ -426,7 +425,7 @@ class CutPointTest : public ::testing::Test {
   Change change_;
 };
 
-// A cut point whose scenario could not be run uninterrupted.
+// In place of the cut points of a scenario that could not be run uninterrupted.
 class NoCutPointsTest : public ::testing::Test {
  public:
   explicit NoCutPointsTest(std::string why) : why_(std::move(why)) {}
