@@ -69,138 +69,125 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Runs once the migration hand-off tells the host what to start after a DOS tool
-// (AfterDosProgram); until then the first run ends with the tool.
-TEST(DosRelease, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
-  std::string why;
-  if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
-  if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
-
-  const test::TempDir dir;
-  const fs::path c = dir.path() / "c";
-  const fs::path setup = c / "SETUP";
-  WriteFile(setup / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir.path() / "release")));
-  fs::permissions(setup / "KV299.EXE", fs::perms::owner_all);
-  // An installed mailer: the upgrade page, the warnings page (the release series), the hand-off.
-  WriteFile(c / "KV" / "KV.EXE", "the old mailer");
-  WriteFile(c / "KV" / "korvane.prm", "Korvane 2.50\r\n");
-  const fs::path log = dir.path() / "log";
-  fs::create_directories(log);
-
-  const test::ProcessResult run = test::RunProcess(
-      {(setup / "KV299.EXE").string(), "/NOLOGO"}, setup,
-      {{"KV_DRIVES", "C=" + c.string()},
-       {"KV_CONSOLE", "headless"},
-       {"KV_SCREEN_LOG", (log / "screen.txt").string()},
-       {"KV_EXEC_LOG", (log / "exec.log").string()},
-       // Next, Next to the upgrade page, Upgrade, Next, Okay on the warnings page.
-       {"KV_KEYS", "A-n A-n A-u A-n Enter"}});
-
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
-  ASSERT_TRUE(fs::exists(log / "exec.log")) << run.out << run.err;
-  EXPECT_EQ(Lines(ReadFile(log / "exec.log")), (std::vector<std::string>{
-                                                   "C:\\KVUPD.EXE\tC:\tC:\\SETUP",
-                                                   "C:\\SETUP\\KV299.EXE\t\tC:\\SETUP",
-                                                   "C:\\KV\\KV.EXE\t\tC:\\KV",
-                                               }));
-  EXPECT_EQ(ReadFile(c / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n");
-  // The DOS mailer ran in the installation directory, without a tail.
-  ASSERT_TRUE(fs::exists(c / "KV" / "SEEN.TXT"));
-  EXPECT_EQ(ReadFile(c / "KV" / "SEEN.TXT"), "\r\nC:\\KV\r\n");
-  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), ReadFile(kTools / "PROBE.EXE")) << "the new mailer was installed";
-  EXPECT_TRUE(fs::exists(c / "KV" / "kv06.dat"));
-  // The work files are gone: the resume file, the package and the tool's copy.
-  EXPECT_FALSE(fs::exists(c / "kvsetup.ins"));
-  EXPECT_FALSE(fs::exists(c / "tobrek.pak"));
-  EXPECT_FALSE(fs::exists(c / "KVUPD.EXE"));
-  // DOSBox's own output stays out of the snapshots and off our output.
-  EXPECT_EQ(ReadFile(log / "screen.txt").find("DOSBox"), std::string::npos);
-  EXPECT_EQ(run.out.find("DOSBox"), std::string::npos);
-  EXPECT_NE(ReadFile(log / "screen-dosbox.log").find("DOSBox"), std::string::npos);
-}
-
-// A migration tool that fails has migrated nothing: the first run's work files go,
-// the installation stays as it was, and the next start shows the wizard.
-TEST(DosRelease, AFailingMigrationToolLeavesTheInstallationAndTheNextStartShowsTheWizard) {
-  std::string why;
-  if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
-  if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
-
-  const test::TempDir dir;
-  const fs::path c = dir.path() / "c";
-  const fs::path setup = c / "SETUP";
-  // The probe stands in for a tool that fails: the file it writes is a folder here, so
-  // it ends with 99.
-  WriteFile(setup / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir.path() / "release", "PROBE.EXE")));
-  fs::permissions(setup / "KV299.EXE", fs::perms::owner_all);
-  fs::create_directories(setup / "SEEN.TXT");
-  WriteFile(c / "KV" / "KV.EXE", "the old mailer");
-  WriteFile(c / "KV" / "korvane.prm", "Korvane 2.50\r\n");
-  const fs::path log = dir.path() / "log";
-  fs::create_directories(log);
-  const auto start = [&](const std::string& keys) {
-    return test::RunProcess({(setup / "KV299.EXE").string(), "/NOLOGO"}, setup,
-                            {{"KV_DRIVES", "C=" + c.string()},
-                             {"KV_CONSOLE", "headless"},
-                             {"KV_SCREEN_LOG", (log / "screen.txt").string()},
-                             {"KV_EXEC_LOG", (log / "exec.log").string()},
-                             {"KV_KEYS", keys}});
-  };
-
-  const test::ProcessResult run = start("A-n A-n A-u A-n Enter");
-  EXPECT_EQ(run.status, 99) << run.out << run.err;
-  EXPECT_EQ(Lines(ReadFile(log / "exec.log")), std::vector<std::string>{"C:\\KVUPD.EXE\tC:\tC:\\SETUP"});
-  EXPECT_NE(run.err.find("The settings were not migrated, and nothing was installed in C:\\KV\\."), std::string::npos)
-      << run.err;
-  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "KVUPD.EXE", "tobrek.pak"}) {
-    EXPECT_FALSE(fs::exists(c / workFile)) << workFile;
-  }
-  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), "the old mailer");
-  EXPECT_EQ(ReadFile(c / "KV" / "korvane.prm"), "Korvane 2.50\r\n");
-
-  // No resume: the start-up, then the welcome page waits for a key.
-  fs::remove(log / "screen.txt");
-  const test::ProcessResult next = start("");
-  EXPECT_EQ(next.status, 3) << next.out << next.err;
-  EXPECT_NE(ReadFile(log / "screen.txt").find("Welcome"), std::string::npos);
-  EXPECT_EQ(ReadFile(c / "KV" / "KV.EXE"), "the old mailer");
-}
-
-// The DOS upgrade again, its runs counted by a test's power cut: an installed mailer
-// on C: and KV299.EXE with the DOS programs in C:\SETUP.
-class DosPowerCut : public ::testing::Test {
+// The sample release with DOS programs in C:\SETUP\KV299.EXE, an installed mailer in
+// C:\KV, and the setup started there as the user starts it, headless.
+class DosUpgrade : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
     if (kTools.empty() || !fs::exists(kTools / "MIGRATE.EXE")) GTEST_SKIP() << "the DOS test tools were not built";
     if (FindDosbox(&why).empty()) GTEST_SKIP() << "DOSBox is missing (" << why << "); scripts/deps.sh installs it";
-    WriteFile(setup_ / "KV299.EXE", SetupExecutable(ReleaseWithDosPrograms(dir_.path() / "release")));
-    fs::permissions(setup_ / "KV299.EXE", fs::perms::owner_all);
     fs::create_directories(log_);
   }
 
-  // The old installation, then the upgrade as the user answers it (Next, Next to the
-  // upgrade page, Upgrade, Next, Okay on the warnings page) under `cutAfter`.
-  test::ProcessResult Upgrade(const std::string& cutAfter) {
+  // KV299.EXE with `migrationTool` (one of the DOS test tools) as its KVUPD.EXE.
+  void WriteSetup(const std::string& migrationTool = "MIGRATE.EXE") {
+    WriteFile(setup_ / "KV299.EXE",
+              SetupExecutable(ReleaseWithDosPrograms(dir_.path() / ("release-" + migrationTool), migrationTool)));
+    fs::permissions(setup_ / "KV299.EXE", fs::perms::owner_all);
+  }
+
+  // An installed mailer: the upgrade page, the warnings page (the release series),
+  // the hand-off.
+  void InstallOldMailer() {
     fs::remove_all(c_ / "KV");
     WriteFile(c_ / "KV" / "KV.EXE", "the old mailer");
     WriteFile(c_ / "KV" / "korvane.prm", "Korvane 2.50\r\n");
-    fs::remove(changes_);
-    fs::remove(log_ / "exec.log");
-    return test::RunProcess({(setup_ / "KV299.EXE").string(), "/NOLOGO"}, setup_,
-                            {{"KV_DRIVES", "C=" + c_.string()},
-                             {"KV_CONSOLE", "headless"},
-                             {"KV_SCREEN_LOG", (log_ / "screen.txt").string()},
-                             {"KV_EXEC_LOG", (log_ / "exec.log").string()},
-                             {"KV_KEYS", "A-n A-n A-u A-n Enter"},
-                             {"KV_CUT_AFTER", cutAfter},
-                             {"KV_CUT_LOG", changes_.string()}});
   }
+
+  test::ProcessResult Start(const std::string& keys, std::map<std::string, std::string> more = {}) {
+    more["KV_DRIVES"] = "C=" + c_.string();
+    more["KV_CONSOLE"] = "headless";
+    more["KV_SCREEN_LOG"] = (log_ / "screen.txt").string();
+    more["KV_EXEC_LOG"] = (log_ / "exec.log").string();
+    more["KV_KEYS"] = keys;
+    return test::RunProcess({(setup_ / "KV299.EXE").string(), "/NOLOGO"}, setup_, more);
+  }
+
+  // Next, Next to the upgrade page, Upgrade, Next, Okay on the warnings page.
+  static constexpr const char* kUpgradeKeys = "A-n A-n A-u A-n Enter";
 
   const test::TempDir dir_;
   const fs::path c_ = dir_.path() / "c";
   const fs::path setup_ = c_ / "SETUP";
   const fs::path log_ = dir_.path() / "log";
+};
+
+// Runs once the migration hand-off tells the host what to start after a DOS tool
+// (AfterDosProgram); until then the first run ends with the tool.
+TEST_F(DosUpgrade, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsTheDosMailer) {
+  WriteSetup();
+  InstallOldMailer();
+  const test::ProcessResult run = Start(kUpgradeKeys);
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  ASSERT_TRUE(fs::exists(log_ / "exec.log")) << run.out << run.err;
+  EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")), (std::vector<std::string>{
+                                                    "C:\\KVUPD.EXE\tC:\tC:\\SETUP",
+                                                    "C:\\SETUP\\KV299.EXE\t\tC:\\SETUP",
+                                                    "C:\\KV\\KV.EXE\t\tC:\\KV",
+                                                }));
+  EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n");
+  // The DOS mailer ran in the installation directory, without a tail.
+  ASSERT_TRUE(fs::exists(c_ / "KV" / "SEEN.TXT"));
+  EXPECT_EQ(ReadFile(c_ / "KV" / "SEEN.TXT"), "\r\nC:\\KV\r\n");
+  EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), ReadFile(kTools / "PROBE.EXE")) << "the new mailer was installed";
+  EXPECT_TRUE(fs::exists(c_ / "KV" / "kv06.dat"));
+  // The work files are gone: the resume file, its record, the package and the tool's copy.
+  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "tobrek.pak", "KVUPD.EXE"}) {
+    EXPECT_FALSE(fs::exists(c_ / workFile)) << workFile;
+  }
+  // DOSBox's own output stays out of the snapshots and off our output.
+  EXPECT_EQ(ReadFile(log_ / "screen.txt").find("DOSBox"), std::string::npos);
+  EXPECT_EQ(run.out.find("DOSBox"), std::string::npos);
+  EXPECT_NE(ReadFile(log_ / "screen-dosbox.log").find("DOSBox"), std::string::npos);
+}
+
+// A migration tool that fails has migrated nothing: the first run's work files go,
+// the installation stays as it was, and the next start shows the wizard.
+TEST_F(DosUpgrade, AFailingMigrationToolLeavesTheInstallationAndTheNextStartShowsTheWizard) {
+  // The probe stands in for a tool that fails: the file it writes is a folder here, so
+  // it ends with 99.
+  WriteSetup("PROBE.EXE");
+  fs::create_directories(setup_ / "SEEN.TXT");
+  InstallOldMailer();
+
+  const test::ProcessResult run = Start(kUpgradeKeys);
+  EXPECT_EQ(run.status, 99) << run.out << run.err;
+  EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")), std::vector<std::string>{"C:\\KVUPD.EXE\tC:\tC:\\SETUP"});
+  EXPECT_NE(run.err.find("The settings were not migrated, and nothing was installed in C:\\KV\\."), std::string::npos)
+      << run.err;
+  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "KVUPD.EXE", "tobrek.pak"}) {
+    EXPECT_FALSE(fs::exists(c_ / workFile)) << workFile;
+  }
+  EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), "the old mailer");
+  EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\n");
+
+  // No resume: the start-up, then the welcome page waits for a key.
+  fs::remove(log_ / "screen.txt");
+  const test::ProcessResult next = Start("");
+  EXPECT_EQ(next.status, 3) << next.out << next.err;
+  EXPECT_NE(ReadFile(log_ / "screen.txt").find("Welcome"), std::string::npos);
+  EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), "the old mailer");
+}
+
+// The DOS upgrade again, its runs counted by a test's power cut.
+class DosPowerCut : public DosUpgrade {
+ protected:
+  void SetUp() override {
+    DosUpgrade::SetUp();
+    if (IsSkipped()) return;
+    WriteSetup();
+  }
+
+  // The old installation, then the upgrade as the user answers it under `cutAfter`.
+  test::ProcessResult Upgrade(const std::string& cutAfter) {
+    InstallOldMailer();
+    fs::remove(changes_);
+    fs::remove(log_ / "exec.log");
+    return Start(kUpgradeKeys, {{"KV_CUT_AFTER", cutAfter}, {"KV_CUT_LOG", changes_.string()}});
+  }
+
   const fs::path changes_ = log_ / "changes.log";
 };
 
