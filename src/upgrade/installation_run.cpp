@@ -22,28 +22,31 @@ namespace kv {
 
 namespace {
 
-// A directory DOS knows that is no normal file.
-bool IsDirectory(DosFiles& files, const std::string& path) {
-  try {
-    files.HostPathOf(path);
-  } catch (const DosError&) {
-    return false;
-  }
-  return !files.Exists(path);
-}
-
-// The directory the user agreed to create. A parent that is missing or a drive that
-// refuses is said before anything is copied, so that the user can choose another;
-// false then.
-bool CreateTargetDir(const TargetDir& target) {
+// The target directory with every missing level; one that exists stays.
+void MakeTargetDirectory(const TargetDir& target) {
   DosFiles& files = *Sys().files;
   const std::string dir = target.WithoutBackslash();
+  if (files.IsDirectory(dir)) return;
+  std::size_t at = dir.size() > 2 && dir[1] == ':' ? 3 : 1;
+  while (at <= dir.size()) {
+    const std::size_t end = std::min(dir.find('\\', at), dir.size());
+    const std::string level = dir.substr(0, end);
+    if (!files.IsDirectory(level)) files.MakeDirectory(level);
+    at = end + 1;
+  }
+}
+
+// The directory the user agreed to create, with every missing level. A drive that
+// refuses, or a file in the way, is said before anything is copied, so that the user
+// can choose another; false then.
+bool CreateTargetDir(const TargetDir& target) {
   try {
-    files.MakeDirectory(dir);
+    MakeTargetDirectory(target);
   } catch (const DosError& error) {
     // Made since the directory page looked: it is there, which is all that was asked.
-    if (IsDirectory(files, dir)) return true;
-    ShowMessage("The directory " + dir + " cannot be created (" + error.reason() + "). Please choose another directory.",
+    if (Sys().files->IsDirectory(target.WithoutBackslash())) return true;
+    ShowMessage("The directory " + target.WithoutBackslash() + " cannot be created (" + error.reason() +
+                    "). Please choose another directory.",
                 forms::kMsgOk, "Error");
     return false;
   }
@@ -76,20 +79,6 @@ bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target) {
   return true;
 }
 
-// The target directory with every missing level, for a resumed new installation
-// whose first run was cut off before it had made it; one that exists stays.
-void MakeTargetDirectory(const TargetDir& target) {
-  DosFiles& files = *Sys().files;
-  const std::string dir = target.WithoutBackslash();
-  if (IsDirectory(files, dir)) return;
-  std::size_t at = dir.size() > 2 && dir[1] == ':' ? 3 : 1;
-  while (at <= dir.size()) {
-    const std::size_t end = std::min(dir.find('\\', at), dir.size());
-    const std::string level = dir.substr(0, end);
-    if (!IsDirectory(files, level)) files.MakeDirectory(level);
-    at = end + 1;
-  }
-}
 
 }  // namespace
 
@@ -137,7 +126,8 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
     CommitInstallation(committed, decisions);
   }
   if (decisions.prepareDirectory) {
-    // A resumed run finds the directory as the cut-off run left it.
+    // A resumed run finds the directory as the cut-off run left it: made again where
+    // it is missing.
     if (mode == EntryMode::kResumed) MakeTargetDirectory(target);
     PrepareDirectory(target, pages);
   }

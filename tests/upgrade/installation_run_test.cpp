@@ -190,6 +190,17 @@ TEST_F(Run, NewDirectoryIsMadeThenPreparedAndFilled) {
                                                              "MESSAGES", "QUEUE", "SAMPHTML.ZIP", "kv06.dat"}));
 }
 
+// A directory whose parents are missing too is made level by level.
+TEST_F(Run, NewDirectoryIsMadeWithEveryMissingLevel) {
+  createDirFlag_ = 1;
+  target_ = *TargetDir::FromField("C:\\FIDO\\NODE\\KV");
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
+  ASSERT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.started->currentDirectory, "C:\\FIDO\\NODE\\KV");
+  EXPECT_EQ(services_.ReadHostFile('C', "FIDO/NODE/KV/KV.EXE"), "MZ new mailer");
+  EXPECT_TRUE(HostExists('C', "FIDO/NODE/KV/QUEUE/AFIXCTRL"));
+}
+
 TEST_F(Run, DirectoryMadeSinceTheDirectoryPageLookedIsUsed) {
   createDirFlag_ = 1;
   target_ = TargetDir::FromSaved("C:\\NEW\\");
@@ -209,7 +220,7 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
     const char* said;
   };
   const Case cases[] = {
-      {"its parent is missing", "C:\\NOPE\\KV\\", "The directory C:\\NOPE\\KV cannot be created (path not found)"},
+      {"a file where a level belongs", "C:\\FILE.TXT\\KV\\", "The directory C:\\FILE.TXT\\KV cannot be created"},
       {"the drive is write-protected", "R:\\KV\\", "The directory R:\\KV cannot be created"},
   };
   for (const Case& c : cases) {
@@ -220,6 +231,7 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
     PackagePath = "X:\\tobrek.pak";
     services.WriteHostFile('X', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
     services.AddKeys("snap Enter");
+    services.WriteHostFile('C', "FILE.TXT", "a file");
     createDirFlag_ = 1;
     target_ = TargetDir::FromSaved(c.targetDir);
     RunStop stop{};
@@ -232,7 +244,7 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
     const std::string screen = test::ScreenWords(services.ScreenRows());
     EXPECT_NE(screen.find("Preparing the Directory"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Installing Korvane"), std::string::npos) << screen;
-    EXPECT_EQ(test::AllHostFiles(services, 'C'), std::vector<std::string>{});
+    EXPECT_EQ(test::AllHostFiles(services, 'C'), std::vector<std::string>{"FILE.TXT"});
     EXPECT_EQ(test::AllHostFiles(services, 'R'), std::vector<std::string>{});
     EXPECT_EQ(test::AllHostFiles(services, 'X'), std::vector<std::string>{"tobrek.pak"});
   }

@@ -313,6 +313,8 @@ TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnly) {
 // A directory the run cannot make is said by the run, and the directory page comes
 // back: the ready-to-copy page's Next reached the run in its first mode.
 TEST_F(UpgradeRun, ReadyToCopyNextStartsTheRunThatChecksTheDirectory) {
+  // A file where a level of the directory belongs: it cannot be made.
+  services_.WriteHostFile('C', "NO", "a file");
   Wizard().targetDir = TargetDir::FromSaved("C:\\NO\\SUCH\\");
   Wizard().CreateDirFlag = 1;
   Open("Kvsetup4");
