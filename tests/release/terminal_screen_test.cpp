@@ -254,7 +254,15 @@ TEST_F(TerminalScreen, ATerminalShrunkAndGrownDuringTheCopyShowsTheRequestThenTh
       << screen;
 
   Resize(80, 25);
-  screen = WaitFor("Installing Korvane");
+  WaitFor("Installing Korvane");
+  // The page is redrawn whole at once, but the terminal may be caught half-way through
+  // showing it: the test looks again until the frame's last line is there too.
+  for (int i = 0; i < 200; ++i) {
+    screen = pane_->Screen();
+    const std::vector<std::string> rows = Lines(screen);
+    if (rows.size() == 25 && rows.back().rfind("\u2514\u2500\u2500", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   const std::vector<std::string> page = Lines(screen);
   ASSERT_EQ(page.size(), 25u) << screen;
   EXPECT_EQ(page.front().rfind("\u250C\u2500[\u25A0]", 0), 0u) << "the frame's top line\n" << screen;
