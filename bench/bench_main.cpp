@@ -219,7 +219,13 @@ CrowdedPackage BuildCrowdedPackage(const Programs& programs, const fs::path& fol
   // what fills the package to 256 MiB.
   for (int count = 254; count >= 1; --count) {
     const std::int64_t lastOffset = 4000 + (count - 1) * (kSmallEntryBytes + 1);
-    const std::int64_t listBytes = count * (3 + 1 + 16 + 2);  // "1NN CHECKSUM" CR LF an entry
+    // "NAME CHECKSUM" CR LF an entry: the digit and the file name, a blank, 16 digits.
+    std::int64_t listBytes = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+      const auto& [digit, path] = small[static_cast<std::size_t>(i)];
+      listBytes += 1 + static_cast<std::int64_t>(path.filename().string().size()) + 1 + 16 + 2;
+    }
+    listBytes += 1 + static_cast<std::int64_t>(big.filename().string().size()) + 1 + 16 + 2;
     const std::int64_t bigSize = kBigPackageBytes - lastOffset + 1 - (listBytes + 1);
     if (!fs::exists(big)) WritePatternFile(big, bigSize, 999);
     fs::resize_file(big, static_cast<std::uintmax_t>(bigSize));
