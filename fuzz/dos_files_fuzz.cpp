@@ -10,6 +10,7 @@
 // second path, for a write a length byte and its bytes) to the end.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -105,6 +106,8 @@ void RunOperation(const kv::fuzz::FuzzHost& host, Input& input) {
   kv::DosFiles& files = *kv::Sys().files;
   const int operation = input.Byte() % 15;
   const std::string path = input.Path();
+  static const bool debug = std::getenv("KV_FUZZ_DEBUG") != nullptr;
+  if (debug) std::fprintf(stderr, "operation %d on %s (cwd %s)\n", operation, path.c_str(), files.CurrentDirectory().c_str());
   switch (operation) {
     case 0: {
       const std::vector<std::string> found = files.FindAll(path);
@@ -117,7 +120,11 @@ void RunOperation(const kv::fuzz::FuzzHost& host, Input& input) {
     case 1: files.Exists(path); break;
     case 2: {
       const std::string to = input.Path();
+      if (debug) std::fprintf(stderr, "  to %s\n", to.c_str());
       files.Rename(path, to);
+      if (debug) {
+        for (const std::string& entry : host.Entries('C')) std::fprintf(stderr, "  now C %s\n", entry.c_str());
+      }
       if (!Wild(to) && !files.Exists(to)) std::abort();  // renamed, and not there
       break;
     }
@@ -172,10 +179,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::fuzz::FuzzHost& host = kv::fuzz::FuzzHost::Fresh();
   Input input(data, size);
   Populate(host, input);
+  if (std::getenv("KV_FUZZ_DEBUG") != nullptr) {
+    for (const std::string& entry : host.Entries('C')) {
+      const fs::path place = host.DriveDir('C') / entry;
+      std::fprintf(stderr, "C %s%s%s\n", entry.c_str(), fs::is_symlink(place) ? " -> " : "",
+                   fs::is_symlink(place) ? fs::read_symlink(place).c_str() : "");
+    }
+  }
   for (int operations = 0; operations < 64 && !input.empty(); ++operations) {
     try {
       RunOperation(host, input);
-    } catch (const kv::DosError&) {
+    } catch (const kv::DosError& error) {
+      if (std::getenv("KV_FUZZ_DEBUG") != nullptr) std::fprintf(stderr, "  %s\n", error.what());
     }
     host.RequireOutsideUntouched();
   }

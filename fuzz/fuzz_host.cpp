@@ -45,7 +45,7 @@ class RecordingHost final : public ProgramHost {
 std::vector<std::string> EntriesBelow(const fs::path& dir) {
   std::vector<std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    entries.push_back(fs::relative(entry.path(), dir).string());
+    entries.push_back(entry.path().lexically_relative(dir).string());
   }
   std::sort(entries.begin(), entries.end());
   return entries;
