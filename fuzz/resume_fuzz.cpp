@@ -99,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The target directory from the root: the run changes the current directory.
   std::string target = state ? state->targetDir.WithBackslash() : "";
   if (target.size() >= 2 && target[1] == ':') {
-    if (target.size() < 3 || target[2] != '\\') target.insert(2, "\\");
+    if (target.size() < 3 || (target[2] != '\\' && target[2] != '/')) target.insert(2, "\\");
   } else if (!target.empty()) {
-    target.insert(0, target[0] == '\\' ? "C:" : "C:\\");
+    target.insert(0, target[0] == '\\' || target[0] == '/' ? "C:" : "C:\\");
   }
 
   const kv::fuzz::Ending end = kv::fuzz::RunToEnd([] { kv::ResumeFromStateFile(); });
