@@ -64,13 +64,41 @@ void PackageSeeds(const fs::path& dir) {
                                                                     {"1BIG.DAT", kv::test::PatternBytes(16400, 6)}}));
 }
 
+const std::string kSoundStateFile = "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n 0 \r\n";
+const std::string kDecisionRecord = " 1 \r\n 0 \r\n";
+const std::string kSplit("\0\0", 2);
+
 void StateFileSeeds(const fs::path& dir) {
   Write(dir / "sound.ins", "C:\\KV\\\r\nC:\r\n-1 \r\n-1 \r\n 0 \r\n 0 \r\n-1 \r\n 0 \r\n");
   Write(dir / "lf.ins", "D:\\MAILER\\\nD:\n 1 \n 0 \n 0 \n-32768 \n 32767 \n 0 \n\x1A");
+  Write(dir / "with-record.ins", kSoundStateFile + kSplit + kDecisionRecord);
+}
+
+// A flags byte (see resume_fuzz.cpp), the StateFile and its record.
+void ResumeSeeds(const fs::path& dir) {
+  Write(dir / "new.txt", std::string("\x00", 1) + kSoundStateFile + kSplit + kDecisionRecord);
+  Write(dir / "upgrade.txt", "\x08" + kSoundStateFile + kSplit + " 0 \r\n 1 \r\n");
+  Write(dir / "links.txt", "\xF9" + kSoundStateFile);
+  Write(dir / "copy-again.txt", "\x03" + kSoundStateFile + kSplit + kDecisionRecord);
+}
+
+// A flags byte, five bytes of file tests, the parameter file and the warning texts
+// (see installation_checks_fuzz.cpp).
+void InstallationCheckSeeds(const fs::path& dir) {
+  std::string texts;
+  for (const int n : {1, 2, 3, 4, 7, 9, 11, 12, 13, 18, 19, 20, 21, 22})
+    texts += kSplit + "WARNING " + std::to_string(n) + "\r\n  what to do\r\n";
+  const std::string prm = "Korvane 2.3\r\n2\r\n3\r\n4\r\n5\r\nC:\\KV\\AREAS\r\n";
+  Write(dir / "upgrade.txt", std::string("\x10\x00\x00\x00\x00\x00", 6) + prm + texts);
+  Write(dir / "findings.txt", std::string("\x12\x01\x10\x44\x01\x31", 6) + "1.40\n2\n3\n4\n5\n\n" + texts);
+  Write(dir / "no-prm.txt", std::string("\x00\x00\x00\x00\x00\x10", 6) + texts);
+  Write(dir / "missing-text.txt", std::string("\x10\x01\x00\x00\x00\x00", 6) + prm + kSplit + "one");
 }
 
 void KeyScriptSeeds(const fs::path& dir) {
   Write(dir / "install.txt", "wait:12 Space Enter Enter Enter Enter Enter");
+  Write(dir / "include.txt", "Tab @a Enter" + kSplit + "# a comment\nF4 @b\n" + kSplit + "'x' wait:1");
+  Write(dir / "pipe.txt", "@p @l @out @dir @big @loop");
   Write(dir / "mixed.txt", "Tab S-Tab A-x \"C:\\KV2\" 'say \"hi\"' click:3,40 press:0,0 release:24,79 F12 C-F4 snap");
 }
 
@@ -79,6 +107,40 @@ void DosPathSeeds(const fs::path& dir) {
   Write(dir / "relative.txt", current + "..\\FILE.TXT");
   Write(dir / "absolute.txt", current + "D:\\KV\\.\\A.B\\..\\KV01.");
   Write(dir / "drive.txt", std::string("\x00", 1) + "c:");
+}
+
+// A manifest and the files a to f beside it (see manifest_fuzz.cpp).
+void ManifestSeeds(const fs::path& dir) {
+  kv::test::RawGif small;
+  small.width = 8;
+  small.height = 4;
+  small.data = kv::test::PackCodes(kv::test::EncodeLzw(kv::test::NoisePixels(32, 4, 1), 2));
+  const std::string logo = Text(kv::test::BuildGif(small));
+  Write(dir / "release.txt", "# release\n0 TOBREK.GIF\n0 KVUPD.EXE\n1 KV.EXE\n2 a\n3 b\n0 kvswerrs.1\n" + kSplit + logo +
+                                 kSplit + "tool" + kSplit + "MZ");
+  Write(dir / "odd.txt", "1 l\n 1 out\n2 p\n3 dir\n9 a\n1 A\n0 ../c/a\n" + kSplit + "x");
+}
+
+void DriveMapSeeds(const fs::path& dir) {
+  Write(dir / "one.txt", "C=.");
+  Write(dir / "many.txt", "C=..;D=/tmp :ro; e = ../../A ;F=../../l;G=../../o;H=../../m;I=../../p;J=../../f");
+}
+
+// Populating steps and operations (see dos_files_fuzz.cpp).
+// A literal with its zero bytes.
+template <std::size_t N>
+std::string Bin(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+void DosFileSeeds(const fs::path& dir) {
+  // Populate: a.txt "hello", its twin A.TXT, d/, a pipe, a link inside, a link out;
+  // then finds, reads, a rename, a delete, a write and host paths.
+  const std::string populate = Bin("\x06\x00\x00\x05hello\x00\x01\x01X\x02\x05\x03\x0c\x04\x0d\x06\x0e");
+  const std::string operations = Bin("\x00\x0e\x00\x0d\x00\x0c\x04\x00\x04\x07\x02\x00\x16\x03\x01") +
+                                 Bin("\x06\x09\x03" "abc\x0b\x08\x0b\x09\x08\x22\x09\x05\x0c\x1b\x0e\x01");
+  Write(dir / "walk.bin", populate + operations);
+  Write(dir / "twins.bin", Bin("\x03\x00\x00\x01" "a\x00\x01\x01" "b\x00\x02\x01" "c\x00\x0e\x03\x00\x00\x0e"));
 }
 
 }  // namespace
@@ -94,5 +156,10 @@ int main(int argc, char** argv) {
   StateFileSeeds(dir / "state_file");
   KeyScriptSeeds(dir / "key_script");
   DosPathSeeds(dir / "dos_paths");
+  ResumeSeeds(dir / "resume");
+  InstallationCheckSeeds(dir / "installation_checks");
+  ManifestSeeds(dir / "manifest");
+  DriveMapSeeds(dir / "drive_map");
+  DosFileSeeds(dir / "dos_files");
   return 0;
 }

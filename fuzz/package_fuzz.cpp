@@ -3,6 +3,14 @@
 // with exactly its stored bytes, the keep-existing rule applied, and nothing is
 // written anywhere else. An entry that does not match the package's checksum list is
 // refused and changes nothing.
+//
+// Then the same bytes as the program meets them: inside KV299.EXE, copied out to the
+// work drive (exactly, or not at all), and, when the package passes, the component
+// copy into C:\KV\ to the finish, into a folder that already holds, beside the
+// names of the entries, case twins, links out of the drive and into it, folders and
+// named pipes. The copy either ends (the mailer started, an end status, a package
+// fault or a DOS error) with every entry it had to put in a plain place holding its
+// stored bytes, or fails naming why; nothing outside the drive ever changes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +19,22 @@
 #include <string>
 #include <string_view>
 
+#include <fstream>
+#include <sys/stat.h>
+
 #include "fuzz_drive.h"
+#include "fuzz_host.h"
+#include "install/component_copy.h"
+#include "install/installation_pages.h"
 #include "package/checksum_list.h"
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "shared/run_state.h"
+#include "startup/self_extract.h"
+#include "startup/startup_console.h"
 
 namespace {
 
@@ -37,6 +54,134 @@ bool MustKeep(const std::string& storedName) {
 std::string DosNameOf(const std::filesystem::path& hostName) {
   const auto cp437 = kv::Utf8ToCp437(hostName.filename().string());
   return cp437 ? kv::dos::UpperCp437(*cp437) : std::string();
+}
+
+class QuietPages final : public kv::InstallationPages {
+ public:
+  void ShowInstallingPage() override {}
+  void HideInstallingPage() override {}
+  void MarkTask(kv::InstallTask) override {}
+  void ShowStatus(std::string_view) override {}
+  void DrawFrame(std::string_view, std::string_view, std::string_view) override {}
+  void DrawBar(std::string_view) override {}
+  void ClearWarnings() override {}
+  void AddWarningLine(std::string_view) override {}
+  void ShowWarningsPage() override {}
+  void ShowDirectoryPage() override {}
+};
+
+// What stands in C:\KV\ under an entry's name before the copy, chosen by the entry.
+enum class Before { kNothing, kTwin, kLinkOut, kLinkIn, kFolder, kPipe, kCount };
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The copy out of KV299.EXE and the component copy, on the FuzzHost's drive C:.
+void CopyOutAndInstall(std::string_view bytes) {
+  namespace fs = std::filesystem;
+  kv::fuzz::FuzzHost& host = kv::fuzz::FuzzHost::Fresh();
+  const fs::path c = host.DriveDir('C');
+  {
+    std::ofstream(c / "KV299.EXE", std::ios::binary);
+  }
+  fs::resize_file(c / "KV299.EXE", 799999);  // the program part, as a hole
+  std::ofstream(c / "KV299.EXE", std::ios::binary | std::ios::app)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  kv::PackagePath = "C:\\tobrek.pak";
+
+  const kv::fuzz::Ending copied = kv::fuzz::RunToEnd([] {
+    kv::DrawStartupConsole();
+    kv::CopyReleasePackage();
+  });
+  host.RequireOutsideUntouched();
+  if (!copied.returned) {
+    if (fs::exists(c / "tobrek.pak")) std::abort();  // a partial package left
+    return;
+  }
+  if (host.ReadHostFile('C', "tobrek.pak") != bytes) std::abort();
+
+  kv::PackageCheck package;
+  try {
+    package = kv::ReadCheckedPackage();
+  } catch (const kv::PackageFault&) {
+    return;
+  }
+
+  // The folder as an earlier installation and the host left it.
+  fs::create_directory(c / "KV");
+  host.WriteHostFile('C', "inside.txt", "a file inside the drive");
+  std::map<std::string, Before> before;
+  for (std::size_t i = 0; i < package.entries.size(); ++i) {
+    const std::string stored = package.entries[i].name.substr(1);
+    const std::string upper = kv::dos::UpperCp437(stored);
+    if (before.count(upper) != 0) continue;
+    const auto kind = static_cast<Before>((i + stored.size() + static_cast<std::size_t>(package.entries[i].size)) %
+                                          static_cast<std::size_t>(Before::kCount));
+    before[upper] = kind;
+    const auto host_name = kv::Cp437ToUtf8(Lower(stored));
+    const fs::path place = c / "KV" / host_name;
+    switch (kind) {
+      case Before::kNothing: break;
+      case Before::kTwin: host.WriteHostFile('C', fs::path("KV") / host_name, "the old file"); break;
+      case Before::kLinkOut: fs::create_symlink(host.outside() / "secret.txt", place); break;
+      case Before::kLinkIn: fs::create_symlink(c / "inside.txt", place); break;
+      case Before::kFolder: fs::create_directory(place); break;
+      case Before::kPipe: ::mkfifo(place.c_str(), 0600); break;
+      case Before::kCount: break;
+    }
+  }
+  fs::create_directory_symlink(host.outside() / "sub", c / "KV" / "INBOUND");
+
+  kv::SetupAnswers answers;
+  answers.mainProgram = answers.internetUtilities = answers.htmlSamples = true;
+  const kv::TargetDir target = kv::TargetDir::FromSaved("C:\\KV\\");
+  QuietPages pages;
+  bool failed = false;
+  kv::fuzz::Ending installed;
+  try {
+    installed = kv::fuzz::RunToEnd([&] { kv::CopyComponents(answers, target, pages); });
+  } catch (const kv::PackageFault&) {
+    failed = true;
+  } catch (const kv::DosError&) {
+    failed = true;
+  }
+  host.RequireOutsideUntouched();
+  if (host.ReadHostFile('C', "inside.txt") != "a file inside the drive") std::abort();  // written through a link
+  if (!failed && installed.returned) std::abort();  // the copy never returns
+  if (failed || !(installed.started || installed.exitStatus == 1)) return;
+
+  // Done: every chosen entry whose place was free or held a plain twin holds the
+  // bytes of the last entry of its name copied there (the first of a name stays
+  // when it is one the sysop may have edited).
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 1; i < package.entries.size(); ++i) {
+    const kv::PackageEntry& entry = package.entries[i];
+    if (!answers.Installs(entry.name[0])) continue;
+    const std::string upper = kv::dos::UpperCp437(entry.name.substr(1));
+    const Before kind = before[upper];
+    if (kind != Before::kNothing && kind != Before::kTwin) continue;
+    if ((kind == Before::kTwin || expected.count(upper) != 0) && kv::KeepsExistingFile(entry.name.substr(1))) {
+      if (kind == Before::kTwin) expected[upper] = "the old file";
+      continue;
+    }
+    const auto first = std::find_if(package.entries.begin(), package.entries.end(), [&](const kv::PackageEntry& e) {
+      return kv::dos::UpperCp437(e.name) == kv::dos::UpperCp437(entry.name);
+    });
+    expected[upper] = std::string(bytes.substr(static_cast<std::size_t>(first->offset - 1),
+                                               static_cast<std::size_t>(first->size)));
+  }
+  kv::DosFiles& files = *kv::Sys().files;
+  for (const auto& [name, stored] : expected) {
+    const kv::FileHandle file = files.Open("C:\\KV\\" + name, kv::OpenMode::kBinary);
+    std::string found(static_cast<std::size_t>(files.Length(file)), '\0');
+    files.ReadAt(file, 1, found.data(), found.size());
+    files.Close(file);
+    if (found != stored) std::abort();
+  }
 }
 
 // Every host file and folder of the drive, with its bytes.
@@ -62,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     package = kv::ReadCheckedPackage();
   } catch (const kv::PackageFault&) {
     if (drive.Entries() != std::vector<std::string>{"OUT", "tobrek.pak"}) std::abort();
+    CopyOutAndInstall(bytes);
     return 0;
   }
 
@@ -99,5 +245,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (found != expected) std::abort();
   if (drive.ReadHostFile("tobrek.pak") != bytes) std::abort();
+  CopyOutAndInstall(bytes);
   return 0;
 }

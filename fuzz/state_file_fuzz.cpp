@@ -1,8 +1,10 @@
-// The resume file reader on any bytes as C:\kvsetup.ins: it either says what is wrong
-// with the file or gives eight values that, written back as the program writes them,
-// read the same again.
+// The StateFile and its decision record on any bytes as C:\kvsetup.ins and
+// C:\kvsetup.dec (the input's two parts, split at the first "\0\0"): each either says
+// what is wrong with its file or gives values that, written back as the program
+// writes them, read the same again.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,13 +14,16 @@
 
 namespace {
 
-bool Read(kv::SetupState* state) {
+std::optional<kv::SetupState> Read() {
   try {
-    *state = kv::ReadStateFile();
-    return true;
+    return kv::ReadStateFile();
   } catch (const kv::StateFileFault&) {
-    return false;
+    return std::nullopt;
   }
+}
+
+bool Same(const kv::SetupState& a, const kv::SetupState& b) {
+  return a.targetDir == b.targetDir && a.currentDrive == b.currentDrive && a.answers == b.answers;
 }
 
 }  // namespace
@@ -26,18 +31,40 @@ bool Read(kv::SetupState* state) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv::fuzz::FuzzDrive& drive = kv::fuzz::FuzzDrive::Fresh();
   kv::PackagePath = "C:\\tobrek.pak";
-  drive.WriteHostFile("kvsetup.ins", std::string_view(reinterpret_cast<const char*>(data), size));
-  kv::SetupState state;
-  if (!Read(&state)) return 0;
-  if (state.targetDir.size() > kv::kMaxStateLineLength || state.currentDrive.size() > kv::kMaxStateLineLength)
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = input.find(std::string_view("\0\0", 2));
+  drive.WriteHostFile("kvsetup.ins", input.substr(0, cut));
+  const bool withRecord = cut != std::string_view::npos;
+  if (withRecord) drive.WriteHostFile("kvsetup.dec", input.substr(cut + 2));
+
+  std::optional<kv::RunDecisions> decisions;
+  bool recordUsable = true;
+  try {
+    decisions = kv::ReadRunDecisions();
+  } catch (const kv::StateFileFault&) {
+    recordUsable = false;
+  }
+  if (!withRecord && (!recordUsable || decisions)) std::abort();  // no record read as one
+
+  const std::optional<kv::SetupState> state = Read();
+  if (!state) return 0;
+  if (state->targetDir.WithBackslash().size() > kv::kMaxStateLineLength ||
+      state->currentDrive.size() > kv::kMaxStateLineLength)
     std::abort();
 
-  std::string written = state.targetDir + "\r\n" + state.currentDrive + "\r\n";
-  for (const std::int16_t value : state.checks) written += kv::StateNumberLine(value) + "\r\n";
-  drive.WriteHostFile("kvsetup.ins", written);
-  kv::SetupState again;
-  if (!Read(&again)) std::abort();
-  if (again.targetDir != state.targetDir || again.currentDrive != state.currentDrive || again.checks != state.checks)
-    std::abort();
+  if (recordUsable && decisions) {
+    kv::CommitInstallation(*state, *decisions);
+    std::optional<kv::RunDecisions> again;
+    try {
+      again = kv::ReadRunDecisions();
+    } catch (const kv::StateFileFault&) {
+      std::abort();  // the program refuses the record it wrote
+    }
+    if (again != decisions) std::abort();
+  } else {
+    kv::SaveSetupState(*state);
+  }
+  const std::optional<kv::SetupState> again = Read();
+  if (!again || !Same(*again, *state)) std::abort();
   return 0;
 }

@@ -130,6 +130,28 @@ TEST(DosPathTest, LinksWithinTheDriveWork) {
   EXPECT_EQ(ReadDos(drives.files(), "ALIAS\\FILE.TXT"), "real");
 }
 
+// A rename moves the link itself: into another folder a relative link would lead
+// nowhere, and the rename would report a file that is not there.
+TEST(DosPathTest, ALinkIsRenamedWithinItsFolderButNeverMovedToAnother) {
+  test::TempDrives drives("C");
+  drives.WriteHostFile('C', "REAL.TXT", "real");
+  drives.WriteHostFile('C', "OTHER.TXT", "other");
+  fs::create_directory(drives.HostPath('C', "SUB"));
+  fs::create_symlink("REAL.TXT", drives.HostPath('C', "LINK.TXT"));
+  DosFiles& files = drives.files();
+
+  ExpectDosError([&] { files.Rename("LINK.TXT", "SUB\\MOVED.TXT"); }, DosErrorCode::kAccessDenied, "LINK.TXT",
+                 "a link into another folder");
+  EXPECT_EQ(ReadDos(files, "LINK.TXT"), "real");
+  EXPECT_TRUE(HostNames(drives.HostPath('C', "SUB")).empty());
+
+  files.Rename("LINK.TXT", "NEWNAME.TXT");
+  EXPECT_EQ(ReadDos(files, "NEWNAME.TXT"), "real");
+  EXPECT_FALSE(files.Exists("LINK.TXT"));
+  files.Rename("OTHER.TXT", "SUB\\OTHER.TXT");  // a normal file moves as ever
+  EXPECT_EQ(ReadDos(files, "SUB\\OTHER.TXT"), "other");
+}
+
 TEST(DosPathTest, WriteProtectedDriveCanBeReadButRefusesEveryChange) {
   test::TempDrives drives("CD", "D");
   drives.WriteHostFile('D', "KV299.EXE", "MZprogram");

@@ -967,6 +967,16 @@ void HostDosFiles::Rename(std::string_view from, std::string_view to) {
   if (targetEntry.exists) Fail(DosErrorCode::kAccessDenied, target.text, "a file or directory of that name exists");
   const HostPlace oldPlace = PlaceOf(source, sourceEntry.hostPath, false);
   const HostPlace newPlace = PlaceOf(target, targetEntry.hostPath, false);
+  // A link is renamed, not the file it leads to: moved into another folder, a relative
+  // one would lead elsewhere or nowhere, and the file DOS renamed would be gone. So a
+  // link keeps to its folder.
+  struct stat link {}, oldFolder {}, newFolder {};
+  if (::fstatat(oldPlace.folder.get(), oldPlace.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(link.st_mode) &&
+      (::fstat(oldPlace.folder.get(), &oldFolder) != 0 || ::fstat(newPlace.folder.get(), &newFolder) != 0 ||
+       oldFolder.st_dev != newFolder.st_dev || oldFolder.st_ino != newFolder.st_ino)) {
+    Fail(DosErrorCode::kAccessDenied, source.text, "a link, which cannot be moved to another directory");
+  }
   // Nor over a name that appeared since it was looked up.
   int renamed = ::renameat2(oldPlace.folder.get(), oldPlace.name.c_str(), newPlace.folder.get(), newPlace.name.c_str(),
                             RENAME_NOREPLACE);
