@@ -20,6 +20,7 @@
 #include "fuzz_host.h"
 #include "kvpack/packer.h"
 #include "kvpack/release_contract.h"
+#include "package/checksum_list.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> stored, source;
     for (const fs::path& path : written) {
       if (path.parent_path() != unpacked) std::abort();  // written outside the folder asked for
+      // The checksum list is kvpack's own entry, in no manifest.
+      if (path.filename() == kv::kChecksumListName.substr(1)) continue;
       stored.push_back(ReadAll(path));
     }
     for (const kv::pack::ManifestEntry& entry : entries) source.push_back(ReadAll(entry.file));

@@ -93,13 +93,20 @@ void CopyOutAndInstall(std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   kv::PackagePath = "C:\\tobrek.pak";
 
-  const kv::fuzz::Ending copied = kv::fuzz::RunToEnd([] {
+  // The copy checks the header and the checksum list on its way: a package it
+  // refuses is removed again, as a copy that fails is.
+  bool refused = false;
+  const kv::fuzz::Ending copied = kv::fuzz::RunToEnd([&refused] {
     kv::DrawStartupConsole();
-    kv::CopyReleasePackage();
+    try {
+      kv::CopyReleasePackage();
+    } catch (const kv::PackageFault&) {
+      refused = true;
+    }
   });
   host.RequireOutsideUntouched();
-  if (!copied.returned) {
-    if (fs::exists(c / "tobrek.pak")) std::abort();  // a partial package left
+  if (!copied.returned || refused) {
+    if (fs::exists(c / "tobrek.pak")) std::abort();  // a partial or refused package left
     return;
   }
   if (host.ReadHostFile('C', "tobrek.pak") != bytes) std::abort();
