@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_host.h"
-#include "install/installation_pages.h"
+#include "silent_pages.h"
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
 #include "shared/run_state.h"
@@ -33,18 +33,11 @@ namespace fs = std::filesystem;
 
 constexpr std::array<int, 14> kNumbers = {1, 2, 3, 4, 7, 9, 11, 12, 13, 18, 19, 20, 21, 22};
 
-class RecordingPages final : public kv::InstallationPages {
+// The warnings list as the checks build it.
+class RecordingPages final : public kv::fuzz::SilentPages {
  public:
-  void ShowInstallingPage() override {}
-  void HideInstallingPage() override {}
-  void MarkTask(kv::InstallTask) override {}
-  void ShowStatus(std::string_view) override {}
-  void DrawFrame(std::string_view, std::string_view, std::string_view) override {}
-  void DrawBar(std::string_view) override {}
   void ClearWarnings() override { lines.clear(); }
   void AddWarningLine(std::string_view line) override { lines.emplace_back(line); }
-  void ShowWarningsPage() override {}
-  void ShowDirectoryPage() override {}
   std::vector<std::string> lines;
 };
 

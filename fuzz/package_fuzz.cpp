@@ -24,8 +24,8 @@
 
 #include "fuzz_drive.h"
 #include "fuzz_host.h"
+#include "silent_pages.h"
 #include "install/component_copy.h"
-#include "install/installation_pages.h"
 #include "package/checksum_list.h"
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
@@ -55,20 +55,6 @@ std::string DosNameOf(const std::filesystem::path& hostName) {
   const auto cp437 = kv::Utf8ToCp437(hostName.filename().string());
   return cp437 ? kv::dos::UpperCp437(*cp437) : std::string();
 }
-
-class QuietPages final : public kv::InstallationPages {
- public:
-  void ShowInstallingPage() override {}
-  void HideInstallingPage() override {}
-  void MarkTask(kv::InstallTask) override {}
-  void ShowStatus(std::string_view) override {}
-  void DrawFrame(std::string_view, std::string_view, std::string_view) override {}
-  void DrawBar(std::string_view) override {}
-  void ClearWarnings() override {}
-  void AddWarningLine(std::string_view) override {}
-  void ShowWarningsPage() override {}
-  void ShowDirectoryPage() override {}
-};
 
 // What stands in C:\KV\ under an entry's name before the copy, chosen by the entry.
 enum class Before { kNothing, kTwin, kLinkOut, kLinkIn, kFolder, kPipe, kCount };
@@ -146,7 +132,7 @@ void CopyOutAndInstall(std::string_view bytes) {
   kv::SetupAnswers answers;
   answers.mainProgram = answers.internetUtilities = answers.htmlSamples = true;
   const kv::TargetDir target = kv::TargetDir::FromSaved("C:\\KV\\");
-  QuietPages pages;
+  kv::fuzz::SilentPages pages;
   bool failed = false;
   kv::fuzz::Ending installed;
   try {

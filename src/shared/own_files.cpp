@@ -1,7 +1,5 @@
 #include "shared/own_files.h"
 
-#include <array>
-
 #include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
@@ -11,10 +9,6 @@
 namespace kv {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> kWorkFiles = {work_file::kPackage,       work_file::kStateFile,
-                                                        work_file::kDecisionRecord, work_file::kDriveProbe,
-                                                        work_file::kMigrationTool,  work_file::kLogo};
 
 // The target as an absolute directory in upper case: "\KV\" on the current drive
 // is "C:\KV\".
@@ -26,7 +20,7 @@ std::string AbsoluteUpper(const TargetDir& target) {
 
 bool IsWorkFileName(std::string_view name) {
   const std::string upper = AsciiUpper(name);
-  for (const std::string_view file : kWorkFiles) {
+  for (const std::string_view file : work_file::kWorkDriveFiles) {
     if (upper == AsciiUpper(file)) return true;
   }
   // The warning texts are copied out one at a time while the checks run.
@@ -49,7 +43,7 @@ std::optional<std::string> WorkFileNamedBy(std::string_view dosPath) {
   } catch (const DosError&) {
     return std::nullopt;  // nothing there by that name: no work file either
   }
-  for (const std::string_view file : kWorkFiles) {
+  for (const std::string_view file : work_file::kWorkDriveFiles) {
     const std::string path = WorkFilePath(file);
     try {
       if (files.Exists(path) && files.HostPathOf(path) == wanted) return path;

@@ -64,8 +64,8 @@ void FinishSetup(const TargetDir& target) {
   EndProgram(2);  // not reached: a start in our place never comes back
 }
 
-void ReleaseFileError(std::string_view detail) {
-  EndWithErrorBox("Release file error. Contact technical support for assistance.", detail);
+void ReleaseFileError(std::string_view detail, const std::vector<std::string>& moreLines) {
+  EndWithErrorBox("Release file error. Contact technical support for assistance.", detail, moreLines);
 }
 
 void EndWithErrorBox(std::string_view message, std::string_view consoleLine) {

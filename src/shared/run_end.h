@@ -26,8 +26,9 @@ namespace kv {
 // "Release file error. Contact technical support for assistance." in a message box,
 // then the end of the program (status 1) at once, without the clean-up of a
 // cancelled run: the work files stay. `detail`, what is wrong with the package, stays
-// on the console once the box has gone, for whoever has to mend the release.
-[[noreturn]] void ReleaseFileError(std::string_view detail = {});
+// on the console once the box has gone, for whoever has to mend the release, followed
+// by `moreLines` (what the user can do next).
+[[noreturn]] void ReleaseFileError(std::string_view detail = {}, const std::vector<std::string>& moreLines = {});
 
 // A failure that ends the run in the program's own words: `message` in an "Error"
 // box over the forms display, then, once the box has gone, `consoleLine` (when not

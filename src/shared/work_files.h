@@ -3,6 +3,7 @@
 // spelling that creates it (DOS names ignore case, so every other spelling finds the
 // same file). All but the directory probe and the hand-off file live in the root of
 // the work drive.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ inline constexpr std::string_view kWarningTextEntryStem = "0kvswerrs.";
 constexpr std::string_view CopyOf(std::string_view entry) { return entry.substr(1); }
 inline constexpr std::string_view kMigrationTool = CopyOf(kMigrationToolEntry);
 inline constexpr std::string_view kLogo = CopyOf(kLogoEntry);
+
+// The files in the work-drive root that the run still needs while it lasts (the
+// warning texts' copies aside, which come and go within the checks).
+inline constexpr std::array<std::string_view, 6> kWorkDriveFiles = {kPackage,       kStateFile,     kDecisionRecord,
+                                                                    kDriveProbe,    kMigrationTool, kLogo};
 
 // "0kvswerrs.12" and its copy "kvswerrs.12".
 inline std::string WarningTextEntry(int number) {

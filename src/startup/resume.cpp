@@ -111,8 +111,7 @@ void ResumeFromStateFile() {
     forms::EnterFormsDisplay();
     RunInstallation(EntryMode::kResumed, InstallationOrder{state, 0, decisions}, RunPages());
   } catch (const PackageFault& fault) {
-    EndWithErrorBox("Release file error. Contact technical support for assistance.", fault.what(),
-                    ResumeAdvice(state));
+    ReleaseFileError(fault.what(), ResumeAdvice(state));
   } catch (const DosError& error) {
     EndWithErrorBox(error.what(), error.what(), ResumeAdvice(state));
   }

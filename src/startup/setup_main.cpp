@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "package/package_reader.h"
+#include "platform/ascii_case.h"
 #include "platform/console/clock.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
-#include "platform/ascii_case.h"
 #include "platform/console/text_screen.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"

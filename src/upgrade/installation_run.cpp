@@ -79,7 +79,6 @@ bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target) {
   return true;
 }
 
-
 }  // namespace
 
 RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages) {

@@ -7,6 +7,16 @@
 
 namespace kv {
 
+namespace {
+
+SetupState SetupStateWith(const SetupAnswers& answers) {
+  // Every way to the pages that commit a run passes the directory page's Next.
+  if (!Wizard().targetDir) throw std::logic_error("no directory has been confirmed on the directory page");
+  return SetupState{*Wizard().targetDir, Wizard().CurrentDrive, answers};
+}
+
+}  // namespace
+
 WizardState& Wizard() {
   static WizardState state;
   return state;
@@ -24,12 +34,6 @@ SetupAnswers AnswersFromPages() {
   answers.windows = forms::GetValue(page_name::kEnvironment, "OS1") != 0;
   answers.os2 = forms::GetValue(page_name::kEnvironment, "OS2") != 0;
   return answers;
-}
-
-SetupState SetupStateWith(const SetupAnswers& answers) {
-  // Every way to the pages that commit a run passes the directory page's Next.
-  if (!Wizard().targetDir) throw std::logic_error("no directory has been confirmed on the directory page");
-  return SetupState{*Wizard().targetDir, Wizard().CurrentDrive, answers};
 }
 
 InstallationOrder OrderWith(const SetupAnswers& answers) {

@@ -32,8 +32,7 @@ void ResetWizardState();
 
 // The answers as the components, upgrade and environment pages hold them now.
 SetupAnswers AnswersFromPages();
-// The confirmed directory with `answers`, as the StateFile and the run take them.
-SetupState SetupStateWith(const SetupAnswers& answers);
+// The confirmed directory with `answers`, as the run takes them.
 InstallationOrder OrderWith(const SetupAnswers& answers);
 
 // What start-up asks of the pages: the proposed directory in the directory page's
