@@ -77,10 +77,10 @@ class CopyCheck final : public CopyWatcher {
 // given. The caller removes it on a failure.
 void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath,
                      CopyCheck* check) {
-  // A copy that was cut off (the machine switched off) may have left one.
-  if (files.Exists(temporaryPath)) files.Delete(temporaryPath);
-  OpenDosFile source(files, PackagePath, OpenMode::kBinary);
-  OpenDosFile destination(files, temporaryPath, OpenMode::kBinary);
+  // A copy that was cut off (the machine switched off) may have left one; it goes, and
+  // the copy is made new, so a name linked in meanwhile is never written through.
+  OpenDosFile source(files, PackagePath, OpenMode::kInput);
+  OpenDosFile destination(files, temporaryPath, OpenMode::kBinary, kMadeAnew);
   BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, check);
   destination.Close();
   if (check) check->ReadList(source.get());

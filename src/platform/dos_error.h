@@ -21,6 +21,7 @@ enum class DosErrorCode : int {
   kDriveNotReady = 21,
   kWriteFault = 29,
   kReadFault = 30,
+  kLockViolation = 33,
   kFileExists = 80,
   kDiskFull = 39,
   kBadFileName = 123,

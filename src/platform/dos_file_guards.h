@@ -16,6 +16,26 @@ inline void DeleteIfPresent(DosFiles& files, std::string_view path) {
   if (files.Exists(path)) files.Delete(path);
 }
 
+// Makes `path` anew for writing (kOutput or kBinary): whatever holds the name goes
+// first (an old copy, a symbolic link, a hard link to a file elsewhere: the name is
+// deleted, never what it leads to), then Create New makes a file of our own. A name
+// that reappears in between makes the create fail with kFileExists, so nothing that
+// another program put there is ever written. Every file the program writes for its
+// own work is made this way.
+inline FileHandle CreateAnew(DosFiles& files, std::string_view path, OpenMode mode) {
+  try {
+    files.Delete(path);
+  } catch (const DosError& error) {
+    // Nothing there, or no folder for it (which the create then names).
+    if (error.code() != DosErrorCode::kFileNotFound && error.code() != DosErrorCode::kPathNotFound) throw;
+  }
+  return files.CreateNew(path, mode);
+}
+
+// Chooses the OpenDosFile constructor that makes its file anew (CreateAnew).
+struct MadeAnew {};
+inline constexpr MadeAnew kMadeAnew{};
+
 // An open DOS file, closed when the guard goes. A failing close is reported when the
 // scope ends normally (the data may not have reached the disk); while an error is
 // already on its way out, the first error is the one that counts.
@@ -23,6 +43,10 @@ class OpenDosFile {
  public:
   OpenDosFile(DosFiles& files, std::string_view path, OpenMode mode, int recordLength = 128)
       : files_(files), handle_(files.Open(path, mode, recordLength)) {}
+  OpenDosFile(DosFiles& files, std::string_view path, OpenMode mode, MadeAnew)
+      : files_(files), handle_(CreateAnew(files, path, mode)) {}
+  // Takes over `handle`, open on `files`.
+  OpenDosFile(DosFiles& files, FileHandle handle) : files_(files), handle_(handle) {}
   ~OpenDosFile() noexcept(false) {
     if (handle_ < 0) return;
     if (std::uncaught_exceptions() > exceptions_) {

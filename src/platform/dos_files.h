@@ -32,8 +32,23 @@ class DosFiles {
   // Opens `path`. kOutput, kAppend, kBinary and kRandom create a missing file (kOutput
   // also truncates); kInput of a missing file fails with kFileNotFound. Opening for
   // writing of a read-only file or on a write-protected drive fails with kAccessDenied
-  // or kWriteProtected. `recordLength` is used by kRandom only.
+  // or kWriteProtected. Nothing is ever written through a link: kOutput and kAppend of
+  // a symbolic link, or of a file the host holds under more than one name (a hard
+  // link), fail with kAccessDenied, and kBinary or kRandom open such a file for
+  // reading only. `recordLength` is used by kRandom only.
   virtual FileHandle Open(std::string_view path, OpenMode mode, int recordLength = 128) = 0;
+  // INT 21h function 5Bh, Create New: makes `path` a new, empty file, open for `mode`
+  // (kOutput or kBinary). Fails with kFileExists when anything holds the name (a file
+  // in any letter case, a link, a directory), even one that appeared since the caller
+  // looked: an existing file is never opened in its place.
+  virtual FileHandle CreateNew(std::string_view path, OpenMode mode) = 0;
+  // INT 21h function 68h, Commit File: everything written through `file` is on the
+  // disk when this returns (its length too), so that a power cut keeps it.
+  virtual void Commit(FileHandle file) = 0;
+  // The names in directory `path` (made, deleted or renamed in it) are on the disk
+  // when this returns. DOS writes a directory's sectors as it changes them; a host
+  // file system keeps them in memory until asked, so the program asks.
+  virtual void CommitDirectory(std::string_view path) = 0;
   virtual void Close(FileHandle file) = 0;
   // Length of an open file in bytes.
   virtual std::int64_t Length(FileHandle file) = 0;
@@ -63,6 +78,8 @@ class DosFiles {
   // cases (KV.EXE and kv.exe), all of them go, so that the name is free afterwards as
   // DOS promises (a replace deletes, then renames into the name); when one of them is
   // no normal file or is read-only, nothing goes and the call fails with kAccessDenied.
+  // A symbolic link at the name is deleted itself, wherever it leads (never followed);
+  // a directory, a pipe or a device at the name fails with kAccessDenied saying which.
   virtual void Delete(std::string_view path) = 0;
   virtual void MakeDirectory(std::string_view path) = 0;
   // Renames a normal file within its drive (the directory may differ). As on DOS, an
@@ -104,6 +121,14 @@ class DosFiles {
   // directory, kWriteProtected on a write-protected drive, kAccessDenied when the
   // host refuses (the folder's owner or mode, a read-only mount).
   virtual void RequireWritableDirectory(std::string_view path) = 0;
+
+  // Locks drive `drive` ("C:" or "C") for this program: as SHARE refuses a locked
+  // region (INT 21h function 5Ch), another program that asks while it is held fails
+  // with kLockViolation, naming the drive. Asking again for a drive held succeeds. The
+  // lock lasts until UnlockDrive or the end of the program however it ends, and passes
+  // to a program started in our place. An unmapped drive fails with kInvalidDrive.
+  virtual void LockDrive(std::string_view drive) = 0;
+  virtual void UnlockDrive(std::string_view drive) = 0;
 };
 
 }  // namespace kv

@@ -45,7 +45,7 @@ void FinishSetup(const TargetDir& target) {
   PrintText("Loading...", true);
 
   {
-    OpenDosFile handOff(files, work_file::kHandOff, OpenMode::kOutput);
+    OpenDosFile handOff(files, work_file::kHandOff, OpenMode::kOutput, kMadeAnew);
     files.WriteText(handOff.get(), dir, true);
     handOff.Close();
   }
@@ -60,6 +60,8 @@ void FinishSetup(const TargetDir& target) {
     PrintText("Cannot start the mailer: " + target.Path("KV.EXE") + " is missing.", true);
     EndProgram(1);
   }
+  // The setup ends here: the mailer does not hold the drive against the next setup.
+  files.UnlockDrive(WorkDrive());
   Sys().program->StartInPlace("KV", "");
   EndProgram(2);  // not reached: a start in our place never comes back
 }

@@ -118,8 +118,8 @@ void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& de
 // Writes `path` through `write`; a write that fails half-way leaves no file.
 template <typename Write>
 void WriteWorkFile(DosFiles& files, const std::string& path, Write write) {
-  // Opening replaces an earlier file only once it succeeds, so a refused open keeps it.
-  OpenDosFile file(files, path, OpenMode::kOutput);
+  // Made anew: never written through a link or into a file that appeared meanwhile.
+  OpenDosFile file(files, path, OpenMode::kOutput, kMadeAnew);
   try {
     write(file.get());
     file.Close();

@@ -76,7 +76,7 @@ void CopyPackageOut() {
   try {
     OpenDosFile source(files, kSetupExecutable, OpenMode::kInput);
     PendingOutput output(files, PackagePath);
-    OpenDosFile package(files, PackagePath, OpenMode::kBinary);
+    OpenDosFile package(files, PackagePath, OpenMode::kBinary, kMadeAnew);
     PackageStreamCheck check(CopyLength);
     BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied,
               &check);

@@ -92,9 +92,11 @@ bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
   EndProgram(1);
 }
 
-[[noreturn]] void ShowNoWritableDrive() {
+// `obstacles`: the errors of test-file names on drives that were otherwise writable (a
+// folder or a pipe called kvsetup.tmp), each said after the text with what to do.
+[[noreturn]] void ShowNoWritableDrive(const std::vector<DosError>& obstacles) {
   ClearScreen();
-  PrintLinesAndEnd(1, {"", "Korvane has encountered a problem and cannot continue.", "",
+  for (const std::string_view line : {"", "Korvane has encountered a problem and cannot continue.", "",
                        "The Setup Wizard has determined that this computer (or DOS",
                        "session) does not have sufficient read/write privileges. The",
                        "software requires both to install and function correctly.", "",
@@ -102,18 +104,56 @@ bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
                        "to install applications on your computer. If you are using",
                        "a Terminal Server or emulated DOS session, make sure that the",
                        "session is granted read/write access to a partition where you",
-                       "plan to install or upgrade Korvane.", ""});
+                       "plan to install or upgrade Korvane.", ""}) {
+    PrintText(line, true);
+  }
+  for (const DosError& obstacle : obstacles) {
+    PrintText(obstacle.what() + std::string("."), true);
+    PrintText("The Setup Wizard tests the drive with a file of that name: remove or rename", true);
+    PrintText("what is there, then start " + std::string(work_file::kSetupExecutable) + " again.", true);
+    PrintText("", true);
+  }
+  EndProgram(1);
+}
+
+[[noreturn]] void ShowAnotherSetupRunning(const std::string& drive) {
+  PrintLinesAndEnd(1, {"", "Another Korvane setup is running on drive " + drive + ".",
+                       "Wait until it has ended, then start " + std::string(work_file::kSetupExecutable) + " again.",
+                       ""});
 }
 
 // True when a file can be created in the root of `letter`; the test file is deleted
-// again. Every failure only means "not this drive".
-bool DriveIsWritable(char letter) {
+// again. The drive is locked first and stays locked when it is the one (the probe
+// itself writes, and so does everything after it); a drive another setup holds ends
+// the start at once, with nothing written. Other failures only mean "not this drive";
+// a test-file name held by something that cannot be deleted goes to `obstacles`.
+bool DriveIsWritable(char letter, std::vector<DosError>* obstacles) {
   DosFiles& files = *Sys().files;
-  const std::string testPath = std::string(1, letter) + ":\\" + std::string(work_file::kDriveProbe);
+  const std::string drive = std::string(1, letter) + ":";
   try {
-    files.Close(files.Open(testPath, OpenMode::kOutput));
-  } catch (const DosError&) {
+    files.LockDrive(drive);
+  } catch (const DosError& error) {
+    if (error.code() == DosErrorCode::kLockViolation) ShowAnotherSetupRunning(drive);
+    return false;  // no such drive
+  }
+  const std::string testPath = drive + "\\" + std::string(work_file::kDriveProbe);
+  const auto notThisDrive = [&] {
+    files.UnlockDrive(drive);
     return false;
+  };
+  // Whatever holds the name goes first, so that the test file is one of our own.
+  try {
+    files.Delete(testPath);
+  } catch (const DosError& error) {
+    if (error.code() == DosErrorCode::kAccessDenied) obstacles->push_back(error);
+    if (error.code() != DosErrorCode::kFileNotFound && error.code() != DosErrorCode::kPathNotFound) {
+      return notThisDrive();
+    }
+  }
+  try {
+    files.Close(files.CreateNew(testPath, OpenMode::kOutput));
+  } catch (const DosError&) {
+    return notThisDrive();
   }
   try {
     files.Delete(testPath);
@@ -142,13 +182,14 @@ void InitializeSetup() {
   SetWelcomeBanner();
 
   char found = 0;
+  std::vector<DosError> obstacles;
   for (const char letter : kProbeDrives) {
-    if (DriveIsWritable(letter)) {
+    if (DriveIsWritable(letter, &obstacles)) {
       found = letter;
       break;
     }
   }
-  if (found == 0) ShowNoWritableDrive();
+  if (found == 0) ShowNoWritableDrive(obstacles);
 
   PackagePath = PackagePathOn(found);
   ProposeInstallDir(WorkDrive() + "\\KV");

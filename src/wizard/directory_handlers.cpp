@@ -19,7 +19,7 @@ namespace {
 // refuses writing makes this fail; that is only found out by looking for the file.
 void WriteProbe(DosFiles& files, const std::string& path) {
   try {
-    OpenDosFile probe(files, path, OpenMode::kOutput);
+    OpenDosFile probe(files, path, OpenMode::kOutput, kMadeAnew);
     probe.Close();
   } catch (const DosError&) {
   }

@@ -54,9 +54,11 @@ std::string ExportHeaderNow() {
 // and whatever was appended before the failure.
 void WriteExport(const std::string& name) {
   DosFiles& files = *Sys().files;
+  // A new file is made new (a name that appears meanwhile is not written); an existing
+  // one is only ever appended to, never emptied, and never through a link.
   std::optional<PendingOutput> created;
   if (!files.Exists(name)) created.emplace(files, name);
-  OpenDosFile file(files, name, OpenMode::kAppend);
+  OpenDosFile file(files, created ? files.CreateNew(name, OpenMode::kOutput) : files.Open(name, OpenMode::kAppend));
   files.WriteText(file.get(), ExportHeaderNow(), true);
   files.WriteText(file.get(), "", true);
   const int count = forms::ListCount(page_name::kWarnings, "WarningList");

@@ -84,6 +84,12 @@ class WatchingCopies final : public ForwardingDosFiles {
     }
     return ForwardingDosFiles::Open(path, mode, recordLength);
   }
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override {
+    if (path == TemporaryCopyPath("C:\\KV\\", {})) {
+      moments.push_back({forms::GetCaption("Kvsetup5", "CFNAME"), forms::GetCaption("Kvsetup5", "CFPER2"), clock_.Peek()});
+    }
+    return ForwardingDosFiles::CreateNew(path, mode);
+  }
   std::vector<Moment> moments;
 
  private:

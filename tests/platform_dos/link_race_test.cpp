@@ -107,15 +107,25 @@ TEST_F(LinkRace, NoCallFollowsALinkSwappedInAfterItsCheck) {
 }
 
 // The same calls through links that stay on the drive, checked and unchanged, work.
-TEST_F(LinkRace, LinksWithinTheDriveAreStillFollowed) {
+// Folder links within the drive are followed for everything; a file link is read
+// through, never written through.
+TEST_F(LinkRace, LinksWithinTheDriveAreFollowedButAFileLinkIsNeverWrittenThrough) {
   drives_.WriteHostFile('C', "REAL/F.TXT", "real");
   fs::create_directory_symlink("REAL", drives_.HostPath('C', "ALIAS"));
   fs::create_symlink("../REAL/F.TXT", drives_.HostPath('C', "KV/L.TXT"));
   DosFiles& files = *files_;
-  const FileHandle viaFile = files.Open("C:\\KV\\L.TXT", OpenMode::kOutput);
-  files.WriteText(viaFile, "through the file link", false);
-  files.Close(viaFile);
-  EXPECT_EQ(drives_.ReadHostFile('C', "REAL/F.TXT"), "through the file link");
+  const FileHandle in = files.Open("C:\\KV\\L.TXT", OpenMode::kInput);
+  std::string line;
+  EXPECT_TRUE(files.ReadLine(in, &line));
+  files.Close(in);
+  EXPECT_EQ(line, "real");
+  for (const OpenMode mode : {OpenMode::kOutput, OpenMode::kAppend}) {
+    EXPECT_THROW(files.Open("C:\\KV\\L.TXT", mode), DosError);
+  }
+  const FileHandle binary = files.Open("C:\\KV\\L.TXT", OpenMode::kBinary);
+  EXPECT_THROW(files.WriteAt(binary, 1, "x", 1), DosError);
+  files.Close(binary);
+  EXPECT_EQ(drives_.ReadHostFile('C', "REAL/F.TXT"), "real");
   const FileHandle viaFolder = files.Open("C:\\ALIAS\\NEW.TXT", OpenMode::kOutput);
   files.Close(viaFolder);
   files.MakeDirectory("C:\\ALIAS\\SUB");

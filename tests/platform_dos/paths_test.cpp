@@ -115,8 +115,9 @@ TEST(DosPathTest, LinksOutOfTheDriveFailAndWriteNothingOutside) {
     EXPECT_THROW(files.Open("OUT\\NEW.TXT", mode), DosError);
     EXPECT_THROW(files.Open("DANGLE.TXT", mode), DosError);
   }
-  EXPECT_THROW(files.Delete("LINK.TXT"), DosError);
   EXPECT_THROW(files.MakeDirectory("OUT\\NEWDIR"), DosError);
+  files.Delete("LINK.TXT");  // the link itself goes, never what it leads to
+  EXPECT_FALSE(fs::is_symlink(drives.HostPath('C', "LINK.TXT")));
   EXPECT_THROW(files.ChangeDirectory("OUT"), DosError);
   EXPECT_EQ(HostNames(outside.DriveDir('X')), std::vector<std::string>{"SECRET.TXT"});
   EXPECT_EQ(outside.ReadHostFile('X', "SECRET.TXT"), "outside");

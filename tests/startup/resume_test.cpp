@@ -158,6 +158,11 @@ class FullTargetDrive final : public ForwardingDosFiles {
     if (Upper(path).starts_with("C:\\KV\\")) inTarget_[file] = std::string(path);
     return file;
   }
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override {
+    const FileHandle file = inner().CreateNew(path, mode);
+    if (Upper(path).starts_with("C:\\KV\\")) inTarget_[file] = std::string(path);
+    return file;
+  }
   void Close(FileHandle file) override {
     inTarget_.erase(file);
     inner().Close(file);
@@ -185,6 +190,13 @@ class FirstWriteScreen final : public ForwardingDosFiles {
       snapshotsBefore = services_.snapshots().size();
     }
     return inner().Open(path, mode, recordLength);
+  }
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override {
+    if (Upper(path).starts_with("C:\\KV\\") && words.empty()) {
+      words = test::ScreenWords(services_.ScreenRows());
+      snapshotsBefore = services_.snapshots().size();
+    }
+    return inner().CreateNew(path, mode);
   }
 
   std::string words;

@@ -95,15 +95,16 @@ TEST_F(DirectoryPage, CurrentDriveIsTheDosCurrentDrive) {
   EXPECT_EQ(ConfirmedDir(), "C:\\KV\\");
 }
 
-// The probe replaces a file of its name (emptied), finds it, and deletes it.
-TEST_F(DirectoryPage, ExistingProbeFileIsEmptiedAndDeleted) {
+// The probe deletes a file of its name, makes its own new, finds it, and deletes it.
+TEST_F(DirectoryPage, ExistingProbeFileIsReplacedByANewOneAndDeleted) {
   services_.WriteHostFile('C', "KV/TEST.$$$", "what was there");
   test::RecordingFiles recording(services_.files());
   UseFiles(recording);
   Open("Kvsetup3");
   ASSERT_EQ(Run("A-n"), std::nullopt);
   EXPECT_EQ(recording.opened, std::vector<std::string>{"output C:\\KV\\TEST.$$$"});
-  EXPECT_EQ(recording.deleted, std::vector<std::string>{"C:\\KV\\TEST.$$$"});
+  EXPECT_EQ(recording.deleted, (std::vector<std::string>{"C:\\KV\\TEST.$$$", "C:\\KV\\TEST.$$$"}));
+  EXPECT_EQ(recording.created, std::vector<std::string>{"C:\\KV\\TEST.$$$"});
   EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "KV" / "TEST.$$$"));
   EXPECT_EQ(ShownPage(), "Kvsetupi");
 }

@@ -37,6 +37,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_paths.h"
+#include "platform/dos/drive_locks.h"
 #include "platform/dos/host_beneath.h"
 #include "platform/dos/power_cut.h"
 
@@ -58,7 +59,10 @@ struct VisibleEntry {
 struct HostEntry {
   std::string hostPath;  // of the entry, or where it would be created
   bool exists = false;
-  struct stat info {};   // symbolic links followed
+  struct stat info {};   // symbolic links followed (but see `isLink`)
+  // The entry itself is a symbolic link. Walked with LastLink::kAsItIs, `info` is then
+  // the link's own and nothing it leads to was looked at.
+  bool isLink = false;
   std::vector<std::string> hostParts;  // host names of the components found
   // A device name in the folder (which exists): no host entry at all.
   dos::DosDevice device = dos::DosDevice::kNone;
@@ -67,7 +71,25 @@ struct HostEntry {
   bool IsFile() const { return exists && S_ISREG(info.st_mode); }
   // DOS read-only: judged from the owner's write bit, so it holds for root too.
   bool ReadOnly() const { return exists && (info.st_mode & S_IWUSR) == 0; }
+  // A write through it would reach a file that another name also shows: a symbolic
+  // link, or a file the host holds under more than one name.
+  bool Linked() const { return isLink || (IsFile() && info.st_nlink > 1); }
 };
+
+// What Walk makes of a symbolic link in the last place of a path: followed (as long
+// as it stays on its drive), or taken as it is, for a call that acts on the link.
+enum class LastLink { kFollow, kAsItIs };
+
+// What a host entry that is no normal file is, for a message that says what is in
+// the way: "is a directory, not a file".
+std::string WhatIsThere(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "is a directory, not a file";
+  if (S_ISFIFO(info.st_mode)) return "is a named pipe, not a file";
+  if (S_ISSOCK(info.st_mode)) return "is a socket, not a file";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a host device, not a file";
+  if (S_ISLNK(info.st_mode)) return "is a link";
+  return "is not a normal file";
+}
 
 struct Drive {
   bool mapped = false;
@@ -95,8 +117,9 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   // Set for a binary or random file opened read-only (a read-only file, a
-  // write-protected drive): every write is refused with this.
+  // write-protected drive, a link): every write is refused with this, and why.
   std::optional<DosErrorCode> writeRefusal;
+  std::string refusalWhy;
   // Text input read ahead.
   std::string buffer;
   std::size_t next = 0;
@@ -274,6 +297,9 @@ class HostDosFiles final : public DosFiles {
   ~HostDosFiles() override;
 
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override;
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override;
+  void Commit(FileHandle file) override;
+  void CommitDirectory(std::string_view path) override;
   void Close(FileHandle file) override;
   std::int64_t Length(FileHandle file) override;
   std::size_t ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) override;
@@ -298,6 +324,8 @@ class HostDosFiles final : public DosFiles {
   std::int64_t FreeSpace(std::string_view path) override;
   bool IsDirectory(std::string_view path) override;
   void RequireWritableDirectory(std::string_view path) override;
+  void LockDrive(std::string_view drive) override;
+  void UnlockDrive(std::string_view drive) override;
 
  private:
   // Where a host call acts: the folder opened beneath the drive's root, and the name.
@@ -310,7 +338,8 @@ class HostDosFiles final : public DosFiles {
   static void RefuseDevice(const DosPath& path, const HostEntry& entry);
   FileHandle AddHandle(OpenFile file);
   DosPath Parse(std::string_view path) const;
-  HostEntry Walk(const DosPath& path) const;
+  HostEntry Walk(const DosPath& path, LastLink lastLink = LastLink::kFollow) const;
+  const Drive& MappedDrive(std::string_view drive) const;
   void CheckLink(const Drive& drive, const std::string& hostPath, const DosPath& path) const;
   OpenFile& Handle(FileHandle file);
   void RequireWritable(const DosPath& path, const HostEntry& entry) const;
@@ -409,7 +438,7 @@ void HostDosFiles::CheckLink(const Drive& drive, const std::string& hostPath, co
   }
 }
 
-HostEntry HostDosFiles::Walk(const DosPath& path) const {
+HostEntry HostDosFiles::Walk(const DosPath& path, LastLink lastLink) const {
   const Drive& drive = drives_[path.drive];
   HostEntry entry;
   std::string folder = drive.root;
@@ -431,7 +460,17 @@ HostEntry HostDosFiles::Walk(const DosPath& path) const {
     }
     const std::string child = hostPath + found->hostName;
     struct stat linkInfo {};
-    if (::lstat(child.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) CheckLink(drive, child, path);
+    const bool isLink = ::lstat(child.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode);
+    if (last && isLink && lastLink == LastLink::kAsItIs) {
+      entry.hostParts.push_back(found->hostName);
+      entry.hostPath = child;
+      entry.exists = true;
+      entry.isLink = true;
+      entry.info = linkInfo;
+      return entry;
+    }
+    if (isLink) CheckLink(drive, child, path);
+    if (last) entry.isLink = isLink;
     struct stat info {};
     if (::stat(child.c_str(), &info) != 0) FailErrno(errno, path.text, "cannot reach it");
     if (!last && !S_ISDIR(info.st_mode)) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
@@ -576,7 +615,13 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
     case OpenMode::kOutput:
     case OpenMode::kAppend:
       RequireWritable(dosPath, entry);
-      flags |= O_WRONLY | create | (mode == OpenMode::kOutput ? O_TRUNC : O_APPEND);
+      if (entry.Linked()) {
+        Fail(DosErrorCode::kAccessDenied, dosPath.text,
+             "access denied: a link to a file that another name also shows, which is never written through");
+      }
+      // Emptied only once it is known to be the file looked at (below), never a link
+      // put in its place.
+      flags |= O_WRONLY | create | (mode == OpenMode::kAppend ? O_APPEND : 0);
       break;
     case OpenMode::kBinary:
     case OpenMode::kRandom:
@@ -587,12 +632,17 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
         file.writeRefusal = DosErrorCode::kWriteProtected;
       } else if (entry.ReadOnly()) {
         file.writeRefusal = DosErrorCode::kAccessDenied;
+      } else if (entry.Linked()) {
+        file.writeRefusal = DosErrorCode::kAccessDenied;
+        file.refusalWhy = "a link to a file that another name also shows, which is never written through";
       }
       if (!entry.exists) RequireWritable(dosPath, entry);
       flags |= (file.writeRefusal ? O_RDONLY : O_RDWR) | create;
       break;
   }
-  const HostPlace place = PlaceOf(dosPath, entry.hostPath, entry.exists);
+  const bool writing = mode == OpenMode::kOutput || mode == OpenMode::kAppend ||
+                       ((mode == OpenMode::kBinary || mode == OpenMode::kRandom) && !file.writeRefusal);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, entry.exists && !writing);
   file.fd = ::openat(place.folder.get(), place.name.c_str(), flags, 0666);
   if (file.fd < 0 && !file.writeRefusal && entry.exists && (mode == OpenMode::kBinary || mode == OpenMode::kRandom) &&
       (errno == EACCES || errno == EPERM || errno == ETXTBSY || errno == EROFS)) {
@@ -615,6 +665,20 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
     ::close(file.fd);
     Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
   }
+  if (writing && !file.writeRefusal && info.st_nlink > 1) {  // a hard link put in its place
+    if (mode == OpenMode::kOutput || mode == OpenMode::kAppend) {
+      ::close(file.fd);
+      Fail(DosErrorCode::kAccessDenied, dosPath.text,
+           "access denied: a link to a file that another name also shows, which is never written through");
+    }
+    file.writeRefusal = DosErrorCode::kAccessDenied;
+    file.refusalWhy = "a link to a file that another name also shows, which is never written through";
+  }
+  if (mode == OpenMode::kOutput && entry.exists && ::ftruncate(file.fd, 0) != 0) {
+    const int error = errno;
+    ::close(file.fd);
+    FailErrno(error, dosPath.text, "cannot empty the file");
+  }
   file.device = info.st_dev;
   file.inode = info.st_ino;
   // Writes from the start of the file are consecutive ones from the first: the buffer
@@ -624,6 +688,95 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   if (!entry.exists || mode == OpenMode::kOutput) NoteDiskChange(DiskChange::kCreate, dosPath.text);
   return AddHandle(std::move(file));
 }
+
+// A new file only: O_EXCL makes the host refuse any name that is there by the time
+// of the call, so a link or a file put in its place since the look-up is never
+// opened, let alone written.
+FileHandle HostDosFiles::CreateNew(std::string_view path, OpenMode mode) {
+  ForgetAllReadAhead();
+  const DosPath dosPath = Parse(path);
+  if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
+  if (mode != OpenMode::kOutput && mode != OpenMode::kBinary) {
+    Fail(DosErrorCode::kAccessDenied, dosPath.text, "a new file is made for text output or binary access only");
+  }
+  const HostEntry entry = Walk(dosPath, LastLink::kAsItIs);
+  RefuseDevice(dosPath, entry);
+  if (entry.exists) {
+    Fail(DosErrorCode::kFileExists, dosPath.text,
+         "file exists: " + std::string(entry.IsFile() ? "a file of that name is there" : WhatIsThere(entry.info)));
+  }
+  RequireWritable(dosPath, entry);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  const int access = mode == OpenMode::kOutput ? O_WRONLY : O_RDWR;
+  OpenFile file;
+  file.mode = mode;
+  file.dosPath = dosPath.text;
+  file.fd = ::openat(place.folder.get(), place.name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file.fd < 0) {
+    if (errno == EEXIST) Fail(DosErrorCode::kFileExists, dosPath.text, "file exists: the name appeared as it was made");
+    FailErrno(errno, dosPath.text, "cannot create the file");
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) {
+    const int error = errno;
+    ::close(file.fd);
+    FailErrno(error, dosPath.text, "cannot create the file");
+  }
+  file.device = info.st_dev;
+  file.inode = info.st_ino;
+  file.nextWrite = 0;
+  NoteDiskChange(DiskChange::kCreate, dosPath.text);
+  return AddHandle(std::move(file));
+}
+
+void HostDosFiles::Commit(FileHandle file) {
+  OpenFile& open = Handle(file);
+  WriteOut(open);
+  if (open.mode == OpenMode::kInput || open.writeRefusal) return;  // nothing of ours to keep
+  while (::fdatasync(open.fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) break;  // the null device: nothing to keep
+    FailErrno(errno, open.dosPath, "cannot commit the file");
+  }
+}
+
+void HostDosFiles::CommitDirectory(std::string_view path) {
+  const DosPath dosPath = Parse(path);
+  const HostEntry entry = Walk(dosPath);
+  if (!entry.IsFolder()) Fail(DosErrorCode::kPathNotFound, dosPath.text, "directory not found");
+  const Drive& drive = drives_[dosPath.drive];
+  const std::optional<std::string> real = RealPath(entry.hostPath);
+  if (!real || !Inside(drive.root, *real)) FailErrno(ENOENT, dosPath.text, "cannot commit the directory");
+  const host::Descriptor beneath = host::OpenFolderBeneath(drive.root, *real);
+  const host::Descriptor folder(beneath.valid() ? ::openat(beneath.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+  if (!folder.valid()) FailErrno(errno, dosPath.text, "cannot commit the directory");
+  while (::fsync(folder.get()) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) break;  // a file system that keeps nothing to flush
+    FailErrno(errno, dosPath.text, "cannot commit the directory");
+  }
+}
+
+const Drive& HostDosFiles::MappedDrive(std::string_view drive) const {
+  const int index = dos::ParseDriveSpec(drive);
+  if (!drives_[index].mapped) Fail(DosErrorCode::kInvalidDrive, DriveName(index), "invalid drive");
+  return drives_[index];
+}
+
+void HostDosFiles::LockDrive(std::string_view drive) {
+  const Drive& mapped = MappedDrive(drive);
+  const std::string name = DriveName(dos::ParseDriveSpec(drive));
+  switch (LockHostFolder(mapped.root)) {
+    case DriveLockResult::kLocked:
+      return;
+    case DriveLockResult::kHeldByAnother:
+      Fail(DosErrorCode::kLockViolation, name, "lock violation: another program holds drive " + name);
+    case DriveLockResult::kHostError:
+      FailErrno(errno, name, "cannot lock the drive");
+  }
+}
+
+void HostDosFiles::UnlockDrive(std::string_view drive) { UnlockHostFolder(MappedDrive(drive).root); }
 
 OpenFile& HostDosFiles::Handle(FileHandle file) {
   const auto found = files_.find(file);
@@ -782,7 +935,8 @@ void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* d
   }
   if (open.writeRefusal) {
     Fail(*open.writeRefusal, open.dosPath,
-         *open.writeRefusal == DosErrorCode::kWriteProtected ? "the drive is write-protected"
+         !open.refusalWhy.empty()                            ? open.refusalWhy
+         : *open.writeRefusal == DosErrorCode::kWriteProtected ? "the drive is write-protected"
                                                              : "the file is read-only or in use");
   }
   CheckPosition(open, position, DosErrorCode::kWriteFault);
@@ -911,10 +1065,11 @@ void HostDosFiles::Delete(std::string_view path) {
   ForgetAllReadAhead();
   const DosPath dosPath = Parse(path);
   if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
-  const HostEntry entry = Walk(dosPath);
+  // A link goes itself, wherever it leads: removing a name never reaches what it shows.
+  const HostEntry entry = Walk(dosPath, LastLink::kAsItIs);
   RefuseDevice(dosPath, entry);
   if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
-  if (!entry.IsFile()) Fail(DosErrorCode::kAccessDenied, dosPath.text, "not a normal file");
+  if (!entry.IsFile() && !entry.isLink) Fail(DosErrorCode::kAccessDenied, dosPath.text, WhatIsThere(entry.info));
   RequireWritable(dosPath, entry);
   // The twins first: should one refuse, the file DOS sees is still there.
   for (const HostPlace& twin : TwinsToDelete(dosPath, entry)) {

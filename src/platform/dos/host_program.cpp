@@ -17,6 +17,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dosbox_run.h"
+#include "platform/dos/drive_locks.h"
 #include "platform/dos/power_cut.h"
 
 namespace kv {
@@ -260,6 +261,13 @@ void HostProgramHost::StartHostProgram(const FoundProgram& program, std::string_
   AppendStartLog(dosPath, tail, files_.CurrentDirectory());
   // A host program goes on with the count of a test's power cut.
   if (const auto cut = PowerCutForStart(dosPath)) ::setenv(cut->first.c_str(), cut->second.c_str(), 1);
+  // The drive locks go on with it: the program it starts again in its turn (the setup
+  // after the migration tool) takes them up, so nobody else gets in between.
+  if (const auto locks = DriveLocksForStart()) {
+    ::setenv(locks->first.c_str(), locks->second.c_str(), 1);
+  } else {
+    ::unsetenv(kDriveLocksSetting);
+  }
 
   // What the console carries (headless: the rest of the key script, the virtual
   // time of day) goes on to the next program.

@@ -13,6 +13,9 @@ class ForwardingDosFiles : public DosFiles {
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength = 128) override {
     return inner_.Open(path, mode, recordLength);
   }
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override { return inner_.CreateNew(path, mode); }
+  void Commit(FileHandle file) override { inner_.Commit(file); }
+  void CommitDirectory(std::string_view path) override { inner_.CommitDirectory(path); }
   void Close(FileHandle file) override { inner_.Close(file); }
   std::int64_t Length(FileHandle file) override { return inner_.Length(file); }
   std::size_t ReadAt(FileHandle file, std::int64_t position, void* buffer, std::size_t size) override {
@@ -47,6 +50,8 @@ class ForwardingDosFiles : public DosFiles {
   std::int64_t FreeSpace(std::string_view path) override { return inner_.FreeSpace(path); }
   bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
   void RequireWritableDirectory(std::string_view path) override { inner_.RequireWritableDirectory(path); }
+  void LockDrive(std::string_view drive) override { inner_.LockDrive(drive); }
+  void UnlockDrive(std::string_view drive) override { inner_.UnlockDrive(drive); }
 
  protected:
   DosFiles& inner() { return inner_; }

@@ -19,6 +19,11 @@ class OneFileWrapper : public ForwardingDosFiles {
     if (Upper(path) == path_) watched_.insert(file);
     return file;
   }
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override {
+    const FileHandle file = inner().CreateNew(path, mode);
+    if (Upper(path) == path_) watched_.insert(file);
+    return file;
+  }
   void Close(FileHandle file) override {
     watched_.erase(file);
     inner().Close(file);

@@ -20,6 +20,12 @@ class RecordingFiles final : public ForwardingDosFiles {
     if (!existed) created.emplace_back(path);
     return file;
   }
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override {
+    const FileHandle file = inner().CreateNew(path, mode);
+    opened.push_back(Entry(ModeName(mode), path));
+    created.emplace_back(path);
+    return file;
+  }
   void Delete(std::string_view path) override {
     inner().Delete(path);
     deleted.emplace_back(path);

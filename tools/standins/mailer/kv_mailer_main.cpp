@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console/screen_calls.h"
+#include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/host/host_services.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kParameterDraft = "korvane.$$$";
 // another name first, so that a start cut off half-way leaves no short parameter file
 // for the next start to take as the settings (a draft left behind is written anew).
 void WriteParameterFile(kv::DosFiles& files, const std::string& installDir) {
-  const kv::FileHandle file = files.Open(kParameterDraft, kv::OpenMode::kOutput);
+  const kv::FileHandle file = kv::CreateAnew(files, kParameterDraft, kv::OpenMode::kOutput);
   for (const std::string& line : {std::string("Korvane 2.99 sample release"), std::string("; node 2:999/999"),
                                   std::string("; sysop KV Authors"), std::string("; modem none"),
                                   std::string("; areas none"), installDir + "\\AREAS"}) {
