@@ -22,10 +22,17 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `argv` in `cwd` with the environment of the test less every KV_ setting, plus
+// A program started and not yet waited for.
+struct StartedProcess {
+  pid_t pid = -1;
+  std::string outName;
+  std::string errName;
+};
+
+// Starts `argv` in `cwd` with the environment of the test less every KV_ setting, plus
 // `settings`; standard input is empty.
-inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-                                const std::map<std::string, std::string>& settings = {}) {
+inline StartedProcess StartProcess(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                                   const std::map<std::string, std::string>& settings = {}) {
   std::map<std::string, std::string> env;
   for (char** item = environ; *item != nullptr; ++item) {
     const std::string entry = *item;
@@ -45,12 +52,13 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
 
   // The system's temporary folder (TMPDIR), as every other test folder.
   const std::string tmp = std::filesystem::temp_directory_path().string();
-  std::string outName = tmp + "/kvtest-out-XXXXXX";
-  std::string errName = tmp + "/kvtest-err-XXXXXX";
-  const int outFd = ::mkstemp(outName.data());
-  const int errFd = ::mkstemp(errName.data());
-  const pid_t child = ::fork();
-  if (child == 0) {
+  StartedProcess started;
+  started.outName = tmp + "/kvtest-out-XXXXXX";
+  started.errName = tmp + "/kvtest-err-XXXXXX";
+  const int outFd = ::mkstemp(started.outName.data());
+  const int errFd = ::mkstemp(started.errName.data());
+  started.pid = ::fork();
+  if (started.pid == 0) {
     const int nullFd = ::open("/dev/null", O_RDONLY);
     ::dup2(nullFd, 0);
     ::dup2(outFd, 1);
@@ -59,17 +67,28 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std:
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
   }
-  int waitStatus = 0;
-  ::waitpid(child, &waitStatus, 0);
   ::close(outFd);
   ::close(errFd);
+  return started;
+}
+
+// Waits for a started program to end: its status and what it printed.
+inline ProcessResult WaitForProcess(const StartedProcess& started) {
+  int waitStatus = 0;
+  ::waitpid(started.pid, &waitStatus, 0);
   ProcessResult result;
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-  result.out = ReadFile(outName);
-  result.err = ReadFile(errName);
-  ::unlink(outName.c_str());
-  ::unlink(errName.c_str());
+  result.out = ReadFile(started.outName);
+  result.err = ReadFile(started.errName);
+  ::unlink(started.outName.c_str());
+  ::unlink(started.errName.c_str());
   return result;
+}
+
+// Runs `argv` as StartProcess starts it, and waits for it.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                                const std::map<std::string, std::string>& settings = {}) {
+  return WaitForProcess(StartProcess(argv, cwd, settings));
 }
 
 }  // namespace kv::test
