@@ -7,12 +7,17 @@
 // wizard. Its end must be the uninterrupted run's: the same tree byte for byte, no
 // work file left, the migration tool started once.
 //
+// Each scenario runs in both modes of the cut: as the process ending (KV_CUT_MODE
+// kill, the host keeping all it was given) and as a power cut (KV_CUT_MODE power: the
+// DOS layer first undoes whatever was not committed, file bytes and folder names).
+//
 // The cut points are learnt when the program starts, from an uninterrupted run that
 // only counts (KV_CUT_AFTER=count, KV_CUT_LOG), and each becomes a test named after
 // its change: Cut039_KVUPD_write_korvane_prm, say, the 39th change of the upgrade,
-// made by the migration tool. The spread the CI runs (the first and last few,
-// every kSpreadStep-th) is in the suites FreshInstall and Upgrade, the other points in
-// FreshInstallRest and UpgradeRest.
+// made by the migration tool. Commits are logged too, but they are no cut points. The
+// spread the CI runs (the first and last few, every kSpreadStep-th) is in the suites
+// FreshInstall, Upgrade, FreshInstallPower and UpgradePower, the other points in
+// the same names with Rest.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -142,8 +147,11 @@ class Machine {
 
 // ---- the scenarios -------------------------------------------------------------------
 
+enum class CutMode { kKill, kPower };
+
 struct Scenario {
   std::string name;
+  CutMode mode = CutMode::kKill;
   // The wizard as the user answers it, from a plain start.
   std::string keys;
   // What is on the drive before: for the upgrade, the fresh install done.
@@ -186,11 +194,30 @@ bool FreshInstallDone(Machine& machine, std::string* why) {
 
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
-      {"FreshInstall", kFreshKeys, NoPreparation},
-      {"Upgrade", kUpgradeKeys, FreshInstallDone},
+      {"FreshInstall", CutMode::kKill, kFreshKeys, NoPreparation},
+      {"Upgrade", CutMode::kKill, kUpgradeKeys, FreshInstallDone},
+      {"FreshInstallPower", CutMode::kPower, kFreshKeys, NoPreparation},
+      {"UpgradePower", CutMode::kPower, kUpgradeKeys, FreshInstallDone},
   };
   return scenarios;
 }
+
+bool IsUpgrade(const Scenario& scenario) { return scenario.keys == kUpgradeKeys; }
+
+// The settings of a cut run (`cutAfter` a number or count) on `machine`.
+std::map<std::string, std::string> CutSettings(const Scenario& scenario, const Machine& machine,
+                                               const std::string& cutAfter, const fs::path& log) {
+  std::map<std::string, std::string> settings = {{"KV_CUT_AFTER", cutAfter}, {"KV_CUT_LOG", log.string()}};
+  if (scenario.mode == CutMode::kPower) {
+    settings["KV_CUT_MODE"] = "power";
+    // Beside the drive, on its file system: deleted files are kept there as links.
+    settings["KV_CUT_JOURNAL"] = (machine.Logs() / "journal").string();
+  }
+  return settings;
+}
+
+// A line of KV_CUT_LOG that is a commit, not a change.
+bool IsCommit(const std::string& line) { return line.rfind("commit", 0) == 0; }
 
 // ---- the cut points of a scenario ----------------------------------------------------
 
@@ -226,8 +253,7 @@ CutPoints LearnCutPoints(const Scenario& scenario) {
   Machine machine;
   if (!scenario.prepare(machine, &points.failure)) return points;
   const fs::path log = machine.Logs() / "changes.log";
-  const Start start =
-      machine.Setup("the uninterrupted run", scenario.keys, {{"KV_CUT_AFTER", "count"}, {"KV_CUT_LOG", log.string()}});
+  const Start start = machine.Setup("the uninterrupted run", scenario.keys, CutSettings(scenario, machine, "count", log));
   if (!Finished(start)) {
     points.failure = "the uninterrupted run did not finish: " + Describe(start);
     return points;
@@ -242,6 +268,7 @@ CutPoints LearnCutPoints(const Scenario& scenario) {
       program = ProgramLabel(started, &seen);
       continue;
     }
+    if (IsCommit(line)) continue;
     points.changes.push_back({line, program, false, program == kMailerLabel});
   }
   if (points.changes.empty()) points.failure = "the uninterrupted run logged no change in " + log.string();
@@ -359,9 +386,15 @@ class CutPointTest : public ::testing::Test {
     // A cut between the resume file's last write and the tool's start cannot be told
     // from a cut while the tool runs: the next start resumes without the tool, and the
     // settings stay as they were.
-    int migrations = scenario_.name == "Upgrade" ? 1 : 0;
-    if (change_.lastBeforeMigrationTool) {
+    int migrations = IsUpgrade(scenario_) ? 1 : 0;
+    if (scenario_.mode == CutMode::kKill && change_.lastBeforeMigrationTool) {
       migrations = 0;
+      expected.files["KV/korvane.prm"] = before.files.at("KV/korvane.prm");
+    }
+    // A power cut keeps nothing of the first run before its last commits, so the next
+    // start runs the wizard and the tool again; one while the tool runs loses what the
+    // tool had not committed, and the resumed run cannot tell.
+    if (scenario_.mode == CutMode::kPower && change_.program == "KVUPD") {
       expected.files["KV/korvane.prm"] = before.files.at("KV/korvane.prm");
     }
 
@@ -370,10 +403,10 @@ class CutPointTest : public ::testing::Test {
     std::vector<Start> starts;
     const fs::path log = machine.Logs() / "changes.log";
     starts.push_back(machine.Setup("the run cut after change " + std::to_string(n_), scenario_.keys,
-                                   {{"KV_CUT_AFTER", std::to_string(n_)}, {"KV_CUT_LOG", log.string()}}));
+                                   CutSettings(scenario_, machine, std::to_string(n_), log)));
     std::vector<std::string> changes;
     for (const std::string& line : Lines(fs::exists(log) ? ReadFile(log) : "")) {
-      if (line.rfind("start\t", 0) != 0) changes.push_back(line);
+      if (line.rfind("start\t", 0) != 0 && !IsCommit(line)) changes.push_back(line);
     }
     ASSERT_EQ(starts.back().result.status, kCutStatus) << "not cut: " << Describe(starts.back());
     ASSERT_EQ(changes.size(), static_cast<std::size_t>(n_)) << "a cut after another number of changes";
@@ -383,9 +416,12 @@ class CutPointTest : public ::testing::Test {
     // of the setup would be an installation the user asks for anew); otherwise the
     // setup, with nothing, and once it shows the wizard with its keys. A start that
     // neither finishes nor finds a broken resume file is a failure the user would see.
+    // After a power cut the setup has finished only once the StateFile's delete was
+    // committed, which the setup's last change, the delete itself, is not yet.
+    const bool setupFinished = change_.setupFinished && (scenario_.mode == CutMode::kKill || change_.program == kMailerLabel);
     bool finished = false;
     std::string failedStarts;
-    if (change_.setupFinished) {
+    if (setupFinished) {
       starts.push_back(machine.Mailer("the mailer started again"));
       finished = starts.back().result.status == 0;
       if (!finished) failedStarts += Describe(starts.back());
@@ -437,8 +473,23 @@ class NoCutPointsTest : public ::testing::Test {
 
 bool InSpread(int n, int count) { return n <= kSpreadEnds || n > count - kSpreadEnds || n % kSpreadStep == 0; }
 
+// False when the test filter names tests of other suites only: each case runs in a
+// process of its own, which then learns only the cut points of its own scenario.
+bool FilterMayMatch(const std::string& filter, const Scenario& scenario) {
+  const std::string positive = filter.substr(0, filter.find('-'));
+  std::istringstream patterns(positive.empty() ? "*" : positive);
+  for (std::string pattern; std::getline(patterns, pattern, ':');) {
+    const std::string suite = pattern.substr(0, pattern.find('.'));
+    if (suite.find_first_of("*?") != std::string::npos || suite == scenario.name || suite == scenario.name + "Rest") {
+      return true;
+    }
+  }
+  return false;
+}
+
 void RegisterCutPoints() {
   for (const Scenario& scenario : Scenarios()) {
+    if (!FilterMayMatch(GTEST_FLAG_GET(filter), scenario)) continue;
     const CutPoints points = LearnCutPoints(scenario);
     if (!points.failure.empty()) {
       const std::string why = points.failure;
