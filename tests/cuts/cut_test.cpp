@@ -234,6 +234,7 @@ struct Change {
 
 struct CutPoints {
   std::vector<Change> changes;
+  std::vector<std::string> log;  // every line of the uninterrupted run's KV_CUT_LOG
   std::string failure;  // why they could not be learnt
 };
 
@@ -260,7 +261,8 @@ CutPoints LearnCutPoints(const Scenario& scenario) {
   }
   std::map<std::string, int> seen;
   std::string program = ProgramLabel("KV299.EXE", &seen);
-  for (const std::string& line : Lines(fs::exists(log) ? ReadFile(log) : "")) {
+  points.log = Lines(fs::exists(log) ? ReadFile(log) : "");
+  for (const std::string& line : points.log) {
     if (line.rfind("start\t", 0) == 0) {
       const std::string started = line.substr(6);
       if (started == kMigrationTool && !points.changes.empty()) points.changes.back().lastBeforeMigrationTool = true;
@@ -461,6 +463,68 @@ class CutPointTest : public ::testing::Test {
   Change change_;
 };
 
+// The order of the commits in the uninterrupted run, as a strict reading of its
+// system calls would judge it: each temporary committed before its rename; the
+// record, the StateFile and the root committed before the first folder of the
+// preparation and before the migration tool starts; the installation directory
+// committed before the StateFile goes; the root after that, before the mailer starts.
+class CommitOrderTest : public ::testing::Test {
+ public:
+  explicit CommitOrderTest(std::vector<std::string> log) : log_(std::move(log)) {}
+
+  void TestBody() override {
+    std::set<std::string> committed;  // files committed since their last change, and folders
+    bool stateFileDeleted = false;
+    bool sawStateFile = false;
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+      const std::string& line = log_[i];
+      SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + line);
+      std::istringstream fields(line);
+      std::string operation, path, target;
+      std::getline(fields, operation, '\t');
+      std::getline(fields, path, '\t');
+      std::getline(fields, target, '\t');
+      const std::string name = Upper(path.substr(path.find_last_of('\\') + 1));
+      const std::string folder = path.substr(0, std::max<std::size_t>(path.find_last_of('\\'), 3));
+      if (operation == "commit" || operation == "commitdir") {
+        committed.insert(operation + " " + Upper(path));
+      } else if (operation == "write" || operation == "create") {
+        committed.erase("commit " + Upper(path));
+        committed.erase("commitdir " + Upper(folder));
+        if (operation == "create" && name == "KVSETUP.INS") sawStateFile = true;
+      } else if (operation == "rename") {
+        EXPECT_TRUE(committed.count("commit " + Upper(path))) << "renamed into place before its bytes were committed";
+        committed.erase("commitdir " + Upper(folder));
+      } else if (operation == "mkdir" && sawStateFile && !stateFileDeleted && path.rfind("C:\\KV\\", 0) == 0) {
+        for (const char* work : {"commit C:\\KVSETUP.INS", "commit C:\\KVSETUP.DEC", "commitdir C:\\"}) {
+          EXPECT_TRUE(committed.count(work)) << "a folder of the preparation before " << work;
+        }
+      } else if (operation == "delete") {
+        committed.erase("commitdir " + Upper(folder));
+        if (name == "KVSETUP.INS") {
+          stateFileDeleted = true;
+          for (const char* kept : {"commit C:\\KV\\KV06.DAT", "commitdir C:\\KV"}) {
+            EXPECT_TRUE(committed.count(kept)) << "the StateFile deleted before " << kept;
+          }
+        }
+      } else if (operation == "start") {
+        if (path == kMigrationTool) {
+          for (const char* work : {"commit C:\\KVSETUP.INS", "commit C:\\KVSETUP.DEC", "commitdir C:\\"}) {
+            EXPECT_TRUE(committed.count(work)) << "the migration tool started before " << work;
+          }
+        }
+        if (path == kMailer) {
+          EXPECT_TRUE(committed.count("commitdir C:\\")) << "the mailer started before the root";
+        }
+      }
+    }
+    EXPECT_TRUE(stateFileDeleted) << "the run never deleted the StateFile";
+  }
+
+ private:
+  std::vector<std::string> log_;
+};
+
 // In place of the cut points of a scenario that could not be run uninterrupted.
 class NoCutPointsTest : public ::testing::Test {
  public:
@@ -496,6 +560,11 @@ void RegisterCutPoints() {
       ::testing::RegisterTest(scenario.name.c_str(), "CutPointsLearnt", nullptr, nullptr, __FILE__, __LINE__,
                               [why]() -> ::testing::Test* { return new NoCutPointsTest(why); });
       continue;
+    }
+    if (scenario.mode == CutMode::kKill) {
+      const std::vector<std::string> log = points.log;
+      ::testing::RegisterTest(scenario.name.c_str(), "CommitsInOrder", nullptr, nullptr, __FILE__, __LINE__,
+                              [log]() -> ::testing::Test* { return new CommitOrderTest(log); });
     }
     const int count = static_cast<int>(points.changes.size());
     for (int n = 1; n <= count; ++n) {
