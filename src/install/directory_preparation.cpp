@@ -8,6 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/durable_run.h"
 #include "shared/message_box.h"
 
 namespace kv {
@@ -38,6 +39,9 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
   pages.ShowStatus("Preparing the directory...");
   DosFiles& files = *Sys().files;
   for (const std::string_view subdirectory : kSubdirectories) {
+    // Noted whether made now or by a run cut off before: the folder above it may not
+    // have been committed since.
+    NoteNameChangedOf(target.Path(subdirectory));
     try {
       files.MakeDirectory(target.Path(subdirectory));
     } catch (const DosError&) {
@@ -50,6 +54,7 @@ void RemoveStaleFiles(const TargetDir& target) {
   DosFiles& files = *Sys().files;
   std::vector<std::string> notRemoved;
   std::string firstReason;
+  NoteNamesChangedIn(target.WithBackslash());
   for (const std::string_view pattern : StaleFileList) {
     const std::string wanted = target.Path(pattern);
     if (!files.Exists(wanted)) continue;

@@ -4,6 +4,7 @@
 
 #include "package/extract_entry.h"
 #include "platform/service_point.h"
+#include "shared/durable_run.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
 
@@ -12,6 +13,7 @@ namespace kv {
 void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisions) {
   ExtractPackageEntry(work_file::kMigrationToolEntry, WorkDriveRoot());
   CommitInstallation(state, decisions);
+  MakeCommitDurable();
 
   // A DOS migration tool runs in DOSBox, where it cannot start this program again
   // itself: the host does, once the tool has ended well and the StateFile is still

@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "platform/dos/dos_paths.h"
+#include "shared/durable_run.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
 
@@ -119,9 +120,12 @@ void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& de
 template <typename Write>
 void WriteWorkFile(DosFiles& files, const std::string& path, Write write) {
   // Made anew: never written through a link or into a file that appeared meanwhile.
+  NoteNameChangedOf(path);
   OpenDosFile file(files, path, OpenMode::kOutput, kMadeAnew);
   try {
     write(file.get());
+    // Its bytes keep; its name keeps with the barrier that commits its folder.
+    file.Commit();
     file.Close();
   } catch (const DosError&) {
     // A file cut short would make the next start resume with half the answers.

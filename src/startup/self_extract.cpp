@@ -12,6 +12,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/durable_run.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
@@ -76,10 +77,13 @@ void CopyPackageOut() {
   try {
     OpenDosFile source(files, kSetupExecutable, OpenMode::kInput);
     PendingOutput output(files, PackagePath);
+    NoteNameChangedOf(PackagePath);
     OpenDosFile package(files, PackagePath, OpenMode::kBinary, kMadeAnew);
     PackageStreamCheck check(CopyLength);
     BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied,
               &check);
+    // A resumed run finds it whole, once the commit's barrier has kept its name.
+    package.Commit();
     package.Close();
     source.Close();
     // The whole header and every stored file, before anything is shown or installed

@@ -14,6 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/durable_run.h"
 #include "shared/message_box.h"
 #include "shared/own_files.h"
 #include "upgrade/installation_checks.h"
@@ -31,7 +32,10 @@ void MakeTargetDirectory(const TargetDir& target) {
   while (at <= dir.size()) {
     const std::size_t end = std::min(dir.find('\\', at), dir.size());
     const std::string level = dir.substr(0, end);
-    if (!files.IsDirectory(level)) files.MakeDirectory(level);
+    if (!files.IsDirectory(level)) {
+      NoteNameChangedOf(level);
+      files.MakeDirectory(level);
+    }
     at = end + 1;
   }
 }
@@ -123,6 +127,7 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
     const SetupState committed{target, order.setup.currentDrive, answers};
     if (hasParameterFile) HandOffToMigrationTool(committed, decisions);
     CommitInstallation(committed, decisions);
+    MakeCommitDurable();
   }
   if (decisions.prepareDirectory) {
     // A resumed run finds the directory as the cut-off run left it: made again where

@@ -65,8 +65,13 @@ void WriteExport(const std::string& name) {
   for (int i = 0; i < count; ++i) {
     files.WriteText(file.get(), forms::ReadItem(page_name::kWarnings, "WarningList", i), true);
   }
+  file.Commit();
   file.Close();
-  if (created) created->Keep();
+  if (created) {
+    created->Keep();
+    // Its name too: the setup ends after an export.
+    CommitFolderOf(files, name);
+  }
 }
 
 }  // namespace

@@ -202,8 +202,10 @@ TEST_F(DosPowerCut, CountsNothingInsideDosboxAndGoesOnInTheSetupStartedAfterIt) 
   EXPECT_EQ(tool[1], "start\tC:\\SETUP\\KV299.EXE") << "a change counted while the tool ran";
   EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n") << "the tool wrote nothing";
   ASSERT_LT(tool + 2, lines.end()) << "the second run changed nothing";
-  const auto changesBefore =
-      std::count_if(lines.begin(), tool, [](const std::string& line) { return line.rfind("start\t", 0) != 0; });
+  // Commits are logged too, but they are no changes.
+  const auto changesBefore = std::count_if(lines.begin(), tool, [](const std::string& line) {
+    return line.rfind("start\t", 0) != 0 && line.rfind("commit", 0) != 0;
+  });
 
   // Cut at the second run's first change.
   const test::ProcessResult cut = Upgrade(std::to_string(changesBefore + 1));

@@ -42,6 +42,7 @@ void MarkMigrated(kv::DosFiles& files, const std::string& parameterFile) {
   const kv::FileHandle file = files.Open(parameterFile, kv::OpenMode::kAppend);
   if (last != '\n') files.WriteText(file, "", true);
   files.WriteText(file, kMigrationMark, true);
+  files.Commit(file);
   files.Close(file);
 }
 
