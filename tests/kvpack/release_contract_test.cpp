@@ -186,6 +186,8 @@ TEST_F(ReleaseContract, EachFaultIsNamedByBuildAndVerify) {
        {"1KVUPD.EXE", "work file KVUPD.EXE"}},
       {"the logo as a component", With(ContractFiles(), {{"3TOBREK.GIF", "x"}}), {"3TOBREK.GIF", "TOBREK.GIF"}},
       {"the probe file's name", With(ContractFiles(), {{"1KVSETUP.TMP", "x"}}), {"1KVSETUP.TMP", "KVSETUP.TMP"}},
+      {"the settings copy's name", With(ContractFiles(), {{"2KVSETUP.PRM", "x"}}),
+       {"2KVSETUP.PRM", "work file KVSETUP.PRM, the copy of the parameter file from before the migration"}},
       {"a warning text as a component", With(ContractFiles(), {{"1KVSWERRS.5", "x"}}),
        {"1KVSWERRS.5", "work file KVSWERRS.*"}},
       {"the directory probe's name", With(ContractFiles(), {{"1TEST.$$$", "x"}}), {"1TEST.$$$", "TEST.$$$"}},
@@ -326,6 +328,13 @@ TEST(ReleaseContractTables, AreTheProgramsOwn) {
   std::set<std::string> checked;
   for (const std::string_view dir : kv::pack::kInstallationSubdirectories) checked.insert(std::string(dir));
   EXPECT_EQ(checked, topLevel);
+
+  // Every work file of the work-drive root is one a component entry must not be named.
+  std::set<std::string> refused;
+  for (const kv::pack::WorkFile& work : kv::pack::kWorkFiles) refused.insert(std::string(work.name));
+  for (const std::string_view file : kv::work_file::kWorkDriveFiles) {
+    EXPECT_EQ(refused.count(std::string(file)), 1u) << file;
+  }
 }
 
 TEST(KvpackHelp, ListsTheComponentDigits) {

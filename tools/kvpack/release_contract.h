@@ -69,7 +69,7 @@ inline constexpr std::array<WarningText, 14> kWarningTexts = {{
 // Names a component entry (digit 1 to 3) must not have, since it is copied into the
 // installation directory: the subdirectories the setup makes there, and the work
 // files it writes there or in the work-drive root (which may be the installation
-// directory). Kept here until the program names its work files in one shared header;
+// directory). The work files are those of shared/work_files.h, each said in words;
 // the subdirectories are install/directory_preparation's kSubdirectories, whose nested
 // ones (QUEUE\AFIXCTRL, ...) lie inside these and meet no entry.
 inline constexpr std::array<std::string_view, 5> kInstallationSubdirectories = {"INBOUND", "MESSAGES", "QUEUE",
@@ -78,11 +78,12 @@ struct WorkFile {
   std::string_view name;  // any case; "KVSWERRS.*" stands for every extension
   std::string_view what;
 };
-inline constexpr std::array<WorkFile, 9> kWorkFiles = {{
+inline constexpr std::array<WorkFile, 10> kWorkFiles = {{
     {work_file::kPackage, "the package copy in the work-drive root"},
     {work_file::kStateFile, "the resume file in the work-drive root"},
     {work_file::kDecisionRecord, "the resume file's record in the work-drive root"},
     {work_file::kMigrationTool, "the migration tool's copy in the work-drive root"},
+    {work_file::kSettingsCopy, "the copy of the parameter file from before the migration, in the work-drive root"},
     {work_file::kLogo, "the logo's copy in the work-drive root"},
     {work_file::kDriveProbe, "the work-drive probe file"},
     {"KVSWERRS.*", "the warning texts' copies in the work-drive root"},
