@@ -72,6 +72,12 @@ void FinishSetup(const TargetDir& target) {
   EndProgram(2);  // not reached: a start in our place never comes back
 }
 
+std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target) {
+  return {"The installation into " + target.WithBackslash() + " is not complete.",
+          "The next start of the Setup Wizard completes it. To start over instead, delete",
+          StateFilePath() + " first; an upgrade then migrates the settings again."};
+}
+
 void ReleaseFileError(std::string_view detail, const std::vector<std::string>& moreLines) {
   EndWithErrorBox("Release file error. Contact technical support for assistance.", detail, moreLines);
 }

@@ -74,7 +74,7 @@ void RequireDeletableStateFile() {
 // damaged one is copied out of the setup executable again when that is in the current
 // folder (the migration tool starts the setup from there); without it, the
 // release-file error, and the StateFile stays for a start that has it.
-void RequireUsablePackage() {
+void RequireUsablePackage(const SetupState& state) {
   try {
     VerifyPackageFile(PackagePath);
     return;
@@ -83,15 +83,7 @@ void RequireUsablePackage() {
   }
   // The copy checks the header and every entry on its way.
   DrawStartupConsole();
-  CopyReleasePackage();
-}
-
-// What a resumed run that failed leaves: its StateFile, so that the next start goes
-// on with it, and the user is told so and how to start over instead.
-std::vector<std::string> ResumeAdvice(const SetupState& state) {
-  return {"The installation into " + state.targetDir.WithBackslash() + " is not complete.",
-          "The next start of the Setup Wizard completes it. To start over instead, delete",
-          StateFilePath() + " first; an upgrade then migrates the settings again."};
+  CopyReleasePackage(UnfinishedInstallationAdvice(state.targetDir));
 }
 
 }  // namespace
@@ -102,8 +94,16 @@ void ResumeFromStateFile() {
   const std::optional<RunDecisions> decisions = ReadUsableDecisions();
   RequireDeletableStateFile();
   try {
-    RequireUsablePackage();
-    DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
+    RequireUsablePackage(state);
+    // The tool's copy is there when this run follows the migration tool, which has
+    // ended well, so the settings' copy from before it is no longer needed. Without
+    // the tool's copy, a settings' copy is that of an earlier upgrade whose tool did
+    // not end well, kept for the user. The settings' copy goes first: a run cut off
+    // between the two finds the tool's copy still there.
+    if (files.Exists(WorkFilePath(work_file::kMigrationTool))) {
+      DeleteIfPresent(files, WorkFilePath(work_file::kSettingsCopy));
+      files.Delete(WorkFilePath(work_file::kMigrationTool));
+    }
 
     // The installing page is the first thing this run shows, and a page shows only
     // inside the forms display. No other page shows on this path, so the answers go
@@ -111,9 +111,9 @@ void ResumeFromStateFile() {
     forms::EnterFormsDisplay();
     RunInstallation(EntryMode::kResumed, InstallationOrder{state, 0, decisions}, RunPages());
   } catch (const PackageFault& fault) {
-    ReleaseFileError(fault.what(), ResumeAdvice(state));
+    ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(state.targetDir));
   } catch (const DosError& error) {
-    EndWithErrorBox(error.what(), error.what(), ResumeAdvice(state));
+    EndWithErrorBox(error.what(), error.what(), UnfinishedInstallationAdvice(state.targetDir));
   }
   forms::RunEventLoop();
 }

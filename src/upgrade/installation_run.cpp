@@ -17,6 +17,7 @@
 #include "shared/durable_run.h"
 #include "shared/message_box.h"
 #include "shared/own_files.h"
+#include "shared/run_end.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
@@ -129,14 +130,22 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
     CommitInstallation(committed, decisions);
     MakeCommitDurable();
   }
-  if (decisions.prepareDirectory) {
-    // A resumed run finds the directory as the cut-off run left it: made again where
-    // it is missing.
-    if (mode == EntryMode::kResumed) MakeTargetDirectory(target);
-    PrepareDirectory(target, pages);
+  // Committed: a failure from here on keeps the StateFile, and the next start
+  // completes the installation, which the user is told with the error.
+  try {
+    if (decisions.prepareDirectory) {
+      // A resumed run finds the directory as the cut-off run left it: made again where
+      // it is missing.
+      if (mode == EntryMode::kResumed) MakeTargetDirectory(target);
+      PrepareDirectory(target, pages);
+    }
+    if (decisions.removeStaleFiles) RemoveStaleFiles(target);
+    CopyComponents(answers, target, pages);
+  } catch (const PackageFault& fault) {
+    ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(target));
+  } catch (const DosError& error) {
+    EndWithErrorBox(error.what(), error.what(), UnfinishedInstallationAdvice(target));
   }
-  if (decisions.removeStaleFiles) RemoveStaleFiles(target);
-  CopyComponents(answers, target, pages);
 }
 
 }  // namespace kv

@@ -311,14 +311,16 @@ std::string Upper(std::string text) {
 }
 
 // The setup's work files, wherever they are left: the package copy, the resume file and
-// the record beside it, the migration tool's and the logo's copies, a temporary copy.
+// the record beside it, the migration tool's, the parameter file's and the logo's
+// copies, a temporary copy.
 std::vector<std::string> WorkFilesLeft(const Tree& tree) {
   std::vector<std::string> left;
   for (const auto& [path, bytes] : tree.files) {
     const std::string name = Upper(path.substr(path.find_last_of('/') + 1));
     const bool temporaryCopy = name.rfind("KVNEW", 0) == 0 && name.ends_with(".$$$");
     if (temporaryCopy || name == "TOBREK.PAK" || name == "KVSETUP.INS" || name == "KVSETUP.DEC" ||
-        name == "KVUPD.EXE" || name == "TOBREK.GIF" || name == "KVSETUP.TMP" || name == "TEST.$$$") {
+        name == "KVUPD.EXE" || name == "KVSETUP.PRM" || name == "TOBREK.GIF" || name == "KVSETUP.TMP" ||
+        name == "TEST.$$$") {
       left.push_back(path);
     }
   }

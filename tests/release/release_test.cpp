@@ -84,7 +84,7 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
 
     const auto verified = RunProcess({kKvpack, "verify", file.string()}, kBinary);
     EXPECT_EQ(verified.status, 0) << verified.err;
-    EXPECT_NE(verified.out.find("ok, 56 entries"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("ok, 55 entries plus the checksum list"), std::string::npos) << verified.out;
     EXPECT_EQ(verified.err, "");
   }
 }

@@ -349,6 +349,36 @@ TEST_F(ResumedRun, MissingPackageFileIsTheReleaseFileError) {
   ExpectResumeAdvice(services_->ScreenRows(), 1);
 }
 
+// A damaged package file and a KV299.EXE that cannot give a sound copy: the copy's
+// error, then what the next start does; the StateFile stays for it.
+TEST_F(ResumedRun, FailedCopyOutOfTheSetupExecutableKeepsTheStateFileAndSaysSo) {
+  Start("", kGoodStateFile, true);
+  services_->WriteHostFile('C', "tobrek.pak", "damaged");
+  services_->WriteHostFile('C', "KV299.EXE", "MZ");
+  services_->AddKeys("snap Enter");
+  EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+  EXPECT_TRUE(services_->started().empty());
+  const auto rows = services_->ScreenRows();
+  EXPECT_EQ(test::TrimRight(rows[0]), "KV299.EXE is too short to hold the release package.");
+  ExpectResumeAdvice(rows, 1);
+  EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+  EXPECT_EQ(TargetFiles(), std::vector<std::string>{"KORVANE.PRM"});
+}
+
+// The copy of the parameter file from before the migration goes once the tool has
+// ended well, which its own copy still there shows; without it, the copy is one kept
+// for the user from an earlier upgrade whose tool did not end well, and stays.
+TEST_F(ResumedRun, TheSettingsCopyGoesOnlyAfterTheMigrationTool) {
+  for (const bool toolCopy : {true, false}) {
+    SCOPED_TRACE(toolCopy ? "after the tool" : "no tool's copy");
+    Start("", kGoodStateFile, toolCopy);
+    services_->WriteHostFile('C', "kvsetup.prm", "settings as they were");
+    EXPECT_EQ(RunToTheMailer().program, "KV");
+    EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "KVUPD.EXE"));
+    EXPECT_EQ(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.prm"), !toolCopy);
+  }
+}
+
 // A package file that is missing or damaged is copied out of KV299.EXE again when that
 // is in the folder the run was started from (the migration tool starts it from
 // there), and the installation completes; the check comes before anything changes.

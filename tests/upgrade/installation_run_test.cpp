@@ -2,6 +2,7 @@
 // stop at the warnings page and the answers it hands back, the hand-off to the
 // migration tool, and a target directory that cannot be made.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -248,6 +249,28 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
     EXPECT_EQ(test::AllHostFiles(services, 'R'), std::vector<std::string>{});
     EXPECT_EQ(test::AllHostFiles(services, 'X'), std::vector<std::string>{"tobrek.pak"});
   }
+}
+
+// Once committed, a run that fails keeps its StateFile: the error, then that the next
+// start completes the installation and how to start over instead.
+TEST_F(Run, ACommittedRunThatFailsKeepsTheStateFileAndSaysTheNextStartCompletesIt) {
+  services_.WriteHostFile('C', "KV/KV01.299", "an overlay that cannot be replaced");
+  ::chmod((services_.DriveDir('C') / "KV/KV01.299").c_str(), 0444);
+  services_.AddKeys("Enter");
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_TRUE(HostExists('X', "kvsetup.ins"));
+  // The error may take two rows; the advice follows it.
+  const auto rows = services_.ScreenRows();
+  EXPECT_NE(rows[0].find("C:\\KV\\KV01.299"), std::string::npos) << rows[0];
+  std::size_t row = 1;
+  while (row < rows.size() && test::TrimRight(rows[row]).rfind("The installation into", 0) != 0) ++row;
+  ASSERT_LE(row + 3, rows.size()) << test::ScreenWords(rows);
+  EXPECT_EQ(test::TrimRight(rows[row]), "The installation into C:\\KV\\ is not complete.");
+  EXPECT_EQ(test::TrimRight(rows[row + 1]),
+            "The next start of the Setup Wizard completes it. To start over instead, delete");
+  EXPECT_EQ(test::TrimRight(rows[row + 2]), "X:\\kvsetup.ins first; an upgrade then migrates the settings again.");
 }
 
 TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
