@@ -74,7 +74,8 @@ void CheckDirectory() {
   // the drive would refuse is better said now than three pages later.
   const InstallDirText resolved = ResolveInstallDir(typed->WithBackslash());
   if (!resolved.dir) {
-    ShowMessage("The directory " + typed->WithoutBackslash() + " cannot be used: " + resolved.fault + ".",
+    ShowMessage("The directory " + typed->WithoutBackslash() + " cannot be used: " + resolved.fault +
+                    ". Please choose another directory.",
                 forms::kMsgOk, "Error");
     return;
   }

@@ -290,6 +290,8 @@ struct RoomCase {
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
 
+const test::StoredFile kTinyMailer = {"1KV.EXE", "M"};
+
 // "12,345": as the Error box writes a figure.
 std::string Grouped(std::int64_t value) {
   std::string digits = std::to_string(value);
@@ -298,21 +300,23 @@ std::string Grouped(std::int64_t value) {
 }
 
 std::vector<test::StoredFile> SmallFiles(int count) {
-  std::vector<test::StoredFile> files;
+  std::vector<test::StoredFile> files = {kTinyMailer};
   for (int i = 0; i < count; ++i) files.push_back({"1F" + std::to_string(i) + ".TXT", std::string(100, 'f')});
   return files;
 }
 
 const RoomCase kRoomCases[] = {
-    // A.BIN 2 clusters, then B.BIN 2 beside its old 4: 4 at the peak. Counted as the
-    // total change (none) plus the largest file, it would seem to need 1000 bytes.
+    // KV.EXE 1 cluster, A.BIN 2, then B.BIN 2 beside its old 4: 5 at the peak.
+    // Counted as the total change plus the largest file, it would seem to need 1,001
+    // bytes, and the copy would run out at B.BIN.
     {"LateShrinkingFile",
-     {{"1A.BIN", std::string(1000, 'a')}, {"1B.BIN", std::string(1000, 'b')}},
+     {kTinyMailer, {"1A.BIN", std::string(1000, 'a')}, {"1B.BIN", std::string(1000, 'b')}},
      {{"KV/B.BIN", std::string(2000, 'o')}},
      512,
-     4},
-    // 40 files of 100 bytes take 40 clusters, not 4,000 bytes, and the hand-off one more.
-    {"ManySmallFilesTakeAClusterEach", SmallFiles(40), {}, 4096, 41},
+     5},
+    // 41 files of at most 100 bytes take 41 clusters, not 4,101 bytes, and the
+    // hand-off one more.
+    {"ManySmallFilesTakeAClusterEach", SmallFiles(40), {}, 4096, 42},
     // KV.EXE 2, then the samples 1 beside their old 1: 3; a file kept as it is takes
     // nothing.
     {"KeptAndReplacedFiles",
@@ -321,9 +325,9 @@ const RoomCase kRoomCases[] = {
      512,
      3},
     // The temporary copy a cut-off run left goes at the first copy: its 3 clusters
-    // hold the new file's 2.
-    {"TemporaryCopyLeftBehind", {{"1A.BIN", std::string(1000, 'a')}}, {{"KV/KVNEW.$$$", std::string(1536, 't')}},
-     512, 0},
+    // hold KV.EXE's 1 and A.BIN's 2, and the hand-off needs one more.
+    {"TemporaryCopyLeftBehind", {kTinyMailer, {"1A.BIN", std::string(1000, 'a')}},
+     {{"KV/KVNEW.$$$", std::string(1536, 't')}}, 512, 1},
     // Two missing levels and eight subdirectories, then KV.EXE, then the hand-off.
     {"NewDirectoryWithItsTree", {{"1KV.EXE", std::string(100, 'k')}}, {}, 512, 12, "C:\\NEW\\SUB\\", "NEW/SUB",
      EntryMode::kReadyToCopy},
@@ -366,7 +370,8 @@ TEST_P(Room, TooLittleIsSaidBeforeAnythingChangesAndEnoughCompletes) {
       EXPECT_EQ(test::AllHostFiles(services_, 'C'), before) << "changed, or a folder made, without room";
       EXPECT_FALSE(HostExists('X', "kvsetup.ins")) << "committed without room";
     } else {
-      ASSERT_TRUE(outcome.started) << "the copy did not complete on a drive of that much room";
+      ASSERT_TRUE(outcome.started) << "the copy did not complete on a drive of that much room: "
+                                   << test::ScreenWords(services_.ScreenRows());
       EXPECT_EQ(outcome.started->program, "KV");
       for (const test::StoredFile& file : c.components) {
         const std::string name = file.name.substr(1);
