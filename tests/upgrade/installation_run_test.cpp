@@ -270,6 +270,26 @@ TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
   }
 }
 
+// An upgrade whose copy fails before it reaches the mailer (a read-only file the
+// release replaces, earlier in its order) leaves the old mailer and its overlay in
+// place: the stale-file removal leaves what the release brings to the copy, and
+// deletes only what nothing replaces.
+TEST_F(Run, UpgradeThatFailsInTheCopyLeavesTheMailer) {
+  WritePackage(test::PackageWith({{"1AMERICA.COS", "new table"}, {"1KV.EXE", "MZ new mailer"}, {"1KV01.299", "overlay"}}));
+  ExistingInstallation();
+  services_.WriteHostFile('C', "KV/KV01.299", "old overlay");
+  services_.WriteHostFile('C', "KV/KV05.250", "old overlay of another release");
+  services_.WriteHostFile('C', "KV/AMERICA.COS", "the sysop's table");
+  std::filesystem::permissions(services_.DriveDir('C') / "KV" / "AMERICA.COS", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_THROW(RunToEnd([this] { Install(EntryMode::kResumed); }), DosError);
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), "MZ old mailer");
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/KV01.299"), "old overlay");
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/AMERICA.COS"), "the sysop's table");
+  EXPECT_FALSE(HostExists('C', "KV/KV05.250")) << "nothing replaces it";
+  EXPECT_FALSE(HostExists('C', "KV/KVNEW.$$$"));
+}
+
 // The room check against a drive C of `cluster`-byte clusters that really holds no
 // more than it says it has free: the run is refused when the copy's peak would not
 // fit, and with exactly that much free it completes. The peak is the largest, over
