@@ -1,7 +1,7 @@
 #include "install/directory_preparation.h"
 
 #include <cstddef>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,13 +39,13 @@ void ReportFilesNotRemoved(const TargetDir& target, const std::vector<std::strin
 
 // The stored names, in upper case, of the chosen entries the copy writes over an
 // existing file (every one but those kept as they are).
-std::set<std::string> NamesTheCopyReplaces(const SetupAnswers& answers) {
-  std::set<std::string> names;
+std::vector<std::string> NamesTheCopyReplaces(const SetupAnswers& answers) {
+  std::vector<std::string> names;
   const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const std::string storedName = entries[i].name.substr(1);
     if (answers.Installs(entries[i].name.front()) && !KeepsExistingFile(storedName)) {
-      names.insert(dos::UpperCp437(storedName));
+      names.push_back(dos::UpperCp437(storedName));
     }
   }
   return names;
@@ -72,14 +72,14 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
 
 void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers) {
   DosFiles& files = *Sys().files;
-  const std::set<std::string> replaced = NamesTheCopyReplaces(answers);
+  const std::vector<std::string> replaced = NamesTheCopyReplaces(answers);
   std::vector<std::string> notRemoved;
   std::string firstReason;
   for (const std::string_view pattern : StaleFileList) {
     const std::string wanted = target.Path(pattern);
     if (!files.Exists(wanted)) continue;
     for (const std::string& name : files.FindAll(wanted)) {
-      if (replaced.contains(dos::UpperCp437(name))) continue;
+      if (std::find(replaced.begin(), replaced.end(), dos::UpperCp437(name)) != replaced.end()) continue;
       try {
         files.Delete(target.Path(name));
       } catch (const DosError& error) {

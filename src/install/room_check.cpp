@@ -1,7 +1,7 @@
 #include "install/room_check.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "package/extract_entry.h"
@@ -61,14 +61,14 @@ std::optional<RoomShortage> CheckRoomFor(const SetupAnswers& answers, const Targ
   std::int64_t peak = taken;
 
   // What each destination takes as the copy goes, by name in upper case.
-  std::map<std::string, std::int64_t> written;
+  std::vector<std::pair<std::string, std::int64_t>> written;
   bool copying = false;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const PackageEntry& entry = entries[i];
     if (!answers.Installs(entry.name.front())) continue;
     const std::string storedName = entry.name.substr(1);
     const std::string key = dos::UpperCp437(storedName);
-    const auto earlier = written.find(key);
+    const auto earlier = std::find_if(written.begin(), written.end(), [&key](const auto& w) { return w.first == key; });
     const std::string destination = target.Path(storedName);
     const bool exists = earlier != written.end() || files.Exists(destination);
     if (exists && KeepsExistingFile(storedName)) continue;
@@ -81,7 +81,11 @@ std::optional<RoomShortage> CheckRoomFor(const SetupAnswers& answers, const Targ
     const std::int64_t fresh = space.ClustersFor(entry.size);
     peak = std::max(peak, taken + fresh);
     taken += fresh - old;
-    written[key] = fresh;
+    if (earlier != written.end()) {
+      earlier->second = fresh;
+    } else {
+      written.emplace_back(key, fresh);
+    }
   }
   // The finish writes the hand-off file over any earlier one.
   const std::string handOff = target.Path(work_file::kHandOff);
