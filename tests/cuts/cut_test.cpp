@@ -1,7 +1,8 @@
 // A power cut at each change a setup makes to the disk, on the built KV299.EXE run as
 // a user runs it (headless, a key script, temporary drive C:): a typical fresh
-// install, and the upgrade of that installation in two runs (the wizard, the
-// migration tool, the resumed run, the mailer). Each case cuts the run right after its
+// install, and the upgrade of that installation (beside files of older releases) in
+// two runs (the wizard, the migration tool, the resumed run, the mailer), the latter
+// also with the resume file's record damaged by the cut. Each case cuts the run right after its
 // Nth change (KV_CUT_AFTER), then starts the setup again as the user would until it
 // finishes: with nothing first, and with the wizard's keys when that start shows the
 // wizard. Its end must be the uninterrupted run's: the same tree byte for byte, no
@@ -11,8 +12,8 @@
 // only counts (KV_CUT_AFTER=count, KV_CUT_LOG), and each becomes a test named after
 // its change: Cut039_KVUPD_write_korvane_prm, say, the 39th change of the upgrade,
 // made by the migration tool. The spread the CI runs (the first and last few,
-// every kSpreadStep-th) is in the suites FreshInstall and Upgrade, the other points in
-// FreshInstallRest and UpgradeRest.
+// every kSpreadStep-th) is in the suites FreshInstall, Upgrade and UpgradeRecordDamaged,
+// the other points in the same names with Rest.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
