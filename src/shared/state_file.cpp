@@ -164,15 +164,19 @@ std::optional<RunDecisions> ReadRunDecisions() {
   DosFiles& files = *Sys().files;
   const std::string path = WorkFilePath(work_file::kDecisionRecord);
   if (!files.Exists(path)) return std::nullopt;
-  // Its first two lines; whatever follows them is other records' business.
+  // Two lines, read as the StateFile is: empty lines after them are none.
   std::vector<std::string> lines;
   try {
     OpenDosFile file(files, path, OpenMode::kInput);
     std::string line;
     bool cut = false;
-    while (lines.size() < 2 && files.ReadLineUpTo(file.get(), &line, kDecisionLineLength, &cut)) {
+    while (files.ReadLineUpTo(file.get(), &line, kDecisionLineLength, &cut)) {
       if (cut) return std::nullopt;
-      lines.push_back(line);
+      if (lines.size() < 2) {
+        lines.push_back(line);
+      } else if (!line.empty()) {
+        return std::nullopt;
+      }
     }
     file.Close();
   } catch (const DosError&) {

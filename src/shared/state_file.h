@@ -52,10 +52,11 @@ struct RunDecisions {
 // fails (DosError).
 void CommitInstallation(const SetupState& state, const RunDecisions& decisions);
 
-// The decision record beside the StateFile, from its first two lines (any lines
-// after them are left to whoever wrote them); nothing when there is none or it is
-// not one this program wrote (cut short, damaged): a resumed run then decides as the
-// directory is, as for a StateFile of an earlier setup.
+// The decision record beside the StateFile: two number lines of 0 or 1, read as
+// the StateFile's are (blanks around a number and empty lines after the second
+// passed over). Nothing when there is none or it is not one this program wrote (cut
+// short, damaged, unreadable): a resumed run then decides as the directory is, as
+// for a StateFile of an earlier setup.
 std::optional<RunDecisions> ReadRunDecisions();
 
 // Deletes the StateFile's record and then the StateFile, each when it exists: the

@@ -444,7 +444,7 @@ TEST_F(ResumedRun, MissingDirectoryTheRunMakesIsMade) {
 // completes the installation.
 TEST_F(ResumedRun, BrokenRecordIsDecidedAsAMissingOne) {
   for (const std::string& record : {std::string(), std::string(" 1 \r\n"), std::string(" 7 \r\n 1 \r\n"),
-                                   std::string("garbage"), std::string(5000, '1')}) {
+                                   std::string(" 1 \r\n 0 \r\nmore"), std::string("garbage"), std::string(5000, '1')}) {
     SCOPED_TRACE(testing::PrintToString(record.substr(0, 20)));
     Start("", kGoodStateFile, true);
     services_->WriteHostFile('C', "kvsetup.dec", record);

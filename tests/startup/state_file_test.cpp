@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "failing_text_files.h"
@@ -243,6 +244,35 @@ TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
     }
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.ins"), c.bytes) << "the reader changed the file";
   }
+}
+
+// The record beside the StateFile, read as the StateFile is; one this program could
+// not have written counts as none, and the file is left as it is.
+TEST_F(StateFileTest, DecisionRecordOrNone) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<RunDecisions> decisions;
+  };
+  const Case cases[] = {
+      {"as written", " 1 \r\n 0 \r\n", RunDecisions{true, false}},
+      {"without blanks, no end", "0\r\n1", RunDecisions{false, true}},
+      {"empty lines after", " 0 \r\n 0 \r\n\r\n\n", RunDecisions{false, false}},
+      {"empty", "", std::nullopt},
+      {"one line", " 1 \r\n", std::nullopt},
+      {"a third line", " 1 \r\n 0 \r\nmore\r\n", std::nullopt},
+      {"not 0 or 1", " 1 \r\n 2 \r\n", std::nullopt},
+      {"a word", " 1 \r\nyes\r\n", std::nullopt},
+      {"a line too long", " 1 \r\n" + std::string(100, ' ') + "1\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_->WriteHostFile('C', "kvsetup.dec", c.bytes);
+    EXPECT_EQ(ReadRunDecisions(), c.decisions);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
+  }
+  std::filesystem::remove(services_->DriveDir('C') / "kvsetup.dec");
+  EXPECT_EQ(ReadRunDecisions(), std::nullopt) << "no record";
 }
 
 TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
