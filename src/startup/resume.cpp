@@ -1,8 +1,10 @@
 #include "startup/resume.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "install/room_check.h"
 #include "package/package_format.h"
 #include "package/package_integrity.h"
 #include "package/package_reader.h"
@@ -10,6 +12,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/dos_path_check.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
@@ -39,18 +42,10 @@ namespace {
 }
 
 // The whole file is checked before any value is taken, so a broken one never
-// resumes with half its answers; the record beside it likewise.
+// resumes with half its answers.
 SetupState ReadUsableStateFile() {
   try {
     return ReadStateFile();
-  } catch (const StateFileFault& fault) {
-    CannotResume(fault.what());
-  }
-}
-
-std::optional<RunDecisions> ReadUsableDecisions() {
-  try {
-    return ReadRunDecisions();
   } catch (const StateFileFault& fault) {
     CannotResume(fault.what());
   }
@@ -68,6 +63,46 @@ void RequireDeletableStateFile() {
     PrintText("Make the file writable, then start the Setup Wizard again.", true);
     EndProgram(1);
   }
+}
+
+// What to do about what stands in the way of the installation directory.
+std::string FixFor(const DirectoryPlace& place, const TargetDir& target) {
+  switch (place.fault) {
+    case DirectoryPlace::Fault::kNoDrive: return "Make drive " + place.where + " available again";
+    case DirectoryPlace::Fault::kInTheWay: return "Move or rename " + place.where;
+    case DirectoryPlace::Fault::kNotWritable: return "Make " + place.where + " writable";
+    case DirectoryPlace::Fault::kNone: break;
+  }
+  return "Put the directory " + target.WithoutBackslash() + " back";
+}
+
+// The installation directory as the resumed run needs it, looked at before anything
+// changes: there, or missing where the run makes it (a new installation cut off
+// before its directory was made), on a drive that is there. A fault of the world, not
+// of the file: the StateFile stays for the start after it has been mended.
+void RequireReachableTarget(const SetupState& state, const std::optional<RunDecisions>& decisions) {
+  const TargetDir& target = state.targetDir;
+  const DirectoryPlace place = InspectDirectoryPlace(target);
+  const bool makesIt = decisions && decisions->prepareDirectory;
+  std::string what = place.what;
+  if (what.empty() && !place.exists && !makesIt) what = target.WithoutBackslash() + " does not exist";
+  if (what.empty()) return;
+  PrintText("The interrupted installation into " + target.WithBackslash() + " is not resumed:", true);
+  PrintText(what + ".", true);
+  PrintText(FixFor(place, target) + ", then start the Setup Wizard again. To start over", true);
+  PrintText("instead, delete " + StateFilePath() + " first.", true);
+  EndProgram(1);
+}
+
+// The room the rest of the run takes, as the first run looked at it, with what the
+// cut-off run has already copied counted as there.
+void RequireRoom(const SetupState& state, const std::optional<RunDecisions>& decisions,
+                 const std::vector<std::string>& advice) {
+  const bool makesSubdirectories = decisions && decisions->prepareDirectory;
+  const std::optional<RoomShortage> shortage = CheckRoomFor(state.answers, state.targetDir, makesSubdirectories);
+  if (!shortage) return;
+  const std::string message = RoomShortageMessage(*shortage);
+  EndWithErrorBox(message, message, advice);
 }
 
 // The package file the first run left, checked before anything changes. A missing or
@@ -91,10 +126,14 @@ void RequireUsablePackage(const SetupState& state) {
 void ResumeFromStateFile() {
   DosFiles& files = *Sys().files;
   const SetupState state = ReadUsableStateFile();
-  const std::optional<RunDecisions> decisions = ReadUsableDecisions();
+  // A record cut short or damaged is as good as none: the run then decides as the
+  // directory is, which comes to the same end.
+  const std::optional<RunDecisions> decisions = ReadRunDecisions();
   RequireDeletableStateFile();
+  RequireReachableTarget(state, decisions);
   try {
     RequireUsablePackage(state);
+    RequireRoom(state, decisions, UnfinishedInstallationAdvice(state.targetDir));
     // The tool's copy is there when this run follows the migration tool, which has
     // ended well, so the settings' copy from before it is no longer needed. Without
     // the tool's copy, a settings' copy is that of an earlier upgrade whose tool did

@@ -1,7 +1,8 @@
 // A power cut at each change a setup makes to the disk, on the built KV299.EXE run as
 // a user runs it (headless, a key script, temporary drive C:): a typical fresh
-// install, and the upgrade of that installation in two runs (the wizard, the
-// migration tool, the resumed run, the mailer). Each case cuts the run right after its
+// install, and the upgrade of that installation (beside files of older releases) in
+// two runs (the wizard, the migration tool, the resumed run, the mailer), the latter
+// also with the resume file's record damaged by the cut. Each case cuts the run right after its
 // Nth change (KV_CUT_AFTER), then starts the setup again as the user would until it
 // finishes: with nothing first, and with the wizard's keys when that start shows the
 // wizard. Its end must be the uninterrupted run's: the same tree byte for byte, no
@@ -16,8 +17,8 @@
 // its change: Cut039_KVUPD_write_korvane_prm, say, the 39th change of the upgrade,
 // made by the migration tool. Commits are logged too, but they are no cut points. The
 // spread the CI runs (the first and last few, every kSpreadStep-th) is in the suites
-// FreshInstall, Upgrade, FreshInstallPower and UpgradePower, the other points in
-// the same names with Rest.
+// FreshInstall, Upgrade, UpgradeRecordDamaged, FreshInstallPower and UpgradePower,
+// the other points in the same names with Rest.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -156,6 +157,10 @@ struct Scenario {
   std::string keys;
   // What is on the drive before: for the upgrade, the fresh install done.
   std::function<bool(Machine&, std::string*)> prepare;
+  int migrations = 0;  // the migration tool's starts of the uninterrupted run
+  // The cut also damages the resume file's record (kvsetup.dec), as a power cut in
+  // its write may leave it: only the cuts while it exists are tried.
+  bool damageRecord = false;
 };
 
 // Welcome Next, directory Next on C:\KV, Yes (create it), Typical, ready-to-copy Next.
@@ -192,17 +197,29 @@ bool FreshInstallDone(Machine& machine, std::string* why) {
   return false;
 }
 
+// The fresh install, and files of older releases beside it that the upgrade removes
+// as stale and nothing of the release replaces: one in the order before KV.EXE, two
+// after it.
+bool FreshInstallWithOldFiles(Machine& machine, std::string* why) {
+  if (!FreshInstallDone(machine, why)) return false;
+  for (const char* name : {"KV05.250", "KORVANE.MSG", "RURIDE.DAT"}) {
+    kv::test::WriteFile(machine.Drive() / "KV" / name, std::string("of an older release: ") + name);
+  }
+  return true;
+}
+
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
       {"FreshInstall", CutMode::kKill, kFreshKeys, NoPreparation},
-      {"Upgrade", CutMode::kKill, kUpgradeKeys, FreshInstallDone},
+      {"Upgrade", CutMode::kKill, kUpgradeKeys, FreshInstallWithOldFiles, 1},
+      // An upgrade decides without its record as with it: the stale files it removes
+      // are those over an installed KV.EXE, which the copy never leaves missing.
+      {"UpgradeRecordDamaged", CutMode::kKill, kUpgradeKeys, FreshInstallWithOldFiles, 1, true},
       {"FreshInstallPower", CutMode::kPower, kFreshKeys, NoPreparation},
-      {"UpgradePower", CutMode::kPower, kUpgradeKeys, FreshInstallDone},
+      {"UpgradePower", CutMode::kPower, kUpgradeKeys, FreshInstallWithOldFiles, 1},
   };
   return scenarios;
 }
-
-bool IsUpgrade(const Scenario& scenario) { return scenario.keys == kUpgradeKeys; }
 
 // The settings of a cut run (`cutAfter` a number or count) on `machine`.
 std::map<std::string, std::string> CutSettings(const Scenario& scenario, const Machine& machine,
@@ -372,6 +389,19 @@ int StartsOf(const std::vector<Start>& starts, const std::string& program) {
   return count;
 }
 
+// Cuts the record in the root of `drive` to its first line, which alone is no record.
+void DamageRecord(const fs::path& drive) {
+  for (const auto& item : fs::directory_iterator(drive)) {
+    if (Upper(item.path().filename().string()) != "KVSETUP.DEC") continue;
+    const std::string bytes = ReadFile(item.path());
+    fs::resize_file(item.path(), std::min<std::uintmax_t>(bytes.size(), bytes.find('\n') + 1));
+  }
+}
+
+// True when `line` (a change of KV_CUT_LOG) creates or deletes the record.
+bool MakesRecord(const std::string& line) { return Upper(line).rfind("CREATE\t", 0) == 0 && Upper(line).ends_with("KVSETUP.DEC"); }
+bool DeletesRecord(const std::string& line) { return Upper(line).rfind("DELETE\t", 0) == 0 && Upper(line).ends_with("KVSETUP.DEC"); }
+
 // ---- one cut point -------------------------------------------------------------------
 
 class CutPointTest : public ::testing::Test {
@@ -390,7 +420,7 @@ class CutPointTest : public ::testing::Test {
     // A cut between the resume file's last write and the tool's start cannot be told
     // from a cut while the tool runs: the next start resumes without the tool, and the
     // settings stay as they were.
-    int migrations = IsUpgrade(scenario_) ? 1 : 0;
+    int migrations = scenario_.migrations;
     if (scenario_.mode == CutMode::kKill && change_.lastBeforeMigrationTool) {
       migrations = 0;
       expected.files["KV/korvane.prm"] = before.files.at("KV/korvane.prm");
@@ -415,6 +445,7 @@ class CutPointTest : public ::testing::Test {
     ASSERT_EQ(starts.back().result.status, kCutStatus) << "not cut: " << Describe(starts.back());
     ASSERT_EQ(changes.size(), static_cast<std::size_t>(n_)) << "a cut after another number of changes";
     ASSERT_EQ(changes.back(), change_.line) << "the run changed the disk otherwise than the uninterrupted run";
+    if (scenario_.damageRecord) DamageRecord(machine.Drive());
 
     // The user starts again: the mailer, when the setup had finished (the next start
     // of the setup would be an installation the user asks for anew); otherwise the
@@ -563,14 +594,18 @@ void RegisterCutPoints() {
                               [why]() -> ::testing::Test* { return new NoCutPointsTest(why); });
       continue;
     }
-    if (scenario.mode == CutMode::kKill) {
+    if (scenario.mode == CutMode::kKill && !scenario.damageRecord) {
       const std::vector<std::string> log = points.log;
       ::testing::RegisterTest(scenario.name.c_str(), "CommitsInOrder", nullptr, nullptr, __FILE__, __LINE__,
                               [log]() -> ::testing::Test* { return new CommitOrderTest(log); });
     }
     const int count = static_cast<int>(points.changes.size());
+    bool recordThere = false;
     for (int n = 1; n <= count; ++n) {
       const Change& change = points.changes[static_cast<std::size_t>(n - 1)];
+      if (MakesRecord(change.line)) recordThere = true;
+      if (DeletesRecord(change.line)) recordThere = false;
+      if (scenario.damageRecord && !recordThere) continue;
       const std::string suite = scenario.name + (InSpread(n, count) ? "" : "Rest");
       ::testing::RegisterTest(suite.c_str(), CutName(n, change).c_str(), nullptr, nullptr, __FILE__,
                               __LINE__, [&scenario, n, change]() -> ::testing::Test* {

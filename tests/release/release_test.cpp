@@ -121,7 +121,7 @@ TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
   const std::string program = ReadFile(kShippedSetup);
   const std::string exe = ReadFile(kSetupExe);
   const std::string package = ReadFile(kPackage);
-  // Far below the package start, so that the program can grow.
+  // Far below the package start at 800,000, so that the program can grow.
   EXPECT_LT(program.size(), 450000u);
   ASSERT_EQ(exe.size(), 799999 + package.size());
   EXPECT_TRUE(exe.compare(0, program.size(), program) == 0);

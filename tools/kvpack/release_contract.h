@@ -70,7 +70,7 @@ inline constexpr std::array<WarningText, 14> kWarningTexts = {{
 // installation directory: the subdirectories the setup makes there, and the work
 // files it writes there or in the work-drive root (which may be the installation
 // directory). The work files are those of shared/work_files.h, each said in words;
-// the subdirectories are install/directory_preparation's kSubdirectories, whose nested
+// the subdirectories are shared/target_dir.h's kSubdirectories, whose nested
 // ones (QUEUE\AFIXCTRL, ...) lie inside these and meet no entry.
 inline constexpr std::array<std::string_view, 5> kInstallationSubdirectories = {"INBOUND", "MESSAGES", "QUEUE",
                                                                                 "DATA", "BADECHO"};

@@ -323,7 +323,7 @@ class HostDosFiles final : public DosFiles {
   void ChangeDrive(std::string_view drive) override;
   void ChangeDirectory(std::string_view path) override;
   std::string HostPathOf(std::string_view path) override;
-  std::int64_t FreeSpace(std::string_view path) override;
+  DiskFreeSpace GetDiskFreeSpace(std::string_view path) override;
   bool IsDirectory(std::string_view path) override;
   void RequireWritableDirectory(std::string_view path) override;
   void LockDrive(std::string_view drive) override;
@@ -1234,16 +1234,27 @@ std::string HostDosFiles::HostPathOf(std::string_view path) {
   return entry.hostPath;
 }
 
-// INT 21h function 36h: the room on a drive as a whole, whatever folder is asked.
-std::int64_t HostDosFiles::FreeSpace(std::string_view path) {
+// INT 21h function 36h: the room on a drive as a whole, whatever folder is asked. The
+// host's fragment size is the cluster (what a file's last piece takes up), in sectors
+// of 512 bytes where it is a whole number of them.
+DiskFreeSpace HostDosFiles::GetDiskFreeSpace(std::string_view path) {
   const int index = dos::SplitDrive(path, current_).drive;
   const Drive& drive = drives_[index];
   if (!drive.mapped) Fail(DosErrorCode::kInvalidDrive, DriveName(index), "invalid drive");
-  if (drive.writeProtected) return 0;
   struct statvfs info {};
   if (::statvfs(drive.root.c_str(), &info) != 0) FailErrno(errno, DriveName(index), "cannot read the free space");
-  if ((info.f_flag & ST_RDONLY) != 0) return 0;  // a read-only mount takes nothing either
-  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+  DiskFreeSpace space;
+  const auto cluster = static_cast<std::int64_t>(info.f_frsize > 0 ? info.f_frsize : info.f_bsize);
+  if (cluster % 512 == 0 && cluster > 0) {
+    space.sectorsPerCluster = cluster / 512;
+  } else {
+    space.bytesPerSector = std::max<std::int64_t>(cluster, 1);
+  }
+  space.totalClusters = static_cast<std::int64_t>(info.f_blocks);
+  // A write-protected drive, or a read-only mount, takes nothing.
+  const bool writable = !drive.writeProtected && (info.f_flag & ST_RDONLY) == 0;
+  space.freeClusters = writable ? static_cast<std::int64_t>(info.f_bavail) : 0;
+  return space;
 }
 
 bool HostDosFiles::IsDirectory(std::string_view path) {
