@@ -145,12 +145,14 @@ TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
     const std::string screen = Screen();
     for (const auto& [key, line] : batch) EXPECT_NE(screen.find(line), std::string::npos) << key << "\n" << screen;
   }
-  // A left press on row 4, column 9, its release and a wheel step, as the terminal
-  // reports them. The release is no second click (kvdos keys shows no releases).
-  Keys("-H 1b 5b 4d 20 2a 25");
+  // A left press on row 4, column 9 of the screen, its release and a wheel step, as
+  // the terminal reports them: the screen stands centred in the 100 x 30 pane, so the
+  // cell is terminal row 6, column 19. The release is no second click (kvdos keys
+  // shows no releases).
+  Keys("-H 1b 5b 4d 20 34 27");
   ASSERT_TRUE(AwaitText("click row 4 column 9")) << Screen();
-  Keys("-H 1b 5b 4d 23 2a 25");
-  Keys("-H 1b 5b 4d 60 2a 25");
+  Keys("-H 1b 5b 4d 23 34 27");
+  Keys("-H 1b 5b 4d 60 34 27");
   ASSERT_TRUE(AwaitText("wheel up")) << Screen();
   EXPECT_EQ(Count(Screen(), "click row"), 1u) << Screen();
   Keys("Escape");
