@@ -16,6 +16,7 @@
 #include "platform/console/text_screen.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "platform/run_signals.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
@@ -241,6 +242,8 @@ namespace {
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.
   if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
+  // Until the run is committed, a signal or the key script's end is a Cancel.
+  SetEndBeforeCommit(CancelBeforeCommit);
 
   CommandLine = AsciiUpper(Sys().program->CommandTail());
   if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();

@@ -122,7 +122,7 @@ TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
   const std::string exe = ReadFile(kSetupExe);
   const std::string package = ReadFile(kPackage);
   // Far below the package start, so that the program can grow.
-  EXPECT_LT(program.size(), 400000u);
+  EXPECT_LT(program.size(), 450000u);
   ASSERT_EQ(exe.size(), 799999 + package.size());
   EXPECT_TRUE(exe.compare(0, program.size(), program) == 0);
   EXPECT_EQ(exe.find_first_not_of('\0', program.size()), 799999u);

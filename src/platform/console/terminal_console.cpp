@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +29,7 @@
 #include "platform/console/terminal_query.h"
 #include "platform/console/text_screen.h"
 #include "platform/cp437.h"
+#include "platform/run_signals.h"
 
 // curses.h defines these as macros, which clash with our own names.
 #undef Lines
@@ -53,7 +53,9 @@ char lastScreenText[TextScreen::kRows * (TextScreen::kCols * 3 + 2) + 1];
 volatile sig_atomic_t lastScreenLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
 // Every signal whose default action ends the program, so that none leaves the terminal
-// in our modes. Only those still at their default are taken: one the parent ignores
+// in our modes. SIGHUP, SIGINT and SIGTERM end the run at its next safe point
+// (run_signals.h), which has taken them first; they are here for a program that runs
+// without that. Only those still at their default are taken: one the parent ignores
 // (nohup) stays ignored, and one a tool watches (a sanitizer's) stays its.
 constexpr int kRestoredSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGFPE,    SIGSEGV,
                                     SIGBUS,  SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,   SIGPOLL,
@@ -73,7 +75,7 @@ void WriteAll(const char* data, std::size_t size) {
   }
 }
 
-void RestoreOnSignal(int signalNumber) {
+void RestoreTerminalNow() {
   if (terminalTaken) {
     WriteAll(restoreSequence, restoreLength);
     if (shapeChanged) WriteAll(shapeRestoreSequence, shapeRestoreLength);
@@ -81,6 +83,10 @@ void RestoreOnSignal(int signalNumber) {
     WriteAll(lastScreenText, static_cast<std::size_t>(lastScreenLength));
     terminalTaken = 0;
   }
+}
+
+void RestoreOnSignal(int signalNumber) {
+  RestoreTerminalNow();
   // Delivered once the handler returns (the signal is blocked until then), so the
   // program ends with the signal's own status; a fault that comes back does the same.
   signal(signalNumber, SIG_DFL);
@@ -239,6 +245,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
       WriteOut(kBracketedPasteOff);
       RestoreCursorShape();
       terminalTaken = 0;
+      SetUrgentRestore(nullptr);
     }
     if (termInfo_) chafa_term_info_unref(termInfo_);
   }
@@ -279,6 +286,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
 
   InputEvent Poll() override {
     if (shutDown_) return {};
+    EndIfSignalled();
     Start();
     TakeResize();
     if (text_) Redraw(false);
@@ -315,6 +323,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
     WriteOut(kBracketedPasteOff);
     RestoreCursorShape();
     terminalTaken = 0;
+    SetUrgentRestore(nullptr);
     std::fflush(stdout);
     if (clearBeforeHeldLines_) ClearPlainTerminal(true);
     const std::string screen = text.ModeSet() ? ReadableText(text) : std::string();
@@ -358,6 +367,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
     cursorShape_ = terminal::CursorShapeTracker(setShape_ != nullptr);
     PrepareShapeRestore(setShape_);
     terminalTaken = 1;
+    SetUrgentRestore(RestoreTerminalNow);
     WriteOut(kBracketedPasteOn);
     DetectGraphics();
   }
@@ -381,12 +391,13 @@ class TerminalConsoleImpl final : public TerminalConsole {
   // combinations, and a terminal of eight colours has fewer pairs than there are.
   // Pair 0 is the terminal's own colours, so it is never one of ours.
   int PairOf(const terminal::TerminalLook& look) {
-    const auto key = std::make_pair(look.foreground, look.background);
-    if (const auto found = pairs_.find(key); found != pairs_.end()) return found->second;
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+      if (pairs_[i].first == look.foreground && pairs_[i].second == look.background) return static_cast<int>(i) + 1;
+    }
     const int next = static_cast<int>(pairs_.size()) + 1;
-    if (next >= COLOR_PAIRS) return pairs_.begin()->second;  // not with the screen's colours
+    if (next >= COLOR_PAIRS) return 1;  // more than the screen ever shows at once
     init_extended_pair(next, look.foreground, look.background);
-    pairs_.emplace(key, next);
+    pairs_.emplace_back(look.foreground, look.background);
     return next;
   }
 
@@ -746,7 +757,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
   terminal::RowMap rowMap_;             // the rows as the terminal shows them now
   terminal::ScreenOrigin origin_;       // where the screen's top left cell is on it
   terminal::ColourKind colourKind_ = terminal::ColourKind::kMonochrome;
-  std::map<std::pair<int, int>, int> pairs_;
+  std::vector<std::pair<int, int>> pairs_;  // pair i + 1: foreground, background
   int escapeWaitMs_ = 25;
   std::uint64_t textRevision_ = ~std::uint64_t{0};
   std::uint64_t rememberedRevision_ = ~std::uint64_t{0};

@@ -78,18 +78,32 @@ EscapeRead MouseRead(std::uint32_t buttons, int row, int col, std::size_t used) 
   return read;
 }
 
-// The parameters of a CSI split at ";": empty ones (and those past an int) are 0,
-// ones that hold another byte than a digit make the whole list unusable.
-std::optional<std::vector<int>> Numbers(std::u32string_view parameters) {
-  std::vector<int> numbers(1, 0);
+// The parameters of a CSI split at ";": empty ones are 0, large ones stop growing.
+// Another byte than a digit (a private marker), or more than three numbers, makes the
+// list unusable: no key of ours has such parameters.
+struct Parameters {
+  bool usable = true;
+  std::size_t count = 1;
+  int values[3] = {0, 0, 0};
+  std::size_t size() const { return count; }
+  int operator[](std::size_t i) const { return values[i]; }
+};
+
+Parameters Numbers(std::u32string_view parameters) {
+  Parameters numbers;
   for (const char32_t ch : parameters) {
     if (ch == U';') {
-      numbers.push_back(0);
+      if (numbers.count == 3) {
+        numbers.usable = false;
+        return numbers;
+      }
+      ++numbers.count;
     } else if (Between(ch, U'0', U'9')) {
-      int& n = numbers.back();
+      int& n = numbers.values[numbers.count - 1];
       n = n > 100000 ? n : n * 10 + static_cast<int>(ch - U'0');
     } else {
-      return std::nullopt;
+      numbers.usable = false;
+      return numbers;
     }
   }
   return numbers;
@@ -188,16 +202,16 @@ EscapeRead ReadCsi(std::u32string_view after, bool ended) {
   const std::u32string_view parameters = after.substr(1, parametersEnd - 1);
   if (parametersEnd != at) return Dropped(used);  // intermediates: none of ours
   if (!parameters.empty() && parameters[0] == U'<' && (final == U'M' || final == U'm')) {
-    const auto numbers = Numbers(parameters.substr(1));
-    if (!numbers || numbers->size() != 3) return Dropped(used);
-    return MouseRead(MouseButtons((*numbers)[0], final == U'm'), (*numbers)[2] - 1, (*numbers)[1] - 1, used);
+    const Parameters numbers = Numbers(parameters.substr(1));
+    if (!numbers.usable || numbers.size() != 3) return Dropped(used);
+    return MouseRead(MouseButtons(numbers[0], final == U'm'), numbers[2] - 1, numbers[1] - 1, used);
   }
-  const auto numbers = Numbers(parameters);
-  if (!numbers || numbers->size() > 2) return Dropped(used);  // private markers, reports
-  const int first = (*numbers)[0];
-  const int modifier = numbers->size() == 2 ? (*numbers)[1] : 0;
+  const Parameters numbers = Numbers(parameters);
+  if (!numbers.usable || numbers.size() > 2) return Dropped(used);  // private markers, reports
+  const int first = numbers[0];
+  const int modifier = numbers.size() == 2 ? numbers[1] : 0;
   if (final == U'~') {
-    if (first == 200 && numbers->size() == 1) {
+    if (first == 200 && numbers.size() == 1) {
       EscapeRead read;
       read.kind = EscapeRead::Kind::kPasteStart;
       read.used = used;
@@ -209,8 +223,8 @@ EscapeRead ReadCsi(std::u32string_view after, bool ended) {
   if (final == U'^' || final == U'@') return KeyRead(TildeKey(first, 0), used);
   if (final == U'Z') return KeyRead(parameters.empty() ? CursesKey(KEY_BTAB) : InputEvent{}, used);
   // Esc [ A and xterm's Esc [ 1 ; 5 A; a lone number there is none of a key's.
-  if (numbers->size() == 1 && !parameters.empty()) return Dropped(used);
-  if (numbers->size() == 2 && first != 1) return Dropped(used);
+  if (numbers.size() == 1 && !parameters.empty()) return Dropped(used);
+  if (numbers.size() == 2 && first != 1) return Dropped(used);
   return KeyRead(FinalKey(final, modifier), used);
 }
 
@@ -305,8 +319,8 @@ InputEvent PasteEvent(std::string cp437) {
   return event;
 }
 
-std::vector<KeyVariant> KeyVariants() {
-  std::vector<KeyVariant> variants = {
+std::span<const KeyVariant> KeyVariants() {
+  static const KeyVariant variants[] = {
       // The cursor keys in normal (CSI) and application (SS3) cursor mode.
       {"\x1b[A", KEY_UP},      {"\x1b[B", KEY_DOWN},    {"\x1b[C", KEY_RIGHT},   {"\x1b[D", KEY_LEFT},
       {"\x1bOA", KEY_UP},      {"\x1bOB", KEY_DOWN},    {"\x1bOC", KEY_RIGHT},   {"\x1bOD", KEY_LEFT},

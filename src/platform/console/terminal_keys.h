@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/console.h"
 
@@ -104,7 +104,7 @@ struct KeyVariant {
   const char* sequence;
   int cursesKey;
 };
-std::vector<KeyVariant> KeyVariants();
+std::span<const KeyVariant> KeyVariants();
 
 // ncurses' names of xterm's modified cursor keys, which a description such as
 // xterm-256color lists (kRIT5 is Ctrl-Right): the plain key, or kNone for any other
