@@ -72,7 +72,8 @@ TerminalLook LookOf(ColourKind kind, std::uint8_t attribute) {
     const TerminalLook tried = EightColourForeground(candidate, look);
     const std::uint32_t shown = ShownForeground(kind, tried);
     if (shown == shownBackground) continue;
-    const long distance = Distance(shown, DosRgb(foreground));
+    // Of two as near, the same colour in its other brightness keeps the hue.
+    const long distance = 2 * Distance(shown, DosRgb(foreground)) - ((candidate & 7) == (foreground & 7) ? 1 : 0);
     if (best < 0 || distance < best) {
       best = distance;
       chosen = tried;
