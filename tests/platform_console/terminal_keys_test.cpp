@@ -63,6 +63,16 @@ TEST(TerminalKeysTest, CursesKeysBecomeTheirDosScanCodes) {
       {"Down", KEY_DOWN, Ext(key::kDown)},
       {"Left", KEY_LEFT, Ext(key::kLeft)},
       {"Right", KEY_RIGHT, Ext(key::kRight)},
+      {"Shift-Home", KEY_SHOME, Ext(key::kHome)},
+      {"Shift-End", KEY_SEND, Ext(key::kEnd)},
+      {"Shift-Left", KEY_SLEFT, Ext(key::kLeft)},
+      {"Shift-Right", KEY_SRIGHT, Ext(key::kRight)},
+      {"Shift-Up (scroll back)", KEY_SR, Ext(key::kUp)},
+      {"Shift-Down (scroll forward)", KEY_SF, Ext(key::kDown)},
+      {"Shift-Del", KEY_SDC, Ext(key::kDel)},
+      {"Shift-Ins", KEY_SIC, Ext(key::kIns)},
+      {"Shift-PgUp", KEY_SPREVIOUS, Ext(key::kPgUp)},
+      {"Shift-PgDn", KEY_SNEXT, Ext(key::kPgDn)},
       {"Backspace", KEY_BACKSPACE, Char(key::kBackspace)},
       {"keypad Enter", KEY_ENTER, Char(key::kEnter)},
       {"keypad centre", KEY_B2, ""},
@@ -381,7 +391,7 @@ TEST(TerminalKeysTest, ModifiedKeysADescriptionNamesAreThePlainKeys) {
       {"kRIT5", Ext(key::kRight)}, {"kLFT3", Ext(key::kLeft)}, {"kUP2", Ext(key::kUp)}, {"kDN8", Ext(key::kDown)},
       {"kHOM5", Ext(key::kHome)},  {"kEND2", Ext(key::kEnd)},  {"kDC5", Ext(key::kDel)}, {"kIC3", Ext(key::kIns)},
       {"kNXT5", Ext(key::kPgDn)},  {"kPRV5", Ext(key::kPgUp)}, {"kRIT9", ""},          {"kRIT", ""},
-      {"kxIN", ""},                {"", ""},
+      {"kcbt2", Ext(key::kShiftTab)}, {"kxIN", ""},            {"", ""},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

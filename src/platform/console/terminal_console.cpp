@@ -372,11 +372,16 @@ class TerminalConsoleImpl final : public TerminalConsole {
     DetectGraphics();
   }
 
-  // The keys as other terminals send them, beside what the description lists (which
-  // keeps its own meaning where it names the same sequence).
+  // The keys as other terminals send them, beside what the description lists. Where
+  // it names the same sequence for a key DOS has, that stays; for one DOS lacks
+  // (xterm's Find and Select are Home and End elsewhere) the variant wins.
   static void DefineKeyVariants() {
     for (const terminal::KeyVariant& variant : terminal::KeyVariants()) {
-      if (key_defined(variant.sequence) == 0) define_key(variant.sequence, variant.cursesKey);
+      const int bound = key_defined(variant.sequence);
+      if (bound < 0) continue;  // a prefix of another key's, or one has it as prefix
+      if (bound > 0 && KeyOfCode(bound).kind != InputEvent::Kind::kNone) continue;
+      if (bound > 0) define_key(variant.sequence, 0);
+      define_key(variant.sequence, variant.cursesKey);
     }
   }
 
@@ -473,8 +478,13 @@ class TerminalConsoleImpl final : public TerminalConsole {
       if (getmouse(&mouse) != OK) return {};
       return MouseAt(static_cast<std::uint32_t>(mouse.bstate), mouse.y, mouse.x);
     }
+    return KeyOfCode(code);
+  }
+
+  // A key curses decoded. Codes past the standard ones are keys the description names
+  // itself (xterm's kRIT5), known by their names.
+  static InputEvent KeyOfCode(int code) {
     if (code > KEY_MAX) {
-      // A key the description names beyond the standard ones (xterm's kRIT5).
       const char* name = keyname(code);
       return name ? terminal::FromModifiedKeyName(name) : InputEvent{};
     }

@@ -341,14 +341,15 @@ std::span<const KeyVariant> KeyVariants() {
 }
 
 InputEvent FromModifiedKeyName(std::string_view name) {
-  // "kRIT5": a key's name, then xterm's modifier number 2 to 8.
+  // "kRIT5": a key's name, then xterm's modifier number 2 to 8; "kcbt2", a second
+  // Shift-Tab (the Linux console's).
   struct Named {
     std::string_view name;
     int key;
   };
   static constexpr Named kNamed[] = {{"kUP", KEY_UP},    {"kDN", KEY_DOWN}, {"kRIT", KEY_RIGHT}, {"kLFT", KEY_LEFT},
                                      {"kHOM", KEY_HOME}, {"kEND", KEY_END}, {"kIC", KEY_IC},     {"kDC", KEY_DC},
-                                     {"kNXT", KEY_NPAGE}, {"kPRV", KEY_PPAGE}};
+                                     {"kNXT", KEY_NPAGE}, {"kPRV", KEY_PPAGE}, {"kcbt", KEY_BTAB}};
   if (name.size() < 2) return {};
   const char modifier = name.back();
   if (modifier < '2' || modifier > '8') return {};
@@ -372,17 +373,19 @@ int EscapeWaitMs(const char* escDelay) {
 InputEvent FromCursesKey(int code) {
   if (code >= KEY_F(1) && code <= KEY_F(63)) return FunctionKey(code - KEY_F0);
   switch (code) {
+    // The shifted editing and cursor keys a description names (xterm's Shift-Home is
+    // kHOM) are the plain keys, as xterm's other modifier forms are.
     case KEY_BTAB: return ExtendedKey(key::kShiftTab);
-    case KEY_DC: return ExtendedKey(key::kDel);
-    case KEY_IC: return ExtendedKey(key::kIns);
-    case KEY_HOME: case KEY_A1: return ExtendedKey(key::kHome);
-    case KEY_END: case KEY_C1: return ExtendedKey(key::kEnd);
-    case KEY_PPAGE: case KEY_A3: return ExtendedKey(key::kPgUp);
-    case KEY_NPAGE: case KEY_C3: return ExtendedKey(key::kPgDn);
-    case KEY_UP: return ExtendedKey(key::kUp);
-    case KEY_DOWN: return ExtendedKey(key::kDown);
-    case KEY_LEFT: return ExtendedKey(key::kLeft);
-    case KEY_RIGHT: return ExtendedKey(key::kRight);
+    case KEY_DC: case KEY_SDC: return ExtendedKey(key::kDel);
+    case KEY_IC: case KEY_SIC: return ExtendedKey(key::kIns);
+    case KEY_HOME: case KEY_A1: case KEY_SHOME: return ExtendedKey(key::kHome);
+    case KEY_END: case KEY_C1: case KEY_SEND: return ExtendedKey(key::kEnd);
+    case KEY_PPAGE: case KEY_A3: case KEY_SPREVIOUS: return ExtendedKey(key::kPgUp);
+    case KEY_NPAGE: case KEY_C3: case KEY_SNEXT: return ExtendedKey(key::kPgDn);
+    case KEY_UP: case KEY_SR: return ExtendedKey(key::kUp);
+    case KEY_DOWN: case KEY_SF: return ExtendedKey(key::kDown);
+    case KEY_LEFT: case KEY_SLEFT: return ExtendedKey(key::kLeft);
+    case KEY_RIGHT: case KEY_SRIGHT: return ExtendedKey(key::kRight);
     case KEY_BACKSPACE: return Key(std::string(1, key::kBackspace));
     case KEY_ENTER: return Key(std::string(1, key::kEnter));
     default: return {};

@@ -107,8 +107,8 @@ struct KeyVariant {
 std::span<const KeyVariant> KeyVariants();
 
 // ncurses' names of xterm's modified cursor keys, which a description such as
-// xterm-256color lists (kRIT5 is Ctrl-Right): the plain key, or kNone for any other
-// name. `name` is keyname()'s answer for a code beyond the standard keys.
+// xterm-256color lists (kRIT5 is Ctrl-Right), and of a second Shift-Tab (linux's
+// kcbt2): the plain key, or kNone for any other name. `name` is keyname()'s answer for a code beyond the standard keys.
 InputEvent FromModifiedKeyName(std::string_view name);
 
 // The wait for the rest of a sequence after an Esc, in milliseconds: the ESCDELAY
