@@ -339,6 +339,13 @@ TEST_F(TmuxTest, TerminalsThatCannotPlaceTheCursorAreRefusedByName) {
     const std::string screen = Tmux("capture-pane -p -J -S - -t kv");
     EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
     EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
+    // Advice that leads somewhere: terminal types that work, or the headless run with
+    // the keys of the README's install.
+    EXPECT_NE(screen.find("Start it in a terminal that can show a screen (TERM=xterm-256color, linux, vt220, screen "
+                          "or tmux-256color), or headless with the keys in a script: KV_CONSOLE=headless "
+                          "KV_KEYS='Enter Enter Enter Enter Enter' takes the proposed choices"),
+              std::string::npos)
+        << screen;
     EXPECT_EQ(screen.find("\u2591"), std::string::npos) << "something was drawn\n" << screen;
     EXPECT_EQ(Format("#{alternate_on}"), "0");
     Tmux("kill-server");

@@ -356,4 +356,26 @@ TEST_F(TerminalScreen, EveryFormOfHomeAndEndEditsTheDirectoryFieldAndAPasteFills
   }
 }
 
+// Ctrl-C in the terminal before anything is installed: the run ends as Cancel does,
+// the terminal is handed back and the shell sees the signal.
+TEST_F(TerminalScreen, CtrlCOnAPageEndsTheRunAsCancelAndRestoresTheTerminal) {
+  // The shell around it catches the Ctrl-C that reaches it too, and says how the
+  // program ended; the program, started anew, gets the signal's default.
+  pane_->Start(DriveC().string(),
+               "trap : INT; env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
+                   DriveC().string() + " ./KV299.EXE /NOLOGO; echo exit status $?",
+               100, 30);
+  ASSERT_NE(WaitFor("This wizard will install Korvane").find("This wizard"), std::string::npos) << pane_->Screen();
+  Keys("Enter");
+  ASSERT_NE(WaitFor("Preparing the Directory").find("Preparing"), std::string::npos) << pane_->Screen();
+  Keys("C-c");
+  const std::string end = WaitFor("exit status");
+  EXPECT_NE(end.find("exit status 130"), std::string::npos) << end;
+  EXPECT_EQ(pane_->Tmux("display-message -p -t kv '#{alternate_on}#{mouse_any_flag}'"), "00\n");
+  EXPECT_NE(end.find("Preparing the Directory"), std::string::npos) << "the last screen is not readable\n" << end;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(DriveC())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"KV299.EXE"});
+}
+
 }  // namespace
