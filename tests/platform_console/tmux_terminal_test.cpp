@@ -257,6 +257,11 @@ TEST_F(TmuxTest, TheCursorShapeIsSetOnTheScreenAndTheTerminalsOwnPutBackOnEveryW
       const std::size_t underline = out.rfind("\x1b[4 q");
       return underline != std::string::npos && out.find("\x1b[2 q", underline) != std::string::npos;
     })) << ReadFile(log).size() << " bytes written";
+    // Bracketed paste was on, and is off again.
+    const std::string out = ReadFile(log);
+    const std::size_t pasteOn = out.rfind("\x1b[?2004h");
+    EXPECT_NE(pasteOn, std::string::npos);
+    EXPECT_NE(out.find("\x1b[?2004l", pasteOn == std::string::npos ? 0 : pasteOn), std::string::npos);
     Tmux("kill-server");
   }
 }
