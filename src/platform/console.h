@@ -15,9 +15,11 @@ class GraphicsScreen;
 struct InputEvent {
   // kClick is the left button going down, kRelease it coming up again; a control
   // acts on the release over the cell it was pressed on.
-  enum class Kind { kNone, kKey, kClick, kRelease, kWheelUp, kWheelDown };
+  // kPaste is text the user pasted (a terminal's bracketed paste): typed into the
+  // text box that has the focus, as far as it takes it, and dropped elsewhere.
+  enum class Kind { kNone, kKey, kClick, kRelease, kWheelUp, kWheelDown, kPaste };
   Kind kind = Kind::kNone;
-  std::string key;  // kKey: as INKEY$ gives it (see key_codes.h)
+  std::string key;  // kKey: as INKEY$ gives it (see key_codes.h); kPaste: the CP437 text
   // kClick, kRelease and the wheel: the screen cell, both from 0. A release may lie
   // beside the screen (the button let go off it), where there is no control.
   int row = 0;

@@ -18,8 +18,10 @@ class GraphicsScreen;
 
 // Ending the program: thrown by EndProgram and caught by the host entry (or a test),
 // so that every way out restores the terminal.
+// `signal`, when not 0, is raised again once the terminal is restored (run_signals.h).
 struct ProgramExit {
   int status = 0;
+  int signal = 0;
 };
 [[noreturn]] void EndProgram(int status);
 

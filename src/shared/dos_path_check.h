@@ -3,6 +3,7 @@
 // page's field, line 1 of the StateFile, the export's file name): first its text, as
 // DOS takes it before it looks at any drive, then, for a directory to install to,
 // what the drive holds there now. Neither part makes or changes anything.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,6 +17,15 @@ namespace kv {
 // DOS keeps a directory's path in at most 64 characters from the backslash after the
 // drive on ("\KV\QUEUE" is 9): it cannot make a deeper directory or make it current.
 inline constexpr std::size_t kMaxDosDirectoryLength = 64;
+
+// The longest text of an installation directory that ResolveInstallDir takes, written
+// out from its drive on ("C:\...\"): its deepest subdirectory must still fit DOS's
+// length.
+constexpr std::size_t LongestInstallDirText() {
+  std::size_t deepest = 0;
+  for (const std::string_view subdirectory : kSubdirectories) deepest = std::max(deepest, subdirectory.size());
+  return 2 + (kMaxDosDirectoryLength - 1 - deepest) + 1;
+}
 
 // A path as DOS resolves it: the drive and the names from its root down, "." and ".."
 // applied to the text, each name in the case given and without the trailing dot

@@ -6,6 +6,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "platform/service_point.h"
 #include "shared/durable_run.h"
 #include "shared/message_box.h"
 #include "shared/run_state.h"
@@ -24,14 +25,31 @@ void MakeCurrent(DosFiles& files, const std::string& dir) {
   files.ChangeDirectory(hasDrive && dir.size() == 2 ? dir + "\\" : dir);
 }
 
-}  // namespace
-
-void CleanExit(int exitStatus) {
+void DeleteWorkFiles() {
   DosFiles& files = *Sys().files;
   DeleteIfPresent(files, PackagePath);
   DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
   DeleteStateFiles();
+}
+
+}  // namespace
+
+void CleanExit(int exitStatus) {
+  DeleteWorkFiles();
   EndProgram(exitStatus);
+}
+
+void CancelBeforeCommit(int exitStatus, int signalNumber) {
+  // Before the probe has found the work drive there is nothing of ours to delete. A
+  // file that will not go stays; the run still ends as the signal asked.
+  if (!PackagePath.empty()) {
+    try {
+      DeleteIfPresent(*Sys().files, WorkFilePath(work_file::kLogo));
+      DeleteWorkFiles();
+    } catch (const DosError&) {
+    }
+  }
+  throw ProgramExit{exitStatus, signalNumber};
 }
 
 void FinishSetup(const TargetDir& target) {

@@ -16,6 +16,12 @@ namespace kv {
 // `exitStatus` is 0 for the user's own Cancel; the start-up error screen ends with 1.
 [[noreturn]] void CleanExit(int exitStatus = 0);
 
+// The same for a run ended before its commit by a signal or by the key script running
+// out (run_signals.h): the work files deleted (the logo's copy too, should the run
+// stop while it shows), then the end with `exitStatus`, `signalNumber` raised again
+// once the terminal is restored. The program sets it as its early end until the commit.
+[[noreturn]] void CancelBeforeCommit(int exitStatus, int signalNumber);
+
 // After the copy: makes `target` the current drive and directory, shows
 // "Loading...", writes kv06.dat holding it without its trailing backslash, deletes
 // the package file, the decision record and the StateFile, in that order, and starts

@@ -8,6 +8,7 @@
 
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
+#include "platform/run_signals.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
 #include "shared/dos_path_check.h"
@@ -162,6 +163,7 @@ void CommitInstallation(const SetupState& state, const RunDecisions& decisions) 
   WriteWorkFile(files, WorkFilePath(work_file::kDecisionRecord),
                 [&](FileHandle file) { WriteDecisionLines(files, file, decisions); });
   SaveSetupState(state);
+  SetEndBeforeCommit(nullptr);  // from here on the work files are the next start's
 }
 
 std::optional<RunDecisions> ReadRunDecisions() {

@@ -148,6 +148,7 @@ void ResumeFromStateFile() {
     // inside the forms display. No other page shows on this path, so the answers go
     // to the run alone and no control needs them.
     forms::EnterFormsDisplay();
+    SayCompletingInstallation(state.targetDir);
     RunInstallation(EntryMode::kResumed, InstallationOrder{state, 0, decisions}, RunPages());
   } catch (const PackageFault& fault) {
     ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(state.targetDir));

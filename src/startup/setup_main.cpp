@@ -17,6 +17,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "platform/run_signals.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
@@ -259,6 +260,8 @@ namespace {
   // of the first run is still on the work drive.
   if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
   RemoveLeftOverWorkFiles();
+  // Until the run is committed, a signal or the key script's end is a Cancel.
+  SetEndBeforeCommit(CancelBeforeCommit);
 
   CommandLine = AsciiUpper(Sys().program->CommandTail());
   if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();

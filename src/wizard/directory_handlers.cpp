@@ -15,6 +15,9 @@
 
 namespace kv {
 
+// A paste into the directory field stops where the page would refuse the name.
+static_assert(forms::kPastedTextLimit == LongestInstallDirText());
+
 namespace {
 
 // Creates the probe file and closes it at once. A directory that is missing or

@@ -61,6 +61,8 @@ constexpr ControlDef kControls[] = {
     Label("Label9", 12, 38, 1, 19, 15, kCompanyName),
     Label("Label35", 13, 38, 1, 17, 15, kWebAddress),
     Label("Label34", 14, 38, 1, 9, 15, kNodeAddress),
+    // Empty but in a resumed run, which says here what it completes.
+    Label("CFResume", 15, 7, 2, 71, kPageForeground, ""),
     Label("Label2", 17, 7, 1, 4, 11, "0%"),
     Label("Label6", 17, 36, 1, 3, 11, "50%"),
     Label("Label5", 17, 65, 1, 4, 11, "100%"),

@@ -50,6 +50,11 @@ class FormsRunPages final : public InstallationPages {
 
 }  // namespace
 
+void SayCompletingInstallation(const TargetDir& target) {
+  forms::SetCaption(page_name::kInstalling, "CFResume",
+                    "Completing the installation into " + target.WithBackslash() + ".");
+}
+
 InstallationPages& RunPages() {
   static FormsRunPages pages;
   return pages;

@@ -180,6 +180,49 @@ TEST_F(SamplePageTest, TextBoxEditing) {
   }
 }
 
+// A terminal's paste arrives whole: typed into the focused text box at its cursor,
+// as far as the field takes it, and dropped where no text box has the focus.
+TEST_F(SamplePageTest, PastedTextIsTypedIntoTheFocusedTextBoxOnly) {
+  const std::string longest(kPastedTextLimit, 'd');
+  struct Case {
+    const char* name;
+    std::string keysBefore;  // the Tab to the text box and what is typed, or "" to stay on Next
+    std::string pasted;
+    const char* keysAfter;
+    std::string text;
+    Strings calls;
+  };
+  const Case cases[] = {
+      {"into an empty field", "Tab", "C:\\KV2", "", "C:\\KV2", {}},
+      {"at the cursor", "Tab \"C:\\\" Home", "D:", "", "D:C:\\", {}},
+      {"over the text in overwrite mode", "Tab \"C:\\KV\" Home Ins", "D", "", "D:\\KV", {}},
+      {"line ends and tabs are no keys", "Tab", "C:\\\r\nKV\t2\r", "", "C:\\KV2", {}},
+      {"cut where the field is full", "Tab", longest + "xyz", "", longest, {}},
+      {"a field already full takes nothing", "Tab \"" + longest + "\" Home", "xyz", "", longest, {}},
+      {"typed keys go on after it", "Tab", "C:\\K", "\"V\"", "C:\\KV", {}},
+      {"on a button: dropped, and its letters press nothing", "", "ct\r", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateSamplePage();
+    ShowPage("Sample");
+    Calls().clear();
+    if (!c.keysBefore.empty()) Keys(c.keysBefore);
+    {
+      InjectingConsole console;
+      InputEvent paste;
+      paste.kind = InputEvent::Kind::kPaste;
+      paste.key = c.pasted;
+      console.Push(paste);
+      DispatchPendingEvents();
+    }
+    if (*c.keysAfter) Keys(c.keysAfter);
+    EXPECT_EQ(GetText("Sample", "Name"), c.text);
+    EXPECT_EQ(GetValue("Sample", "Tick"), 1) << "a pasted letter acted on the check box";
+    EXPECT_EQ(Calls(), c.calls);
+  }
+}
+
 TEST_F(SamplePageTest, TextBoxScrollsSidewaysToKeepTheCursorInView) {
   auto field = [&] { return ScreenText(kInnerRow + 2, kInnerCol + 1, 10); };
   auto cursorCol = [&] { return services_.text().CursorCol() - 1 - (kInnerCol + 1); };

@@ -48,6 +48,8 @@ TEST(LateAnswer, ReportsThatComeAmongTheKeysAreDroppedWhole) {
   std::vector<std::string> echoed;  // every key kvdos saw, one line each
   std::istringstream lines(pane.Screen());
   for (std::string line; std::getline(lines, line);) {
+    // The 80 x 25 screen stands centred in the 100 x 30 pane.
+    line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (line.rfind("key ", 0) == 0 || line.rfind("click", 0) == 0) echoed.push_back(line);
   }

@@ -251,5 +251,29 @@ TEST(TerminalFitTest, TheRequestToGrowFitsTerminalsOfAnySize) {
   }
 }
 
+// The screen stands in the middle of a larger terminal; mouse reports go back through
+// the same offset, so the cell a click lands on is the one drawn there.
+TEST(TerminalFitTest, TheScreenIsCentredInALargerTerminal) {
+  const struct {
+    int cols, rows, rowsShown;
+    ScreenOrigin origin;
+  } cases[] = {
+      {80, 25, 25, {0, 0}},   {80, 24, 24, {0, 0}},  {100, 30, 25, {2, 10}}, {101, 31, 25, {3, 10}},
+      {81, 26, 25, {0, 0}},   {120, 24, 24, {0, 20}}, {200, 60, 25, {17, 60}}, {60, 20, 25, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+    const ScreenOrigin origin = CentredOrigin(c.cols, c.rows, c.rowsShown);
+    EXPECT_EQ(origin, c.origin);
+    // As much room to the right and below as to the left and above, or one more.
+    if (c.cols >= 80) {
+      EXPECT_LE(c.cols - 80 - 2 * origin.col, 1);
+    }
+    if (c.rows >= c.rowsShown) {
+      EXPECT_LE(c.rows - c.rowsShown - 2 * origin.row, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv::terminal

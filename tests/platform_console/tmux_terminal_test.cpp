@@ -145,12 +145,14 @@ TEST_F(TmuxTest, KeysArriveWithTheirDosCodes) {
     const std::string screen = Screen();
     for (const auto& [key, line] : batch) EXPECT_NE(screen.find(line), std::string::npos) << key << "\n" << screen;
   }
-  // A left press on row 4, column 9, its release and a wheel step, as the terminal
-  // reports them. The release is no second click (kvdos keys shows no releases).
-  Keys("-H 1b 5b 4d 20 2a 25");
+  // A left press on row 4, column 9 of the screen, its release and a wheel step, as
+  // the terminal reports them: the screen stands centred in the 100 x 30 pane, so the
+  // cell is terminal row 6, column 19. The release is no second click (kvdos keys
+  // shows no releases).
+  Keys("-H 1b 5b 4d 20 34 27");
   ASSERT_TRUE(AwaitText("click row 4 column 9")) << Screen();
-  Keys("-H 1b 5b 4d 23 2a 25");
-  Keys("-H 1b 5b 4d 60 2a 25");
+  Keys("-H 1b 5b 4d 23 34 27");
+  Keys("-H 1b 5b 4d 60 34 27");
   ASSERT_TRUE(AwaitText("wheel up")) << Screen();
   EXPECT_EQ(Count(Screen(), "click row"), 1u) << Screen();
   Keys("Escape");
@@ -255,6 +257,11 @@ TEST_F(TmuxTest, TheCursorShapeIsSetOnTheScreenAndTheTerminalsOwnPutBackOnEveryW
       const std::size_t underline = out.rfind("\x1b[4 q");
       return underline != std::string::npos && out.find("\x1b[2 q", underline) != std::string::npos;
     })) << ReadFile(log).size() << " bytes written";
+    // Bracketed paste was on, and is off again.
+    const std::string out = ReadFile(log);
+    const std::size_t pasteOn = out.rfind("\x1b[?2004h");
+    EXPECT_NE(pasteOn, std::string::npos);
+    EXPECT_NE(out.find("\x1b[?2004l", pasteOn == std::string::npos ? 0 : pasteOn), std::string::npos);
     Tmux("kill-server");
   }
 }
@@ -337,6 +344,13 @@ TEST_F(TmuxTest, TerminalsThatCannotPlaceTheCursorAreRefusedByName) {
     const std::string screen = Tmux("capture-pane -p -J -S - -t kv");
     EXPECT_NE(screen.find("exit status 2"), std::string::npos) << screen;
     EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
+    // Advice that leads somewhere: terminal types that work, or the headless run with
+    // the keys of the README's install.
+    EXPECT_NE(screen.find("Start it in a terminal that can show a screen (TERM=xterm-256color, linux, vt220, screen "
+                          "or tmux-256color), or headless with the keys in a script: KV_CONSOLE=headless "
+                          "KV_KEYS='Enter Enter Enter Enter Enter' takes the proposed choices"),
+              std::string::npos)
+        << screen;
     EXPECT_EQ(screen.find("\u2591"), std::string::npos) << "something was drawn\n" << screen;
     EXPECT_EQ(Format("#{alternate_on}"), "0");
     Tmux("kill-server");

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstring>
+#include <thread>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -215,6 +219,17 @@ class SetupRun : public ::testing::Test {
                        {"KV_EXEC_LOG", (LogDir() / "exec.log").string()}});
   }
 
+  // KV299.EXE started as Run starts it, not waited for, on the clock `clock`.
+  kv::test::StartedProcess StartWith(const std::string& keys, const std::string& clock) {
+    return kv::test::StartProcess({(Drive('c') / "KV299.EXE").string(), "/NOLOGO"}, Drive('c'),
+                                  {{"KV_CONSOLE", "headless"},
+                                   {"KV_DRIVES", drives_},
+                                   {"KV_KEYS", keys},
+                                   {"KV_CLOCK", clock},
+                                   {"KV_SCREEN_LOG", ScreenLog().string()},
+                                   {"KV_EXEC_LOG", (LogDir() / "exec.log").string()}});
+  }
+
   // What a fresh installation into C:\KV leaves on C:, and nothing else: `components`
   // ("KV/NAME" and the bytes), kv06.dat, the settings the mailer writes on its first
   // start where it was started, KV299.EXE; and the new directory tree.
@@ -333,6 +348,9 @@ TEST_F(FreshInstall, AnOldReleaseInstallsAndADamagedOneIsRefusedAtStart) {
   ASSERT_FALSE(screens.empty());
   for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
   EXPECT_TRUE(SaysWords(screens.back(), "entry 1KV.EXE is damaged")) << kv::test::ScreenWords(screens.back().rows);
+  // Headless, what the console is left with is said on standard error as well.
+  EXPECT_NE(refused.err.find("1KV.EXE"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("damaged"), std::string::npos) << refused.err;
 }
 
 TEST_F(FreshInstall, TheHtmlSamplesAloneLeaveNoMailerToStart) {
@@ -406,6 +424,65 @@ TEST_F(FreshInstall, CancelOrCloseOnAnyPageLeavesNothingBehind) {
     ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}});
     EXPECT_EQ(DirectoriesBelow(Drive('c')), std::set<std::string>{});
   }
+}
+
+// Ctrl-C, a kill and a closed terminal before the run is committed end it as Cancel
+// does: nothing but KV299.EXE is left, and the program dies of the signal. After the
+// commit the work files stay, and the next start completes the installation.
+TEST_F(FreshInstall, ASignalBeforeTheCommitIsACancelAndOneAfterItLeavesTheRunToResume) {
+  const struct {
+    const char* name;
+    std::string keys;   // to the page
+    const char* shows;  // what tells the page
+  } pages[] = {
+      {"welcome page", "", "This wizard will install Korvane"},
+      {"directory page", "Enter ", "Preparing the Directory"},
+      {"the question whether to create C:\\KV", "Enter Enter ", "Create it?"},
+      {"typical/custom page", kToTheChoice, "Typical installation"},
+      {"components page", std::string(kToTheChoice) + kCustom, "Main program files"},
+      {"environment page", std::string(kToTheChoice) + kCustom + "Enter ", "Specify your environment"},
+      {"ready-to-copy page", std::string(kToTheChoice) + "Enter ", "Ready to Copy Files"},
+  };
+  // Whatever the test itself was started with, the program starts with the defaults.
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& page : pages) {
+      SCOPED_TRACE(std::string(strsignal(signalNumber)) + " on the " + page.name);
+      fs::remove_all(LogDir());
+      fs::create_directories(LogDir());
+      // The real clock: the program waits on the page until the signal comes.
+      const kv::test::StartedProcess started = StartWith(page.keys + "snap wait:600", "real");
+      bool onThePage = false;
+      for (int i = 0; i < 400 && !onThePage; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+        onThePage = !screens.empty() && Shows(screens.back(), page.shows);
+      }
+      EXPECT_TRUE(onThePage) << "the page did not come";
+      ::kill(started.pid, signalNumber);
+      const ProcessResult run = kv::test::WaitForProcess(started);
+      EXPECT_EQ(run.status, 128 + signalNumber) << run.out << run.err;
+      ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}});
+      EXPECT_EQ(DirectoriesBelow(Drive('c')), std::set<std::string>{});
+    }
+  }
+
+  // During the copy (a second a file on the real clock) the run is committed.
+  const kv::test::StartedProcess started = StartWith(std::string(kToTheChoice) + "Enter Enter", "real");
+  bool copying = false;
+  for (int i = 0; i < 800 && !copying; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    copying = fs::exists(Drive('c') / "kvsetup.ins") && fs::exists(Drive('c') / "KV/KV.EXE");
+  }
+  ASSERT_TRUE(copying) << "the copy did not begin";
+  ::kill(started.pid, SIGTERM);
+  const ProcessResult cut = kv::test::WaitForProcess(started);
+  EXPECT_EQ(cut.status, 128 + SIGTERM) << cut.out << cut.err;
+  EXPECT_TRUE(fs::exists(Drive('c') / "kvsetup.ins"));
+  EXPECT_TRUE(fs::exists(Drive('c') / "tobrek.pak"));
+  const ProcessResult resumed = Run("");
+  EXPECT_EQ(resumed.status, 0) << resumed.out << resumed.err;
+  ExpectFreshInstallation(ComponentFiles("123", "KV/"), true);
 }
 
 TEST_F(FreshInstall, RunningTheSetupAgainUpgradesWhatItInstalled) {

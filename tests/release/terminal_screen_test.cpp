@@ -102,9 +102,10 @@ class TerminalScreen : public ::testing::Test {
               0);
   }
 
-  void Start(const std::string& arguments, int width, int height, const std::string& clock) {
+  void Start(const std::string& arguments, int width, int height, const std::string& clock,
+             const std::string& term = "tmux-256color") {
     pane_->Start(DriveC().string(),
-                 "env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=" + clock +
+                 "env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG -u ESCDELAY TERM=" + term + " KV_CLOCK=" + clock +
                      " KV_DRIVES=C=" + DriveC().string() + " ./KV299.EXE " + arguments + "; echo exit status $?",
                  width, height);
   }
@@ -297,6 +298,84 @@ TEST_F(TerminalScreen, TheCountdownComesBackWholeAfterAResize) {
   Keys("Escape");
   const std::string end = WaitFor("exit status");
   EXPECT_NE(end.find("exit status 0"), std::string::npos) << end;
+}
+
+// What each terminal type sends for Home and End, with the variants of the others and
+// sequences the program does not know between them, edits the directory field and
+// nothing else: no key ends the setup, none types junk. A paste goes into the field
+// whole, without its line end (which would press Next).
+TEST_F(TerminalScreen, EveryFormOfHomeAndEndEditsTheDirectoryFieldAndAPasteFillsIt) {
+  for (const char* term : {"xterm", "xterm-256color", "screen", "linux", "vt220", "rxvt-unicode", "putty", "konsole"}) {
+    SCOPED_TRACE(term);
+    pane_.emplace("kvfield");
+    Start("/NOLOGO", 100, 30, "virtual", term);
+    ASSERT_NE(WaitFor("This wizard will install Korvane").find("This wizard"), std::string::npos) << pane_->Screen();
+    Keys("Enter");
+    ASSERT_NE(WaitFor("C:\\KV").find("Preparing the Directory"), std::string::npos) << pane_->Screen();
+
+    // The description's own first (vt220 has none: it calls the keys Find and Select).
+    std::vector<std::string> homes = {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~", "\x1b[1;5H"};
+    std::vector<std::string> ends = {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~", "\x1b[1;2F"};
+    for (auto [list, capability] : {std::pair{&homes, " khome"}, std::pair{&ends, " kend"}}) {
+      const std::string described = kv::test::Shell(std::string("tput -T") + term + capability);
+      if (!described.empty()) list->insert(list->begin(), described);
+    }
+    const char* const unknown[] = {"\x1b[99~", "\x1b[27;5;13~", "\x1bO5F", "\x1b]0;x\x07", "\x1b[?64;4c", "\x1b[200;3R"};
+    std::string bytes, front, back;
+    for (std::size_t i = 0; i < homes.size(); ++i) {
+      const char letter = static_cast<char>('a' + i);
+      bytes += homes[i] + unknown[i] + letter;
+      front.insert(front.begin(), letter);
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      const char letter = static_cast<char>('m' + i);
+      bytes += ends[i] + unknown[i] + letter;
+      back += letter;
+    }
+    bytes += "\x1b[200~\\NEW\r\n\x1b[201~";
+    std::string hex = "-H";
+    char byte[4];
+    for (const unsigned char c : bytes) {
+      std::snprintf(byte, sizeof byte, " %02x", c);
+      hex += byte;
+    }
+    Keys(hex);
+    const std::string field = front + "C:\\KV" + back + "\\NEW";
+    const std::string screen = WaitFor(field);
+    EXPECT_NE(screen.find(field), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Preparing the Directory"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("exit status"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Create it?"), std::string::npos) << "the paste's line end pressed Next\n" << screen;
+
+    // A lone Esc is the page's Cancel.
+    Keys("Escape");
+    const std::string end = WaitFor("exit status");
+    EXPECT_NE(end.find("exit status 0"), std::string::npos) << end;
+    EXPECT_FALSE(fs::exists(DriveC() / "tobrek.pak"));
+    pane_.reset();
+  }
+}
+
+// Ctrl-C in the terminal before anything is installed: the run ends as Cancel does,
+// the terminal is handed back and the shell sees the signal.
+TEST_F(TerminalScreen, CtrlCOnAPageEndsTheRunAsCancelAndRestoresTheTerminal) {
+  // The shell around it catches the Ctrl-C that reaches it too, and says how the
+  // program ended; the program, started anew, gets the signal's default.
+  pane_->Start(DriveC().string(),
+               "trap : INT; env -u KV_CONSOLE -u KV_KEYS -u KV_SCREEN_LOG TERM=tmux-256color KV_CLOCK=virtual KV_DRIVES=C=" +
+                   DriveC().string() + " ./KV299.EXE /NOLOGO; echo exit status $?",
+               100, 30);
+  ASSERT_NE(WaitFor("This wizard will install Korvane").find("This wizard"), std::string::npos) << pane_->Screen();
+  Keys("Enter");
+  ASSERT_NE(WaitFor("Preparing the Directory").find("Preparing"), std::string::npos) << pane_->Screen();
+  Keys("C-c");
+  const std::string end = WaitFor("exit status");
+  EXPECT_NE(end.find("exit status 130"), std::string::npos) << end;
+  EXPECT_EQ(pane_->Tmux("display-message -p -t kv '#{alternate_on}#{mouse_any_flag}'"), "00\n");
+  EXPECT_NE(end.find("Preparing the Directory"), std::string::npos) << "the last screen is not readable\n" << end;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(DriveC())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"KV299.EXE"});
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ TEST_F(SetupRun, TheLogoComesAfterTheCopyUnlessNologoOrF4SkipIt) {
     bool logo;
   } cases[] = {
       // The countdown takes ten seconds; at thirty the logo is on the screen.
+      // The script ends before the run is committed: as a Cancel, the package goes.
       {"no argument", {}, "wait:30 snap Enter", true},
       {"/NOLOGO", {"/NOLOGO"}, "wait:30 snap", false},
       {"F4 during the countdown", {}, "wait:3 F4 wait:30 snap", false},
@@ -87,7 +88,7 @@ TEST_F(SetupRun, TheLogoComesAfterTheCopyUnlessNologoOrF4SkipIt) {
       EXPECT_TRUE(std::filesystem::exists(Log().parent_path() / screens[0].png));
     }
     EXPECT_TRUE(Shows(screens[1], "Welcome!")) << "the run did not reach the welcome page";
-    EXPECT_EQ(FilesBelow(Drive()), (std::vector<std::string>{"KV299.EXE", "tobrek.pak"}));
+    EXPECT_EQ(FilesBelow(Drive()), (std::vector<std::string>{"KV299.EXE"}));
   }
 }
 
@@ -98,7 +99,13 @@ TEST_F(SetupRun, ALogoWithANonZeroAspectByteEndsOnThe402ScreenWithStatusOne) {
   const ProcessResult run = Run({}, "");
 
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err, "");
+  // Headless, the screen the console is left with is said on standard error too.
+  std::vector<std::string> said;
+  for (const auto& line : k402Lines) said.push_back(TrimRight(line));
+  while (!said.empty() && said.back().empty()) said.pop_back();
+  std::string expectedErr;
+  for (const std::string& line : said) expectedErr += line + "\n";
+  EXPECT_EQ(run.err, expectedErr);
   const std::vector<LoggedScreen> screens = ReadScreenLog(Log());
   ASSERT_FALSE(screens.empty());
   const LoggedScreen& last = screens.back();

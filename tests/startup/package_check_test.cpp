@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/drives/files_kept_at_deletion.h"
 #include "support/packages/package_builder.h"
+#include "support/services/files_in_place.h"
 #include "startup/setup_main.h"
 #include "startup_fixture.h"
 
@@ -128,10 +130,19 @@ TEST_F(StartupCheck, PackagesWithAndWithoutTheListReachTheWelcomePage) {
       SCOPED_TRACE(std::string(start.name) + (withList ? ", with the list" : ", without the list"));
       const std::string package = withList ? test::LayOutPackageWithChecksums(ReleaseFiles())
                                            : test::LayOutPackage(ReleaseFiles());
-      // The welcome page ends the run when the key script is used up.
-      EXPECT_EQ(Run(start, package), 3);
+      // The welcome page ends the run when the key script is used up, before the
+      // commit: as a Cancel, the package copied out goes.
+      TestServicesOptions options;
+      options.commandTail = start.tail;
+      options.keys = start.keys;
+      services_.emplace(options);
+      services_->WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
+      test::FilesKeptAtDeletion kept(services_->files());
+      const test::FilesInPlace inPlace(kept);
+      EXPECT_EQ(ExitStatusOf(SetupMain), 3);
       EXPECT_TRUE(test::AnySnapshotShows(*services_, "Welcome!"));
-      EXPECT_TRUE(services_->ReadHostFile('C', "tobrek.pak") == package);
+      EXPECT_TRUE(kept.Held("C:\\tobrek.pak") == package);
+      EXPECT_EQ(test::HostFiles(*services_, 'C'), std::vector<std::string>{"KV299.EXE"});
     }
   }
 }

@@ -310,6 +310,9 @@ TEST_F(ResumedRun, RestoresTheAnswersAndInstallsWithoutAnyOtherPage) {
         // The installing page came first, with nothing of the start-up before it.
         EXPECT_NE(watching.words.find("Installing Korvane"), std::string::npos) << watching.words;
         EXPECT_NE(watching.words.find("Copy new files"), std::string::npos) << watching.words;
+        // It says what it goes on with.
+        EXPECT_NE(watching.words.find("Completing the installation into C:\\KV\\."), std::string::npos)
+            << watching.words;
         EXPECT_EQ(watching.words.find("Loading; please wait"), std::string::npos) << watching.words;
         EXPECT_EQ(watching.words.find("Welcome"), std::string::npos) << watching.words;
         EXPECT_EQ(watching.snapshotsBefore, 0u);

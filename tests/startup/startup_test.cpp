@@ -13,6 +13,8 @@
 #include "startup/startup_console.h"
 #include "startup_fixture.h"
 #include "support/host_files.h"
+#include "support/drives/files_kept_at_deletion.h"
+#include "support/services/files_in_place.h"
 
 namespace kv {
 namespace {
@@ -117,11 +119,15 @@ TEST(CommandLine, NologoInAnyCaseSkipsUsageAndCountdown) {
     const std::string package = test::PatternPackage(5000);
     services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
     const double start = services.clock().Peek();
-    // The event loop of the welcome page ends the run when the key script is used up.
+    test::FilesKeptAtDeletion kept(services.files());
+    const test::FilesInPlace inPlace(kept);
+    // The event loop of the welcome page ends the run when the key script is used up,
+    // before the commit: as a Cancel, the package copied out goes.
     EXPECT_EQ(ExitStatusOf(SetupMain), 3);
     EXPECT_TRUE(services.plainLines().empty());
     EXPECT_LT(services.clock().Peek() - start, 1.0) << "a countdown ran";
-    EXPECT_TRUE(services.ReadHostFile('C', "tobrek.pak") == package);
+    EXPECT_TRUE(kept.Held("C:\\tobrek.pak") == package);
+    EXPECT_EQ(test::HostFiles(services, 'C'), std::vector<std::string>{"KV299.EXE"});
     EXPECT_TRUE(test::AnySnapshotShows(services, "Welcome!"));
   }
 }
@@ -350,6 +356,8 @@ TEST(StartupConsole, LoadingTextThenCountdownThenCopy) {
       test::LayOutPackage({{"0TOBREK.GIF", test::ReadFile(std::string(KV_SOURCE_DIR) + "/release/files/TOBREK.GIF")}});
   services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
   const double start = services.clock().Peek();
+  test::FilesKeptAtDeletion kept(services.files());
+  const test::FilesInPlace inPlace(kept);
   EXPECT_EQ(ExitStatusOf(SetupMain), 3);
   EXPECT_TRUE(AnySnapshotShows(services, "Welcome!")) << "the run did not reach the welcome page";
 
@@ -365,7 +373,9 @@ TEST(StartupConsole, LoadingTextThenCountdownThenCopy) {
   }
   EXPECT_NE(shots[0][24].find(kPrompt + "10)"), std::string::npos) << shots[0][24];
   EXPECT_GE(services.clock().Peek() - start, 10.0);
-  EXPECT_TRUE(services.ReadHostFile('C', "tobrek.pak") == package);
+  // The script ends before the commit: the package copied out goes, as by Cancel.
+  EXPECT_TRUE(kept.Held("C:\\tobrek.pak") == package);
+  EXPECT_EQ(test::HostFiles(services, 'C'), std::vector<std::string>{"KV299.EXE"});
   EXPECT_TRUE(services.plainLines().empty());
 }
 

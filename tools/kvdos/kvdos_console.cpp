@@ -142,6 +142,8 @@ void EchoKeys() {
       }
     } else if (event.kind == InputEvent::Kind::kClick) {
       std::snprintf(line, sizeof line, "click row %d column %d", event.row, event.col);
+    } else if (event.kind == InputEvent::Kind::kPaste) {
+      std::snprintf(line, sizeof line, "paste \"%.80s\"", event.key.c_str());
     } else if (event.kind == InputEvent::Kind::kWheelUp || event.kind == InputEvent::Kind::kWheelDown) {
       std::snprintf(line, sizeof line, "wheel %s", event.kind == InputEvent::Kind::kWheelUp ? "up" : "down");
     } else {

@@ -10,6 +10,7 @@
 
 #include "platform/console/graphics_screen.h"
 #include "platform/console/text_screen.h"
+#include "platform/run_signals.h"
 #include "platform/service_point.h"
 
 namespace kv {
@@ -74,6 +75,7 @@ bool HeadlessConsole::ReachInput() {
 }
 
 InputEvent HeadlessConsole::Poll() {
+  EndIfSignalled();
   if (!ReachInput()) return {};
   ScriptStep& step = steps_.front();
   InputEvent event = step.input;
@@ -96,7 +98,7 @@ InputEvent HeadlessConsole::Wait() {
   SnapshotOfLastScreens();
   endSnapshotTaken_ = true;
   std::fputs("key script ended\n", stderr);
-  throw ProgramExit{3};
+  EndRunEarly(3, 0);
 }
 
 void HeadlessConsole::SnapshotOfLastScreens() {
@@ -153,6 +155,21 @@ void HeadlessConsole::Shutdown(const TextScreen& text) {
     GraphicsScreen none;
     Snapshot(text, none);
   }
+}
+
+std::vector<std::string> HeadlessConsole::LinesLeftShown(const TextScreen& text) const {
+  // The plain lines since the last clear of the plain screen, then the text screen
+  // without its blank rows at the bottom and its trailing blanks.
+  std::vector<std::string> lines(plainLines_.begin() + static_cast<std::ptrdiff_t>(plainClears_.empty() ? 0 : plainClears_.back()),
+                                 plainLines_.end());
+  if (!text.ModeSet()) return lines;
+  std::vector<std::string> rows = ScreenRows(text);
+  for (std::string& row : rows) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  lines.insert(lines.end(), rows.begin(), rows.end());
+  return lines;
 }
 
 std::vector<std::pair<std::string, std::string>> HeadlessConsole::InheritedSettings() {

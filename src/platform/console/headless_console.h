@@ -52,6 +52,10 @@ class HeadlessConsole final : public Console {
   }
   void AddKeys(std::string_view tokens);
   const std::vector<std::string>& PlainLines() const { return plainLines_; }
+  // What a terminal would be left showing once the program has ended: the plain
+  // lines since the last clear, then the rows of the text screen when a mode was set,
+  // without trailing blanks and the blank rows at the bottom.
+  std::vector<std::string> LinesLeftShown(const TextScreen& text) const;
   // One entry a clear of the plain screen: how many plain lines had come before it.
   const std::vector<std::size_t>& PlainClears() const { return plainClears_; }
   const std::vector<HeadlessSnapshot>& Snapshots() const { return snapshots_; }

@@ -9,6 +9,7 @@
 #include "platform/console/plain_output.h"
 #include "platform/console/text_screen.h"
 #include "platform/cp437.h"
+#include "platform/run_signals.h"
 
 namespace kv {
 
@@ -86,7 +87,9 @@ std::string Inkey() {
   return {};
 }
 
+// Every wait looks at the clock, so a signal ends the program here too.
 double TimeOfDay() {
+  EndIfSignalled();
   PresentScreens();
   return Sys().clock->Now();
 }
@@ -98,7 +101,10 @@ std::string DateText() {
   return text;
 }
 
-void IdleMoment() { Sys().clock->IdlePoll(); }
+void IdleMoment() {
+  EndIfSignalled();
+  Sys().clock->IdlePoll();
+}
 
 bool EnterGraphicsMode() {
   Services& s = Sys();

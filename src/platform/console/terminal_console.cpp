@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "platform/console/graphics_screen.h"
+#include "platform/console/terminal_colours.h"
 #include "platform/console/terminal_cursor.h"
 #include "platform/console/terminal_fit.h"
 #include "platform/console/terminal_keys.h"
 #include "platform/console/terminal_query.h"
 #include "platform/console/text_screen.h"
 #include "platform/cp437.h"
+#include "platform/run_signals.h"
 
 // curses.h defines these as macros, which clash with our own names.
 #undef Lines
@@ -51,7 +53,9 @@ char lastScreenText[TextScreen::kRows * (TextScreen::kCols * 3 + 2) + 1];
 volatile sig_atomic_t lastScreenLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
 // Every signal whose default action ends the program, so that none leaves the terminal
-// in our modes. Only those still at their default are taken: one the parent ignores
+// in our modes. SIGHUP, SIGINT and SIGTERM end the run at its next safe point
+// (run_signals.h), which has taken them first; they are here for a program that runs
+// without that. Only those still at their default are taken: one the parent ignores
 // (nohup) stays ignored, and one a tool watches (a sanitizer's) stays its.
 constexpr int kRestoredSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGABRT, SIGFPE,    SIGSEGV,
                                     SIGBUS,  SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,   SIGPOLL,
@@ -71,7 +75,7 @@ void WriteAll(const char* data, std::size_t size) {
   }
 }
 
-void RestoreOnSignal(int signalNumber) {
+void RestoreTerminalNow() {
   if (terminalTaken) {
     WriteAll(restoreSequence, restoreLength);
     if (shapeChanged) WriteAll(shapeRestoreSequence, shapeRestoreLength);
@@ -79,6 +83,10 @@ void RestoreOnSignal(int signalNumber) {
     WriteAll(lastScreenText, static_cast<std::size_t>(lastScreenLength));
     terminalTaken = 0;
   }
+}
+
+void RestoreOnSignal(int signalNumber) {
+  RestoreTerminalNow();
   // Delivered once the handler returns (the signal is blocked until then), so the
   // program ends with the signal's own status; a fault that comes back does the same.
   signal(signalNumber, SIG_DFL);
@@ -119,9 +127,14 @@ void AddRestoreCapability(const char* name) {
   restoreLength += size;
 }
 
+// Pasted text comes bracketed, so that it is typed into a field and never taken
+// for keys (a line end would press Next); every restore switches it off again.
+constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
+constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
+
 void PrepareSignalRestore() {
   restoreLength = 0;
-  static const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+  static const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?2004l";  // mouse, paste
   std::memcpy(restoreSequence, kMouseOff, sizeof kMouseOff - 1);
   restoreLength = sizeof kMouseOff - 1;
   // The cursor last: leaving the alternate screen may bring back its old mode.
@@ -151,7 +164,9 @@ std::string TerminalType() {
 
 std::string Refusal(const std::string& type, const std::string& reason) {
   return "cannot use this terminal (TERM=" + type + "): " + reason +
-         "; set KV_CONSOLE=headless to run without one";
+         ". Start it in a terminal that can show a screen (TERM=xterm-256color, linux, vt220, screen or "
+         "tmux-256color), or headless with the keys in a script: KV_CONSOLE=headless "
+         "KV_KEYS='Enter Enter Enter Enter Enter' takes the proposed choices (the README lists every key)";
 }
 
 // Throws, naming the terminal type and what it lacks, when its description is missing
@@ -212,11 +227,6 @@ std::string ReadableText(const TextScreen& text) {
   return out;
 }
 
-// --- Colours ------------------------------------------------------------------------
-// DOS colour order (blue before red) to the terminal's ANSI order.
-constexpr short kAnsiOfDos[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 long long MillisecondsNow() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -232,8 +242,10 @@ class TerminalConsoleImpl final : public TerminalConsole {
   ~TerminalConsoleImpl() override {
     if (started_ && !shutDown_) {
       endwin();
+      WriteOut(kBracketedPasteOff);
       RestoreCursorShape();
       terminalTaken = 0;
+      SetUrgentRestore(nullptr);
     }
     if (termInfo_) chafa_term_info_unref(termInfo_);
   }
@@ -274,6 +286,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
 
   InputEvent Poll() override {
     if (shutDown_) return {};
+    EndIfSignalled();
     Start();
     TakeResize();
     if (text_) Redraw(false);
@@ -307,8 +320,10 @@ class TerminalConsoleImpl final : public TerminalConsole {
     if (!started_) return;
     mousemask(0, nullptr);
     endwin();
+    WriteOut(kBracketedPasteOff);
     RestoreCursorShape();
     terminalTaken = 0;
+    SetUrgentRestore(nullptr);
     std::fflush(stdout);
     if (clearBeforeHeldLines_) ClearPlainTerminal(true);
     const std::string screen = text.ModeSet() ? ReadableText(text) : std::string();
@@ -339,7 +354,9 @@ class TerminalConsoleImpl final : public TerminalConsole {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    set_escdelay(25);
+    escapeWaitMs_ = terminal::EscapeWaitMs(std::getenv("ESCDELAY"));
+    set_escdelay(escapeWaitMs_);
+    DefineKeyVariants();
     // Press and release apart (no clicks made up of them), so that a control can act
     // on the release over it.
     mousemask(terminal::MouseEventsWanted(), nullptr);
@@ -350,52 +367,51 @@ class TerminalConsoleImpl final : public TerminalConsole {
     cursorShape_ = terminal::CursorShapeTracker(setShape_ != nullptr);
     PrepareShapeRestore(setShape_);
     terminalTaken = 1;
+    SetUrgentRestore(RestoreTerminalNow);
+    WriteOut(kBracketedPasteOn);
     DetectGraphics();
   }
 
-  void SetUpColours() {
-    if (!has_colors()) return;
-    start_color();
-    if (COLORS >= 16 && COLOR_PAIRS > 256) {
-      sixteenColours_ = true;
-      for (int background = 0; background < 16; ++background) {
-        for (int foreground = 0; foreground < 16; ++foreground) {
-          init_pair(static_cast<short>(1 + background * 16 + foreground), AnsiColour(foreground),
-                    AnsiColour(background));
-        }
-      }
-    } else if (COLOR_PAIRS >= 64) {
-      // Eight colours: the bright half shows in bold; pair 0 is fixed, so black on
-      // black, which shows nothing anyway, draws invisibly.
-      for (int background = 0; background < 8; ++background) {
-        for (int foreground = 0; foreground < 8; ++foreground) {
-          if (background == 0 && foreground == 0) continue;
-          init_pair(static_cast<short>(background * 8 + foreground), kAnsiOfDos[foreground], kAnsiOfDos[background]);
-        }
-      }
+  // The keys as other terminals send them, beside what the description lists. Where
+  // it names the same sequence for a key DOS has, that stays; for one DOS lacks
+  // (xterm's Find and Select are Home and End elsewhere) the variant wins.
+  static void DefineKeyVariants() {
+    for (const terminal::KeyVariant& variant : terminal::KeyVariants()) {
+      const int bound = key_defined(variant.sequence);
+      if (bound < 0) continue;  // a prefix of another key's, or one has it as prefix
+      if (bound > 0 && KeyOfCode(bound).kind != InputEvent::Kind::kNone) continue;
+      if (bound > 0) define_key(variant.sequence, 0);
+      define_key(variant.sequence, variant.cursesKey);
     }
-    coloursReady_ = true;
   }
 
-  static short AnsiColour(int dos) { return static_cast<short>(kAnsiOfDos[dos & 7] + (dos & 8)); }
+  void SetUpColours() {
+    const bool hasColours = has_colors();
+    if (hasColours) start_color();
+    const bool direct = tigetflag(const_cast<char*>("RGB")) > 0;
+    colourKind_ = terminal::ColourKindOf(hasColours && COLOR_PAIRS > 1, COLORS, direct);
+  }
 
-  void CellLook(std::uint8_t attribute, attr_t* attrs, short* pair) const {
-    const int foreground = attribute & 0x0F;
-    const int background = attribute >> 4 & 0x0F;
+  // The pair of a terminal look, made when first needed: the screen uses few of the
+  // combinations, and a terminal of eight colours has fewer pairs than there are.
+  // Pair 0 is the terminal's own colours, so it is never one of ours.
+  int PairOf(const terminal::TerminalLook& look) {
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+      if (pairs_[i].first == look.foreground && pairs_[i].second == look.background) return static_cast<int>(i) + 1;
+    }
+    const int next = static_cast<int>(pairs_.size()) + 1;
+    if (next >= COLOR_PAIRS) return 1;  // more than the screen ever shows at once
+    init_extended_pair(next, look.foreground, look.background);
+    pairs_.emplace_back(look.foreground, look.background);
+    return next;
+  }
+
+  void CellLook(std::uint8_t attribute, attr_t* attrs, int* pair) {
+    const terminal::TerminalLook look = terminal::LookOf(colourKind_, attribute);
     *attrs = A_NORMAL;
-    *pair = 0;
-    if (!coloursReady_) {
-      if (background != 0) *attrs |= A_REVERSE;
-      if (foreground & 8) *attrs |= A_BOLD;
-      return;
-    }
-    if (sixteenColours_) {
-      *pair = static_cast<short>(1 + background * 16 + foreground);
-      return;
-    }
-    if (foreground & 8) *attrs |= A_BOLD;
-    *pair = static_cast<short>((background & 7) * 8 + (foreground & 7));
-    if (*pair == 0) *attrs |= A_INVIS;
+    if (look.bold) *attrs |= A_BOLD;
+    if (look.reverse) *attrs |= A_REVERSE;
+    *pair = colourKind_ == terminal::ColourKind::kMonochrome ? 0 : PairOf(look);
   }
 
   // Once, when the terminal has just been taken over: what the terminal says it can
@@ -460,42 +476,88 @@ class TerminalConsoleImpl final : public TerminalConsole {
     if (code == KEY_MOUSE) {
       MEVENT mouse{};
       if (getmouse(&mouse) != OK) return {};
-      // The rows as the user sees them, one of them perhaps left out.
-      return terminal::FromMouse(static_cast<std::uint32_t>(mouse.bstate), rowMap_.ScreenRow(mouse.y), mouse.x);
+      return MouseAt(static_cast<std::uint32_t>(mouse.bstate), mouse.y, mouse.x);
+    }
+    return KeyOfCode(code);
+  }
+
+  // A key curses decoded. Codes past the standard ones are keys the description names
+  // itself (xterm's kRIT5), known by their names.
+  static InputEvent KeyOfCode(int code) {
+    if (code > KEY_MAX) {
+      const char* name = keyname(code);
+      return name ? terminal::FromModifiedKeyName(name) : InputEvent{};
     }
     return terminal::FromCursesKey(code);
   }
 
+  // A mouse report at terminal cell `y`, `x`: the rows as the user sees them (one of
+  // them perhaps left out), the screen perhaps centred.
+  InputEvent MouseAt(std::uint32_t state, int y, int x) const {
+    return terminal::FromMouse(state, rowMap_.ScreenRow(y - origin_.row), x - origin_.col);
+  }
+
+  // The next character within the wait after an Esc: false when none came (or a key
+  // curses decoded came, kept in `keyCode`).
+  bool NextAfterEscape(char32_t* next, std::optional<int>* keyCode, int waitMs) {
+    timeout(waitMs);
+    wint_t ch = 0;
+    const int result = get_wch(&ch);
+    nodelay(stdscr, TRUE);
+    if (result == KEY_CODE_YES) {
+      *keyCode = static_cast<int>(ch);
+      return false;
+    }
+    if (result != OK) return false;
+    *next = static_cast<char32_t>(ch);
+    return true;
+  }
+
   InputEvent Character(char32_t ch) {
     if (ch != 27) return terminal::FromCharacter(ch);
-    // What follows an Esc: Alt and a key, a terminal's late answer to the query at
-    // start (dropped whole), or keys of their own behind an Esc of its own. Whatever
-    // belongs together arrives at once, so a short wait tells them apart.
+    // What follows an Esc that curses did not decode: read to the end of its sequence,
+    // so that one the program does not know goes whole. Whatever belongs together
+    // arrives at once, so the wait tells a lone Esc from the start of a sequence.
     std::u32string after;
     std::optional<int> keyCode;  // a key curses decoded, behind the Esc
+    bool ended = false;
+    terminal::EscapeRead read;
     while (true) {
-      timeout(30);
-      wint_t next = 0;
-      const int result = get_wch(&next);
-      nodelay(stdscr, TRUE);
-      if (result == KEY_CODE_YES) {
-        keyCode = static_cast<int>(next);
+      read = terminal::ReadAfterEscape(after, ended);
+      if (read.kind != terminal::EscapeRead::Kind::kIncomplete) break;
+      char32_t next = 0;
+      if (NextAfterEscape(&next, &keyCode, escapeWaitMs_)) {
+        after += next;
+      } else {
+        ended = true;
+      }
+    }
+    // What the sequence left comes again, in its order: given back last first.
+    if (keyCode) ungetch(*keyCode);
+    for (std::size_t at = after.size(); at > read.used; --at) unget_wch(static_cast<wchar_t>(after[at - 1]));
+    switch (read.kind) {
+      case terminal::EscapeRead::Kind::kKey: return read.key;
+      case terminal::EscapeRead::Kind::kMouse: return MouseAt(read.mouseState, read.row, read.col);
+      case terminal::EscapeRead::Kind::kPasteStart: return ReadPaste();
+      default: return {};
+    }
+  }
+
+  // The text between the paste's start and end. A paste whose end never comes ends
+  // when the terminal has sent nothing for a while, with what came.
+  InputEvent ReadPaste() {
+    constexpr int kPasteGapMs = 500;
+    terminal::PasteReader paste;
+    while (true) {
+      char32_t next = 0;
+      std::optional<int> keyCode;
+      if (!NextAfterEscape(&next, &keyCode, kPasteGapMs)) {
+        if (keyCode) continue;  // a sequence in the text that curses took for a key
         break;
       }
-      if (result != OK) break;
-      after += static_cast<char32_t>(next);
-      const terminal::ReportMatch match = terminal::MatchTerminalReport(after);
-      if (match == terminal::ReportMatch::kComplete) return {};
-      if (match == terminal::ReportMatch::kNotAReport) break;
+      if (paste.Feed(next)) break;
     }
-    if (!keyCode && after.size() == 1) {
-      InputEvent alt = terminal::FromEscapeAnd(after[0]);
-      if (alt.kind != InputEvent::Kind::kNone) return alt;
-    }
-    // Given back last first, so that they come again in their order.
-    if (keyCode) ungetch(*keyCode);
-    for (auto at = after.rbegin(); at != after.rend(); ++at) unget_wch(static_cast<wchar_t>(*at));
-    return terminal::FromCharacter(ch);
+    return terminal::PasteEvent(paste.Text());
   }
 
   // While the terminal is too small the user sees a request to grow it, not the
@@ -580,12 +642,15 @@ class TerminalConsoleImpl final : public TerminalConsole {
       return;
     }
     const terminal::RowMap rows(LINES < TextScreen::kRows ? spare : std::nullopt);
-    if (showingSmallNotice_ || rows != rowMap_) {
+    const terminal::ScreenOrigin origin =
+        terminal::CentredOrigin(COLS, LINES, rows.LeftOut() ? TextScreen::kRows - 1 : TextScreen::kRows);
+    if (showingSmallNotice_ || rows != rowMap_ || origin != origin_) {
       // Every row moves, or comes back from under the request.
       showingSmallNotice_ = false;
       erase();
     }
     rowMap_ = rows;
+    origin_ = origin;
     DrawText(*text_);
   }
 
@@ -593,6 +658,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
     showingSmallNotice_ = true;
     noticeRows_ = rowsNeeded;
     rowMap_ = terminal::RowMap();
+    origin_ = {};
     erase();
     curs_set(0);
     attrset(A_NORMAL);
@@ -609,17 +675,17 @@ class TerminalConsoleImpl final : public TerminalConsole {
         const Cell cell = text.At(row, col);
         const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
         attr_t attrs = A_NORMAL;
-        short pair = 0;
+        int pair = 0;
         CellLook(cell.attr, &attrs, &pair);
         cchar_t shown{};
-        setcchar(&shown, glyph, attrs, pair, nullptr);
-        mvadd_wch(*shownAt, col, &shown);
+        setcchar(&shown, glyph, attrs, 0, &pair);
+        mvadd_wch(origin_.row + *shownAt, origin_.col + col, &shown);
       }
     }
     // A row that holds the visible cursor is never left out.
     const std::optional<int> cursorRow = rowMap_.TerminalRow(text.CursorRow() - 1);
     curs_set(text.CursorVisible() && cursorRow ? 1 : 0);
-    if (cursorRow) move(*cursorRow, text.CursorCol() - 1);
+    if (cursorRow) move(origin_.row + *cursorRow, origin_.col + text.CursorCol() - 1);
     refresh();
     // Behind curses' back, once curses has written all it holds.
     ShowCursorShape(text.Shape());
@@ -694,13 +760,15 @@ class TerminalConsoleImpl final : public TerminalConsole {
   bool started_ = false;
   bool shutDown_ = false;
   bool graphicsAvailable_ = true;
-  bool coloursReady_ = false;
-  bool sixteenColours_ = false;
   bool forceRedraw_ = false;
   bool showingGraphics_ = false;
   bool showingSmallNotice_ = false;
   int noticeRows_ = TextScreen::kRows;  // the size the request on the terminal asks for
   terminal::RowMap rowMap_;             // the rows as the terminal shows them now
+  terminal::ScreenOrigin origin_;       // where the screen's top left cell is on it
+  terminal::ColourKind colourKind_ = terminal::ColourKind::kMonochrome;
+  std::vector<std::pair<int, int>> pairs_;  // pair i + 1: foreground, background
+  int escapeWaitMs_ = 25;
   std::uint64_t textRevision_ = ~std::uint64_t{0};
   std::uint64_t rememberedRevision_ = ~std::uint64_t{0};
   std::uint64_t graphicsRevision_ = ~std::uint64_t{0};

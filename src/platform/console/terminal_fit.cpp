@@ -129,4 +129,11 @@ std::vector<std::string> GrowRequest(int cols, int rows, int neededRows) {
   return lines;
 }
 
+ScreenOrigin CentredOrigin(int cols, int rows, int rowsShown) {
+  ScreenOrigin origin;
+  if (rows > rowsShown) origin.row = (rows - rowsShown) / 2;
+  if (cols > TextScreen::kCols) origin.col = (cols - TextScreen::kCols) / 2;
+  return origin;
+}
+
 }  // namespace kv::terminal

@@ -50,6 +50,17 @@ class RowMap {
   std::optional<int> leftOut_;
 };
 
+// The terminal cell that shows the screen's top left cell: the screen (80 columns,
+// `rowsShown` rows) centred on a terminal of `cols` x `rows`, an odd cell left over to
+// the right and below; 0 where the terminal is no larger. Mouse reports go back
+// through the same offset.
+struct ScreenOrigin {
+  int row = 0;
+  int col = 0;
+  bool operator==(const ScreenOrigin&) const = default;
+};
+ScreenOrigin CentredOrigin(int cols, int rows, int rowsShown);
+
 // The request to grow a terminal of `cols` x `rows` to at least 80 x `neededRows`,
 // with the size it has now: three short lines where they fit, the words wrapped to
 // narrower terminals and cut to the width, and no more lines than the terminal has.

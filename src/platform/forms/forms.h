@@ -97,8 +97,15 @@ int Appearance(int index);
 // the cancel button; Ctrl-F4 and the close box run the close handler; Alt and a letter
 // (or the bare letter, outside the text box) act on the one control whose caption has
 // that access key, or only move the focus when several share it; Space turns a check
-// box over.
+// box over. Pasted text is typed into the focused text box (and dropped anywhere
+// else) up to kPastedTextLimit characters in the field.
 [[noreturn]] void RunEventLoop();
+
+// The longest field a paste fills: the longest directory the directory page takes, a
+// drive, its colon and a path of 49 characters (its deepest subdirectory,
+// \QUEUE\AFIXCTRL, then fills DOS's 64), with the backslash a field may end in. The
+// wizard holds this against its directory check.
+inline constexpr int kPastedTextLimit = 52;
 // Handles the events that are pending now, without waiting (for tests and tools);
 // returns false when none was pending.
 bool DispatchPendingEvents();

@@ -31,6 +31,16 @@ bool IsPrintable(char ch) {
   return code >= 32 && code != 127;
 }
 
+// A character typed into a text box at its cursor.
+void TypeInto(Control& box, char ch) {
+  if (box.overwrite && box.cursor < static_cast<int>(box.text.size())) {
+    box.text[box.cursor] = ch;
+  } else {
+    box.text.insert(box.text.begin() + box.cursor, ch);
+  }
+  ++box.cursor;
+}
+
 void SetFocus(Page& page, int index) {
   page.focus = index;
   if (index >= 0 && page.controls[index].kind == ControlKind::kTextBox) KeepCursorVisible(page.controls[index]);
@@ -176,12 +186,7 @@ bool ControlKey(Page& page, const Key& key) {
       } else if (key.ch == key::kBackspace) {
         if (control.cursor > 0) text.erase(static_cast<std::size_t>(--control.cursor), 1);
       } else if (IsPrintable(key.ch)) {
-        if (control.overwrite && control.cursor < len) {
-          text[control.cursor] = key.ch;
-        } else {
-          text.insert(text.begin() + control.cursor, key.ch);
-        }
-        ++control.cursor;
+        TypeInto(control, key.ch);
       } else {
         return false;
       }
@@ -236,6 +241,21 @@ void HandleKey(Page& page, const std::string& raw) {
   }
   const bool typing = page.focus >= 0 && page.controls[page.focus].kind == ControlKind::kTextBox;
   if (!typing && IsPrintable(key.ch)) AccessKey(page, key.ch);
+}
+
+// Pasted text, as if typed into the focused text box, until the field is full; line
+// ends and other control characters are no keys here.
+void HandlePaste(Page& page, const std::string& pasted) {
+  if (page.focus < 0 || page.controls[page.focus].kind != ControlKind::kTextBox) return;
+  Control& box = page.controls[page.focus];
+  for (const char ch : pasted) {
+    if (!IsPrintable(ch)) continue;
+    const bool grows = !box.overwrite || box.cursor >= static_cast<int>(box.text.size());
+    if (grows && static_cast<int>(box.text.size()) >= kPastedTextLimit) break;
+    TypeInto(box, ch);
+  }
+  KeepCursorVisible(box);
+  Redraw();
 }
 
 bool Inside(int row, int col, int top, int left, int height, int width) {
@@ -400,6 +420,7 @@ void Dispatch(const InputEvent& event) {
     case InputEvent::Kind::kRelease: HandleRelease(*page, event.row, event.col); break;
     case InputEvent::Kind::kWheelUp: HandleWheel(*page, event.row, event.col, -kWheelStep); break;
     case InputEvent::Kind::kWheelDown: HandleWheel(*page, event.row, event.col, kWheelStep); break;
+    case InputEvent::Kind::kPaste: HandlePaste(*page, event.key); break;
     case InputEvent::Kind::kNone: break;
   }
 }

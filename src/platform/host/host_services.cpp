@@ -22,6 +22,7 @@
 #include "platform/dos/power_cut.h"
 #include "platform/console/graphics_screen.h"
 #include "platform/console/screen_calls.h"
+#include "platform/run_signals.h"
 #include "platform/service_point.h"
 #include "platform/console/text_screen.h"
 #include "platform/cp437.h"
@@ -146,11 +147,14 @@ int RunWithHostServices(int argc, char** argv, const std::function<void()>& entr
                            &host->text, &host->graphics});
 
   int status = 0;
+  int endingSignal = 0;
   std::string message;
+  CatchEndingSignals();
   try {
     entry();
   } catch (const ProgramExit& exit) {
     status = exit.status;
+    endingSignal = exit.signal;
   } catch (const DosError& error) {
     message = Cp437GlyphsToUtf8(error.what());  // a DOS path, in the code page
     status = 2;
@@ -168,7 +172,20 @@ int RunWithHostServices(int argc, char** argv, const std::function<void()>& entr
     if (status == 0) status = 2;
   }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  // Headless, nobody sees the console: a failure the program explains in its own
+  // words is said on standard error as well, every line the console was left with.
+  if (status == 1) {
+    if (const auto* headless = dynamic_cast<const HeadlessConsole*>(host->console.get())) {
+      for (const std::string& line : headless->LinesLeftShown(host->text)) std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  }
   InstallServices(Services{});
+  ReleaseEndingSignals();
+  if (endingSignal != 0) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    RaiseWithDefault(endingSignal);
+  }
   return status;
 }
 

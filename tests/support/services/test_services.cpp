@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/run_signals.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/plain_output.h"
 #include "platform/dos/dos_host.h"
@@ -66,6 +67,7 @@ TestServices::TestServices(TestServicesOptions options) : impl_(std::make_unique
   forms::ResetForms();
   ResetRunState();
   DiscardPlainOutput();
+  SetEndBeforeCommit(nullptr);
   std::vector<DriveMapping> mappings;
   for (char letter : options.drives) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
