@@ -769,8 +769,14 @@ void RequireSameTree(const fs::path& a, const fs::path& b) {
 // after each file costs nothing), against the bare install of the same package, and
 // the same install with its flushes made no-ops, side by side on the work folder's
 // file system; `release` names it in the rows.
-std::vector<Row> FlushRowsOf(const Programs& programs, const std::string& release, const fs::path& exe,
-                             const fs::path& folder, int runs) {
+struct FlushRun {
+  std::vector<Row> rows;  // the install's wall, its CPU, the cost of its flushes
+  double extraCpuSeconds = 0;  // the install's CPU over the bare install's
+  std::int64_t copiedBytes = 0;  // the package copied out and the files installed
+};
+
+FlushRun FlushRowsOf(const Programs& programs, const std::string& release, const fs::path& exe,
+                     const fs::path& folder, int runs) {
   const fs::path drive = folder / "drive";
   const fs::path setup = drive / "KV299.EXE";
   const fs::path log = folder / "cuts.log";
@@ -832,6 +838,9 @@ std::vector<Row> FlushRowsOf(const Programs& programs, const std::string& releas
                                std::to_string(i + 1) + " is \"" + theirs + "\", the setup's \"" + ours + "\"");
   }
   RequireSameTree(folder / "setup-tree", drive / "KV");
+  FlushRun result;
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "setup-tree"))
+    if (entry.is_regular_file()) result.copiedBytes += static_cast<std::int64_t>(entry.file_size());
   fs::remove_all(folder / "setup-tree");
   // And the shim takes the flushes of the install without them.
   fresh();
@@ -862,7 +871,9 @@ std::vector<Row> FlushRowsOf(const Programs& programs, const std::string& releas
                                        "so these rows do not show what they cost on a disk"
                                      : "on " + fileSystem + " (disk-backed)";
   const std::int64_t packageBytes = static_cast<std::int64_t>(fs::file_size(exe)) - (kPackageStartInExe - 1);
-  std::vector<Row> rows;
+  result.copiedBytes += packageBytes;
+  result.extraCpuSeconds = times.CpuMedianOf(0) - times.CpuMedianOf(1);
+  std::vector<Row>& rows = result.rows;
   Row wall;
   wall.measure = "whole install of " + release + " on disk, against the bare install";
   wall.ours = Seconds(times.MedianOf(0));
@@ -884,9 +895,20 @@ std::vector<Row> FlushRowsOf(const Programs& programs, const std::string& releas
   rows.push_back(wall);
   Row cpu = CpuRow("CPU of that install against the bare install", times, 0, 1, "bare install", 1.10, "<= 1.10");
   cpu.note = "Processor time (user and system, the mailer's run included in both) of the same runs: the install "
-             "takes " + Seconds(std::max(0.0, times.CpuMedianOf(0) - times.CpuMedianOf(1))) +
+             "takes " + Seconds(std::max(0.0, result.extraCpuSeconds)) +
              " more than the bare install; without the flushes, " + TwoPlaces(times.CpuRatio(2, 3)) +
-             " times its CPU (" + Seconds(times.CpuMedianOf(2)) + " against " + Seconds(times.CpuMedianOf(3)) + ").";
+             " times its CPU (" + Seconds(times.CpuMedianOf(2)) + " against " + Seconds(times.CpuMedianOf(3)) + ")" +
+             (times.CpuRatio(2, 3) >= times.CpuRatio(0, 1) ? ", so the flushes are not what makes the difference."
+                                                            : ".");
+  if (!cpu.Met() || !wall.Met()) {
+    cpu.note += " What the bare install does not do, and the setup does: the DOS layer resolves every DOS path "
+                "level by level beneath the drive's root, reading each folder for the name in any case and "
+                "checking each level for links (strace shows stats, folder opens and reads and readlinks by the "
+                "thousand, most of the setup's system time), where the bare install makes a few calls a file; "
+                "the setup draws its pages, the logo and the status of each file on the headless screen; it "
+                "reads the header and the checksum list afresh for each file; and it moves each 8192-byte "
+                "block through the DOS layer's calls.";
+  }
   rows.push_back(cpu);
   Row cost;
   cost.measure = "cost of the flushes on that install";
@@ -904,19 +926,28 @@ std::vector<Row> FlushRowsOf(const Programs& programs, const std::string& releas
               " times its wall time without them. In a terminal the pause of about a second after each file "
               "hides them.";
   rows.push_back(cost);
-  return rows;
+  return result;
 }
 
 std::vector<Row> FlushRows(const Programs& programs, const fs::path& folder, int runs) {
   Say("whole installs on the disk with their flushes, against the bare install");
   FreshFolder(folder);
   const fs::path bigExe = BigReleaseExe(programs, folder);
-  std::vector<Row> rows;
-  for (Row& row : FlushRowsOf(programs, "the sample release", programs.sampleExe, folder / "sample", runs))
-    rows.push_back(std::move(row));
-  for (Row& row : FlushRowsOf(programs, "a 256 MiB release", bigExe, folder / "big", runs))
-    rows.push_back(std::move(row));
+  const FlushRun sample = FlushRowsOf(programs, "the sample release", programs.sampleExe, folder / "sample", runs);
+  FlushRun big = FlushRowsOf(programs, "a 256 MiB release", bigExe, folder / "big", runs);
   RemoveFile(bigExe);
+  // What grows with the bytes: the large install's extra CPU beyond the small one's.
+  const double growing = big.extraCpuSeconds - sample.extraCpuSeconds;
+  const double blocks = static_cast<double>(big.copiedBytes - sample.copiedBytes) / 8192;
+  if (growing > 0 && blocks > 0) {
+    big.rows[1].note += " Of its " + Seconds(big.extraCpuSeconds) + " more, about " +
+                        Seconds(std::max(0.0, sample.extraCpuSeconds)) + " is what the sample install takes more "
+                        "too (the part that does not grow with the package); the rest, " + Seconds(growing) +
+                        ", grows with the bytes: about " + Seconds(growing / blocks) + " for each 8192-byte block "
+                        "of the copy out of KV299.EXE and of the copy of the files.";
+  }
+  std::vector<Row> rows = sample.rows;
+  for (Row& row : big.rows) rows.push_back(std::move(row));
   return rows;
 }
 
