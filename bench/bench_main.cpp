@@ -7,7 +7,7 @@
 //
 //   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] [--keep]
 //
-// The inputs (some 1.5 GB) are made in the work folder, on the drive whose speed is
+// The inputs (some 2 GB) are made in the work folder, on the drive whose speed is
 // measured, and removed at the end unless --keep is given.
 #include <linux/magic.h>
 #include <sys/vfs.h>

@@ -9,7 +9,7 @@
 #
 #   scripts/bench.sh [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] [--keep]
 #
-# Its inputs, some 1.5 GB, are made in build/bench/work and removed at the end
+# Its inputs, some 2 GB, are made in build/bench/work and removed at the end
 # (--keep keeps them). Not part of the tests. The build is the preset bench; JOBS sets
 # the number of build jobs (default: one a processor).
 set -euo pipefail
