@@ -1,16 +1,20 @@
 // The setup program measured against references on this machine, side by side in
 // every run: the copy out of the setup executable and the extraction of every entry
 // against cat, the GIF decoder against giflib, the program's size, and the peak
-// memory of a whole install of a small and of a 256 MiB release, and what the drive
-// lock and the made-anew creates add to such an install.
+// memory of a whole install of a small and of a 256 MiB release, what the drive
+// lock and the made-anew creates add to such an install, and such installs on the
+// disk, with their flushes, against a bare install that makes the same ones.
 //
-//   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks] [--keep]
+//   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] [--keep]
 //
-// The inputs (some 1.5 GB) are made in the work folder, on the drive whose speed is
+// The inputs (some 2 GB) are made in the work folder, on the drive whose speed is
 // measured, and removed at the end unless --keep is given.
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -47,7 +51,7 @@ constexpr const char* kInstallKeys = "wait:12 Space Enter Enter Enter Enter Ente
 struct Options {
   fs::path work = KV_BENCH_BINARY_DIR "/work";
   int runs = 5;
-  std::set<std::string> rows = {"selfx", "extract", "gif", "size", "memory", "locks"};
+  std::set<std::string> rows = {"selfx", "extract", "gif", "size", "memory", "locks", "flush"};
   bool keep = false;
 };
 
@@ -58,6 +62,8 @@ struct Programs {
   fs::path extractAll = KV_BENCH_EXTRACT_ALL;
   fs::path bareCopy = KV_BENCH_BARE_COPY;
   fs::path createCost = KV_BENCH_CREATE_COST;
+  fs::path bareInstall = KV_BENCH_BARE_INSTALL;
+  fs::path noFlush = KV_BENCH_NO_FLUSH;
   fs::path sampleExe = KV_BENCH_BINARY_DIR "/release/KV299.EXE";
   fs::path sampleManifest = KV_BENCH_BINARY_DIR "/release/manifest.txt";
   fs::path samplePackage = KV_BENCH_BINARY_DIR "/release/tobrek.pak";
@@ -703,6 +709,248 @@ std::vector<Row> LockRows(const Programs& programs, const fs::path& folder, int 
   return rows;
 }
 
+// ---- Whole installs on the disk, with their flushes ----------------------------
+
+// The file system `folder` lies on, and whether it keeps its files in memory only,
+// where a flush has nothing to write.
+std::pair<std::string, bool> FileSystemOf(const fs::path& folder) {
+  struct statfs info {};
+  if (::statfs(folder.c_str(), &info) != 0) throw std::runtime_error(folder.string() + ": cannot statfs it");
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case TMPFS_MAGIC: return {"tmpfs", true};
+    case RAMFS_MAGIC: return {"ramfs", true};
+    case EXT4_SUPER_MAGIC: return {"ext4", false};  // ext2 and ext3 share the magic
+    case XFS_SUPER_MAGIC: return {"XFS", false};
+    case BTRFS_SUPER_MAGIC: return {"Btrfs", false};
+    case OVERLAYFS_SUPER_MAGIC: return {"overlayfs (its upper layer unchecked)", false};
+    default: break;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "file system 0x%lX", static_cast<unsigned long>(info.f_type));
+  return {text, false};
+}
+
+// The lines of a KV_CUT_LOG or a bare install's trace that fix what a run changes and
+// flushes and in which order, up to the start of the mailer: the writes go, as the DOS
+// layer's buffer decides how many there are. DOS names ignore case.
+std::vector<std::string> ChangesAndFlushes(const fs::path& log) {
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("write\t", 0) == 0) continue;
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    lines.push_back(line);
+    if (line.rfind("START\t", 0) == 0) break;
+  }
+  return lines;
+}
+
+int CountFlushes(const fs::path& log) {
+  std::ifstream in(log);
+  int flushes = 0;
+  for (std::string line; std::getline(in, line);)
+    flushes += line.rfind("commit\t", 0) == 0 || line.rfind("commitdir\t", 0) == 0 ? 1 : 0;
+  return flushes;
+}
+
+// Every file under `a` is under `b` with the same bytes, and nothing more.
+void RequireSameTree(const fs::path& a, const fs::path& b) {
+  std::set<fs::path> inA, inB;
+  for (const auto& entry : fs::recursive_directory_iterator(a)) inA.insert(fs::relative(entry.path(), a));
+  for (const auto& entry : fs::recursive_directory_iterator(b)) inB.insert(fs::relative(entry.path(), b));
+  if (inA != inB) throw std::runtime_error(a.string() + " and " + b.string() + " hold different names");
+  for (const fs::path& name : inA) {
+    if (fs::is_regular_file(a / name) && !SameBytes(a / name, b / name))
+      throw std::runtime_error((b / name).string() + ": not the bytes of " + (a / name).string());
+  }
+}
+
+// A fresh install of `exe` into C:\KV, headless on the virtual clock (so the pause
+// after each file costs nothing), against the bare install of the same package, and
+// the same install with its flushes made no-ops, side by side on the work folder's
+// file system; `release` names it in the rows.
+struct FlushRun {
+  std::vector<Row> rows;  // the install's wall, its CPU, the cost of its flushes
+  double extraCpuSeconds = 0;  // the install's CPU over the bare install's
+  std::int64_t copiedBytes = 0;  // the package copied out and the files installed
+};
+
+FlushRun FlushRowsOf(const Programs& programs, const std::string& release, const fs::path& exe,
+                     const fs::path& folder, int runs) {
+  const fs::path drive = folder / "drive";
+  const fs::path setup = drive / "KV299.EXE";
+  const fs::path log = folder / "cuts.log";
+  FreshFolder(folder);
+  const auto [fileSystem, inMemory] = FileSystemOf(folder);
+  // The program in the drive as a link to one copy on its file system, so that no run
+  // waits for 256 MiB of it to be written back.
+  fs::path program = exe;
+  std::error_code linkError;
+  fs::create_hard_link(program, folder / "linked", linkError);
+  if (linkError) {
+    program = folder / "KV299.EXE";
+    fs::copy_file(exe, program);
+  }
+  RemoveFile(folder / "linked");
+  const auto fresh = [&] {
+    FreshFolder(drive);
+    fs::create_hard_link(program, setup);
+  };
+  const auto installEnv = [&] {
+    auto env = HeadlessOn(drive);
+    env.emplace_back("KV_KEYS", kInstallKeys);
+    return env;
+  };
+  const auto withoutFlushes = [&](std::vector<std::pair<std::string, std::string>> env) {
+    env.emplace_back("LD_PRELOAD", programs.noFlush.string());
+    return env;
+  };
+  const auto install = [&](std::vector<std::pair<std::string, std::string>> env) {
+    return [&, env] { return RunChildOk({{setup.string()}, drive, env, folder / "install.out", folder / "install.err"}); };
+  };
+  const auto bare = [&](std::vector<std::pair<std::string, std::string>> env, std::vector<std::string> options) {
+    std::vector<std::string> argv = {programs.bareInstall.string(), "--start"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (const fs::path& arg : {setup, drive}) argv.push_back(arg.string());
+    argv.emplace_back("KV");
+    return [&, env, argv] { return RunChildOk({argv, drive, env, folder / "bare.out", folder / "bare.err"}); };
+  };
+
+  // Untimed: the setup's changes and flushes, and the bare install's, are the same in
+  // the same order, and so are the trees they leave (the mailer's settings included).
+  fresh();
+  auto counted = installEnv();
+  counted.emplace_back("KV_CUT_AFTER", "count");
+  counted.emplace_back("KV_CUT_LOG", log.string());
+  RemoveFile(log);
+  install(counted)();
+  const std::vector<std::string> setupLines = ChangesAndFlushes(log);
+  const int flushes = CountFlushes(log);
+  fs::rename(drive / "KV", folder / "setup-tree");
+  fresh();
+  bare(HeadlessOn(drive), {"--trace", (folder / "bare.trace").string()})();
+  const std::vector<std::string> bareLines = ChangesAndFlushes(folder / "bare.trace");
+  for (std::size_t i = 0; i < std::max(setupLines.size(), bareLines.size()); ++i) {
+    const std::string ours = i < setupLines.size() ? setupLines[i] : "(nothing)";
+    const std::string theirs = i < bareLines.size() ? bareLines[i] : "(nothing)";
+    if (ours != theirs)
+      throw std::runtime_error("the bare install does not change and flush as the setup does: line " +
+                               std::to_string(i + 1) + " is \"" + theirs + "\", the setup's \"" + ours + "\"");
+  }
+  RequireSameTree(folder / "setup-tree", drive / "KV");
+  FlushRun result;
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "setup-tree"))
+    if (entry.is_regular_file()) result.copiedBytes += static_cast<std::int64_t>(entry.file_size());
+  fs::remove_all(folder / "setup-tree");
+  // And the shim takes the flushes of the install without them.
+  fresh();
+  auto shimmed = withoutFlushes(installEnv());
+  shimmed.emplace_back("NO_FLUSH_SHIM_LOG", (folder / "shim.log").string());
+  RemoveFile(folder / "shim.log");
+  install(shimmed)();
+  const int shimCalls = static_cast<int>(std::count(std::istreambuf_iterator<char>(std::ifstream(folder / "shim.log").rdbuf()),
+                                                    std::istreambuf_iterator<char>(), '\n'));
+  if (shimCalls < flushes)
+    throw std::runtime_error("the no-flush shim took " + std::to_string(shimCalls) + " calls of an install that makes " +
+                             std::to_string(flushes) + " flushes");
+  fresh();
+  SettleDisk(folder);
+
+  const SideBySide times = RunSideBySide(
+      runs, {install(installEnv()), bare(HeadlessOn(drive), {}), install(withoutFlushes(installEnv())),
+             bare(withoutFlushes(HeadlessOn(drive)), {})},
+      [&] {
+        if (!fs::exists(drive / "KV" / "korvane.prm"))
+          throw std::runtime_error(drive.string() + ": the install did not reach the mailer's start");
+        fresh();
+        SettleDisk(folder);
+      });
+  fs::remove_all(folder);
+
+  const std::string where = inMemory ? "on " + fileSystem + ", NOT disk-backed: the flushes have nothing to write here, "
+                                       "so these rows do not show what they cost on a disk"
+                                     : "on " + fileSystem + " (disk-backed)";
+  const std::int64_t packageBytes = static_cast<std::int64_t>(fs::file_size(exe)) - (kPackageStartInExe - 1);
+  result.copiedBytes += packageBytes;
+  result.extraCpuSeconds = times.CpuMedianOf(0) - times.CpuMedianOf(1);
+  std::vector<Row>& rows = result.rows;
+  Row wall;
+  wall.measure = "whole install of " + release + " on disk, against the bare install";
+  wall.ours = Seconds(times.MedianOf(0));
+  wall.reference = Seconds(times.MedianOf(1)) + " (bare install)";
+  wall.ratio = times.Ratio(0, 1);
+  wall.goal = 1.10;
+  wall.goalText = "<= 1.10";
+  wall.note = "A fresh headless install of KV299.EXE (a package of " + Grouped(packageBytes) +
+              " bytes) into C:\\KV of a drive in the work folder, " + where + ", with the keys \"" +
+              kInstallKeys + "\" on the virtual clock (the pause after each file costs nothing), to the start of "
+              "the mailer, which runs in both; against bench/bare_install_run.cpp, which makes the same creates, "
+              "renames, deletes, folders and " + std::to_string(flushes) + " flushes (fdatasync of each file, "
+              "fsync of the folders) in the same order, as the setup's KV_CUT_LOG shows (checked before the runs, "
+              "and the trees left compared byte for byte), copies the same 8192-byte blocks through 64 KiB "
+              "buffers, takes the same checksums, reads the header once and starts the same mailer, with "
+              "nothing else. Without the flushes the install takes " + TwoPlaces(times.Ratio(2, 3)) +
+              " times the wall time of the bare install without them (" + Seconds(times.MedianOf(2)) + " against " +
+              Seconds(times.MedianOf(3)) + ").";
+  rows.push_back(wall);
+  Row cpu = CpuRow("CPU of that install against the bare install", times, 0, 1, "bare install", 1.10, "<= 1.10");
+  cpu.note = "Processor time (user and system, the mailer's run included in both) of the same runs: the install "
+             "takes " + Seconds(std::max(0.0, result.extraCpuSeconds)) +
+             " more than the bare install; without the flushes, " + TwoPlaces(times.CpuRatio(2, 3)) +
+             " times its CPU (" + Seconds(times.CpuMedianOf(2)) + " against " + Seconds(times.CpuMedianOf(3)) + ")" +
+             (times.CpuRatio(2, 3) >= times.CpuRatio(0, 1) ? ", so the flushes are not what makes the difference."
+                                                            : ".");
+  if (!cpu.Met() || !wall.Met()) {
+    cpu.note += " What the bare install does not do, and the setup does: the DOS layer resolves every DOS path "
+                "level by level beneath the drive's root, reading each folder for the name in any case and "
+                "checking each level for links (strace shows stats, folder opens and reads and readlinks by the "
+                "thousand, most of the setup's system time), where the bare install makes a few calls a file; "
+                "the setup draws its pages, the logo and the status of each file on the headless screen; it "
+                "reads the header and the checksum list afresh for each file; and it moves each 8192-byte "
+                "block through the DOS layer's calls.";
+  }
+  rows.push_back(cpu);
+  Row cost;
+  cost.measure = "cost of the flushes on that install";
+  cost.ours = Seconds(times.MedianOf(0));
+  cost.reference = Seconds(times.MedianOf(2)) + " (no flushes)";
+  cost.ratio = times.Ratio(0, 2);
+  cost.reportOnly = true;
+  cost.goalText = "none";
+  const double perFlush = std::max(0.0, times.MedianOf(0) - times.MedianOf(2)) / std::max(1, flushes);
+  cost.note = "Wall time of the install against the same install with fsync, fdatasync, syncfs, sync and "
+              "sync_file_range made no-ops by a library the bench preloads (bench/no_flush_shim.cpp; it took " +
+              std::to_string(shimCalls) + " calls in a run): about " + Seconds(perFlush) + " a flush for its " +
+              std::to_string(flushes) + " flushes; processor time " + TwoPlaces(times.CpuRatio(0, 2)) +
+              " times. The bare install's flushes cost it " + TwoPlaces(times.Ratio(1, 3)) +
+              " times its wall time without them. In a terminal the pause of about a second after each file "
+              "hides them.";
+  rows.push_back(cost);
+  return result;
+}
+
+std::vector<Row> FlushRows(const Programs& programs, const fs::path& folder, int runs) {
+  Say("whole installs on the disk with their flushes, against the bare install");
+  FreshFolder(folder);
+  const fs::path bigExe = BigReleaseExe(programs, folder);
+  const FlushRun sample = FlushRowsOf(programs, "the sample release", programs.sampleExe, folder / "sample", runs);
+  FlushRun big = FlushRowsOf(programs, "a 256 MiB release", bigExe, folder / "big", runs);
+  RemoveFile(bigExe);
+  // What grows with the bytes: the large install's extra CPU beyond the small one's.
+  const double growing = big.extraCpuSeconds - sample.extraCpuSeconds;
+  const double blocks = static_cast<double>(big.copiedBytes - sample.copiedBytes) / 8192;
+  if (growing > 0 && blocks > 0) {
+    big.rows[1].note += " Of its " + Seconds(big.extraCpuSeconds) + " more, about " +
+                        Seconds(std::max(0.0, sample.extraCpuSeconds)) + " is what the sample install takes more "
+                        "too (the part that does not grow with the package); the rest, " + Seconds(growing) +
+                        ", grows with the bytes: about " + Seconds(growing / blocks) + " for each 8192-byte block "
+                        "of the copy out of KV299.EXE and of the copy of the files.";
+  }
+  std::vector<Row> rows = sample.rows;
+  for (Row& row : big.rows) rows.push_back(std::move(row));
+  return rows;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -719,7 +967,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--keep") {
       options.keep = true;
     } else {
-      throw std::invalid_argument("usage: kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks] "
+      throw std::invalid_argument("usage: kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] "
                                   "[--keep]; not understood: " + arg);
     }
   }
@@ -755,6 +1003,9 @@ int Run(int argc, char** argv) {
   }
   if (options.rows.count("locks")) {
     for (Row& row : LockRows(programs, work / "locks", options.runs)) rows.push_back(std::move(row));
+  }
+  if (options.rows.count("flush")) {
+    for (Row& row : FlushRows(programs, work / "flush", options.runs)) rows.push_back(std::move(row));
   }
   PrintTable(rows, options.runs);
   if (!options.keep) fs::remove_all(work);

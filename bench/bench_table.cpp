@@ -51,7 +51,7 @@ void PrintTable(const std::vector<Row>& rows, int runs) {
   for (const Row& row : rows) {
     char ratio[16];
     std::snprintf(ratio, sizeof ratio, "%.2f", row.ratio);
-    std::string met = row.Met() ? "yes" : "NO";
+    std::string met = row.reportOnly ? "-" : row.Met() ? "yes" : "NO";
     if (!row.note.empty()) met += " [" + std::to_string(++notes) + "]";
     line(row.measure, row.ours, row.reference, ratio, row.goalText, met);
   }

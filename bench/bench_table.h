@@ -15,8 +15,9 @@ struct Row {
   bool strictBelow = false;
   std::string goalText;
   std::string note;  // why a goal is not met, or what the figure means; printed below
+  bool reportOnly = false;  // a figure with no goal: always met, shown as such
 
-  bool Met() const { return strictBelow ? ratio < goal : ratio <= goal; }
+  bool Met() const { return reportOnly || (strictBelow ? ratio < goal : ratio <= goal); }
 };
 
 // The median of `values` (the mean of the middle two for an even count).
