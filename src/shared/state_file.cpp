@@ -1,6 +1,7 @@
 #include "shared/state_file.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -109,10 +110,35 @@ std::string TargetDirFault(const std::string& line) {
   throw StateFileFault(WorkFilePath(work_file::kDecisionRecord) + ": " + what);
 }
 
-// One value a line, in the form of the StateFile's number lines.
+constexpr std::size_t kDigestDigits = 16;
+
+// One value a line, in the form of the StateFile's number lines, then the digest.
 void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& decisions) {
   files.WriteText(file, StateNumberLine(decisions.prepareDirectory ? 1 : 0), true);
   files.WriteText(file, StateNumberLine(decisions.removeStaleFiles ? 1 : 0), true);
+  if (decisions.packageDigest) {
+    char digits[kDigestDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(*decisions.packageDigest));
+    files.WriteText(file, digits, true);
+  }
+}
+
+// 16 hexadecimal digits, as WriteDecisionLines writes them; nullopt for anything else.
+std::optional<std::uint64_t> ParseDigestLine(std::string_view line) {
+  if (line.size() != kDigestDigits) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : line) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
 }
 
 // Writes `path` through `write`; a write that fails half-way leaves no file.
@@ -171,7 +197,9 @@ std::optional<RunDecisions> ReadRunDecisions() {
   } catch (const DosError& error) {
     RecordFault("the file cannot be read: " + error.reason() + ".");
   }
-  if (lines.size() != 2) RecordFault("the file has " + std::to_string(lines.size()) + " lines, not 2.");
+  if (lines.size() != 2 && lines.size() != 3) {
+    RecordFault("the file has " + std::to_string(lines.size()) + " lines, not 2 or 3.");
+  }
   RunDecisions decisions;
   bool* const values[] = {&decisions.prepareDirectory, &decisions.removeStaleFiles};
   for (std::size_t i = 0; i < 2; ++i) {
@@ -180,6 +208,12 @@ std::optional<RunDecisions> ReadRunDecisions() {
       RecordFault("line " + std::to_string(i + 1) + " is not 0 or 1: \"" + lines[i] + "\".");
     }
     *values[i] = *value == 1;
+  }
+  if (lines.size() == 3) {
+    decisions.packageDigest = ParseDigestLine(lines[2]);
+    if (!decisions.packageDigest) {
+      RecordFault("line 3 is not a package digest of 16 hexadecimal digits: \"" + lines[2] + "\".");
+    }
   }
   return decisions;
 }

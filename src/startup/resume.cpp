@@ -76,7 +76,7 @@ void RequireDeletableStateFile() {
 // release-file error, and the StateFile stays for a start that has it.
 void RequireUsablePackage() {
   try {
-    VerifyPackageFile(PackagePath);
+    PackageDigest = VerifyPackageFile(PackagePath);
     return;
   } catch (const PackageFault&) {
     if (!Sys().files->Exists(work_file::kSetupExecutable)) throw;
@@ -101,6 +101,9 @@ void ResumeFromStateFile() {
   const SetupState state = ReadUsableStateFile();
   const std::optional<RunDecisions> decisions = ReadUsableDecisions();
   RequireDeletableStateFile();
+  // The package the interrupted run checked, whatever the program's stamp says: its
+  // files are the ones half installed. A record without a digest leaves the stamp's.
+  if (decisions && decisions->packageDigest) PackageDigest = decisions->packageDigest;
   try {
     RequireUsablePackage();
     DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));

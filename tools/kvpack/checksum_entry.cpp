@@ -90,4 +90,22 @@ std::optional<std::string> FindChecksumFault(const OpenedPackage& package) {
   return std::nullopt;
 }
 
+std::uint64_t HeaderAndListDigestOf(const OpenedPackage& package) {
+  const int fd = ::open(package.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw PackError(package.path.string() + ": cannot open: " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::string header;
+  ReadRange(fd, package.path, package.start, kPackageHeaderSize, nullptr, &header);
+  std::string list;
+  const std::vector<PackageEntry>& entries = package.check.entries;
+  if (const std::optional<std::size_t> index = FindChecksumList(entries);
+      !package.check.fault && index && !ChecksumListSizeFault(entries, *index)) {
+    ReadRange(fd, package.path, package.start + entries[*index].offset - 1, entries[*index].size, nullptr, &list);
+  }
+  return HeaderAndListDigest(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()), list);
+}
+
 }  // namespace kv::pack

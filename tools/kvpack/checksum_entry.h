@@ -2,6 +2,7 @@
 // The checksum list kvpack adds to every package it builds (package/checksum_list.h),
 // and its check in kvpack verify.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,5 +23,10 @@ std::string NoRoomForChecksumList(const std::string& limit);
 // sound: the list broken, or the first entry whose bytes do not match it, by name.
 // Nothing when it holds or when the package has no list.
 std::optional<std::string> FindChecksumFault(const OpenedPackage& package);
+
+// The digest of the package's header and checksum list as the setup program takes
+// it (HeaderAndListDigest): the header's 3142 bytes, then the list's when the header
+// is sound and names a list of the size its entries make, nothing of it otherwise.
+std::uint64_t HeaderAndListDigestOf(const OpenedPackage& package);
 
 }  // namespace kv::pack

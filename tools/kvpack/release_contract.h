@@ -117,8 +117,9 @@ struct ContractFinding {
 // Every fault and warning of `entries`, in entry order, then the missing entries.
 // `release` names the whole (the manifest or the package file) where no entry does.
 // Faults: a component digit other than 0 to 3, a required entry or a warning text
-// missing, a logo the setup program would refuse at start-up, a component entry named
-// like a subdirectory or a work file. Warnings: a logo larger than the screen, two
+// missing, a logo the setup program would refuse at start-up, a first entry of
+// component 1 to 3 (which the setup never installs), a component entry named like a
+// subdirectory or a work file. Warnings: a logo larger than the screen, two
 // entries that share a file name in different components. An unknown entry of
 // component 0 with a valid name is accepted: the setup program never extracts it.
 std::vector<ContractFinding> CheckReleaseContract(std::string_view release, const std::vector<ReleaseEntry>& entries);
