@@ -14,6 +14,7 @@
 #include "install/directory_preparation.h"
 #include "kvpack/release_contract.h"
 #include "kvpack/setup_program_check.h"
+#include "support/program_stamp.h"
 #include "support/packages/package_builder.h"
 #include "release_fixture.h"
 #include "splash/gif_decoder.h"
@@ -352,7 +353,8 @@ TEST_F(SetupExecutable, TheBuiltSetupProgramCarriesTheMarkAndOtherProgramsDoNot)
 }
 
 TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
-  WriteFile(root() / "other-version", WithMarkVersion(MarkedProgram(), 2));
+  WriteFile(root() / "other-version", WithMarkVersion(MarkedProgram(), 3));
+  WriteFile(root() / "first-version", WithMarkVersion(MarkedProgram(), 1));
   WriteFile(root() / "past-its-bytes", WithSectionTableAt(MarkedProgram(), 1u << 30));
   WriteFile(root() / "script.sh", "#!/bin/sh\nexit 0\n");
   WriteFile(root() / "empty", "");
@@ -369,7 +371,8 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
       {"rel.pak", "rel.pak: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"script.sh", "script.sh: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"empty", "empty: not the setup program (kvsetup): it is no 64-bit ELF program"},
-      {"other-version", "other-version: a setup program of mark version 2, which this kvpack (version 1) does not know"},
+      {"other-version", "other-version: a setup program of mark version 3, which this kvpack (version 2) does not know"},
+      {"first-version", "first-version: a setup program of mark version 1, which this kvpack (version 2) does not know"},
       {"past-its-bytes", "past-its-bytes: not the setup program (kvsetup): its ELF headers reach past its"},
       {"wrapping", "wrapping: not the setup program (kvsetup): its ELF headers reach past its"},
       {"cut", "cut: not the setup program (kvsetup): its ELF headers reach past its 200 bytes"},
@@ -445,7 +448,9 @@ TEST_F(SetupExecutable, TheSetupProgramMustStayBelow800000Bytes) {
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string exe = ReadFile(root() / "KV299.EXE");
     EXPECT_EQ(exe.size(), 799999 + package_.size());
-    EXPECT_EQ(exe.substr(0, size), program);
+    // The program as it was but for its stamp.
+    EXPECT_EQ(kv::test::WithEmptyStamp(exe.substr(0, size)), program);
+    EXPECT_NE(kv::test::StampedDigest(exe.substr(0, size)), 0u);
     EXPECT_EQ(exe.substr(799999), package_);
   }
 }

@@ -22,6 +22,7 @@
 #include "built_release.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/program_stamp.h"
 #include "support/screen_log.h"
 #include "support/screen_words.h"
 #include "support/tmux_pane.h"
@@ -277,7 +278,8 @@ TEST_F(FreshInstall, TypicalInstallsEveryComponentAndStartsTheMailerInItsDirecto
 }
 
 // The sample KV299.EXE as a release made before the checksum list: the header lists
-// end before 0KVSUMS.LST, and the file ends with the entry before it.
+// end before 0KVSUMS.LST, the file ends with the entry before it, and the program
+// carries no stamp, as no kvpack exe of that time gave one.
 std::string WithoutChecksumList(std::string exe) {
   constexpr std::size_t kHeader = 799999;
   const auto used = [&](std::size_t at) {
@@ -298,7 +300,7 @@ std::string WithoutChecksumList(std::string exe) {
   // The next free position is where the list was; the spare byte before it goes too.
   for (std::size_t i = 0; i < 4; ++i) exe[kHeader + 3138 + i] = static_cast<char>((listOffset >> (8 * i)) & 0xFF);
   exe.resize(kHeader + static_cast<std::size_t>(listOffset) - 2);
-  return exe;
+  return kv::test::WithEmptyStamp(exe);
 }
 
 // Releases made before the list install as they always did; one flipped byte in a

@@ -105,13 +105,18 @@ std::optional<std::uint64_t> ElfProgramExtent(std::span<const std::uint8_t> byte
   return extent;
 }
 
-std::optional<std::string> ProgramPartFault(const std::filesystem::path& exe) {
+std::vector<std::uint8_t> ReadProgramPart(const std::filesystem::path& exe) {
   constexpr std::size_t kProgramPart = kPackageStartInExe - 1;
   std::ifstream in(exe, std::ios::binary);
   std::vector<std::uint8_t> bytes(kProgramPart);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
     throw PackError(exe.string() + ": cannot read its program part (positions 1 to 799,999)");
+  return bytes;
+}
+
+std::optional<std::string> ProgramPartFault(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kProgramPart = kPackageStartInExe - 1;
   if (const auto extent = ElfProgramExtent(bytes); extent && *extent > kProgramPart) {
     return "the program in front of the package reaches past position 799,999 (its headers say " +
            std::to_string(*extent) + " bytes), into the package at 800,000";
@@ -154,13 +159,7 @@ void PutStamp(std::span<std::uint8_t> program, std::uint64_t offset, const Packa
   std::memcpy(program.data() + offset + sizeof stamp.digest, &stamp.complement, sizeof stamp.complement);
 }
 
-std::optional<ContractFinding> StampFinding(const OpenedPackage& package) {
-  constexpr std::size_t kProgramPart = kPackageStartInExe - 1;
-  std::ifstream in(package.path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(kProgramPart);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-    throw PackError(package.path.string() + ": cannot read its program part (positions 1 to 799,999)");
+std::optional<ContractFinding> StampFinding(const OpenedPackage& package, std::span<const std::uint8_t> bytes) {
   // A program that is not the setup program is ProgramPartFault's to name.
   const std::optional<std::uint64_t> offset = StampOffset(bytes);
   if (!offset) return std::nullopt;
