@@ -337,6 +337,47 @@ TEST_F(FreshInstall, AnOldReleaseInstallsAndADamagedOneIsRefusedAtStart) {
   EXPECT_TRUE(SaysWords(screens.back(), "entry 1KV.EXE is damaged")) << kv::test::ScreenWords(screens.back().rows);
 }
 
+// A bit flipped where damage once switched the check off, and where nothing else
+// would see it: the stamp refuses each before anything is shown or installed, and
+// kvpack verify fails on each.
+TEST_F(FreshInstall, AFlippedBitInTheHeaderOrTheStampIsRefusedAtStart) {
+  constexpr std::size_t kHeader = 799999;
+  const std::size_t listName = setupExe_.find("0KVSUMS.LST", kHeader) - kHeader;
+  ASSERT_LT(listName, 1084u) << "the list's name lies in the header's name list";
+  const std::size_t stamp = kv::test::ProgramStampOffset(setupExe_);
+  struct Flip {
+    const char* what;
+    std::size_t at;  // in KV299.EXE, 0-based
+    std::uint8_t mask;
+    const char* said;  // on the console
+  };
+  const Flip flips[] = {
+      {"the list's name in the header", kHeader + listName + 10, 0x01, "checksum list is damaged"},
+      {"the name list's length, 2 less", kHeader + 1084, 0x02, "checksum list is damaged"},
+      {"the banner, which nothing else reads", kHeader + 5, 0x20, "checksum list is damaged"},
+      {"the stamp's digest", stamp + 3, 0x10, "stamp of its package is damaged"},
+      {"the stamp's complement", stamp + 15, 0x80, "stamp of its package is damaged"},
+  };
+  for (const Flip& flip : flips) {
+    SCOPED_TRACE(flip.what);
+    fs::remove_all(LogDir());
+    fs::create_directories(LogDir());
+    std::string damaged = setupExe_;
+    damaged[flip.at] = static_cast<char>(damaged[flip.at] ^ flip.mask);
+    WriteFile(Drive('c') / "KV299.EXE", damaged);
+    const auto verified = RunProcess({kKvpack, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
+    EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
+    const ProcessResult refused = Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"});
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_EQ(ExecLog(), "") << "a program was started";
+    EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
+    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+    ASSERT_FALSE(screens.empty());
+    for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
+    EXPECT_TRUE(SaysWords(screens.back(), flip.said)) << kv::test::ScreenWords(screens.back().rows);
+  }
+}
+
 TEST_F(FreshInstall, TheHtmlSamplesAloneLeaveNoMailerToStart) {
   const ProcessResult run = Run(std::string(kToTheChoice) + kCustom + kUntickMainAndInternet + "Enter", {"/NOLOGO"});
 
