@@ -61,6 +61,12 @@ std::vector<StoredFile> With(std::vector<StoredFile> files, std::vector<StoredFi
   return files;
 }
 
+// `files` with `file` in front of them.
+std::vector<StoredFile> WithFirst(const StoredFile& file, std::vector<StoredFile> files) {
+  files.insert(files.begin(), file);
+  return files;
+}
+
 std::vector<StoredFile> WithLogo(std::string logo) {
   std::vector<StoredFile> files = ContractFiles();
   files[0].bytes = std::move(logo);
@@ -174,6 +180,14 @@ TEST_F(ReleaseContract, EachFaultIsNamedByBuildAndVerify) {
        {"1KVSWERRS.5", "work file KVSWERRS.*"}},
       {"the directory probe's name", With(ContractFiles(), {{"1TEST.$$$", "x"}}), {"1TEST.$$$", "TEST.$$$"}},
       {"the hand-off file's name", With(ContractFiles(), {{"1KV06.DAT", "x"}}), {"1KV06.DAT", "work file KV06.DAT"}},
+      // The component copy starts at the second entry.
+      {"a component 1 entry first", WithFirst({"1README.TXT", "x"}, ContractFiles()),
+       {"1README.TXT", "the first entry is of component 1", "never installs the first",
+        "put an entry of component 0 (the logo 0TOBREK.GIF) first"}},
+      {"a component 2 entry first", WithFirst({"2SAMPLE.CFG", "x"}, ContractFiles()),
+       {"2SAMPLE.CFG", "the first entry is of component 2"}},
+      {"a component 3 entry first", WithFirst({"3SAMPHTML.ZIP", "x"}, ContractFiles()),
+       {"3SAMPHTML.ZIP", "the first entry is of component 3"}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
