@@ -223,3 +223,65 @@ TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The decision record beside the StateFile, with the digest of the package the run
+// checked when it had one; a record of the two lines alone, as earlier setups wrote
+// it, still reads, without a digest.
+TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
+  const SetupState state{TargetDir::FromSaved("C:\\KV\\"), "D:", AnswersOf({1, 1, 1, 0, 1, 1})};
+  struct Case {
+    const char* name;
+    RunDecisions decisions;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a digest", {true, false, 0x0123456789ABCDEFu}, " 1 \r\n 0 \r\n0123456789ABCDEF\r\n"},
+      {"the digest 0", {false, true, 0u}, " 0 \r\n 1 \r\n0000000000000000\r\n"},
+      {"the highest digest", {false, false, ~std::uint64_t{0}}, " 0 \r\n 0 \r\nFFFFFFFFFFFFFFFF\r\n"},
+      {"no digest", {false, true, std::nullopt}, " 0 \r\n 1 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitInstallation(state, c.decisions);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
+    EXPECT_EQ(ReadRunDecisions(), c.decisions);
+  }
+}
+
+TEST_F(StateFileTest, ADecisionRecordItDidNotWriteIsAFault) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"one line", " 1 \r\n", "the file has 1 lines, not 2 or 3."},
+      {"four lines", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n", "the file has 4 lines, not 2 or 3."},
+      {"a digest of 15 digits", " 1 \r\n 0 \r\n0123456789ABCDE\r\n",
+       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789ABCDE\"."},
+      {"a digest of 17 digits", " 1 \r\n 0 \r\n0123456789ABCDEF0\r\n",
+       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789ABCDEF0\"."},
+      {"a digest in lower case", " 1 \r\n 0 \r\n0123456789abcdef\r\n",
+       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789abcdef\"."},
+      {"a digest that is no number", " 1 \r\n 0 \r\n0123456789ABCDEG\r\n",
+       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789ABCDEG\"."},
+      {"an empty third line", " 1 \r\n 0 \r\n\r\n", "line 3 is not a package digest of 16 hexadecimal digits: \"\"."},
+      {"a digest first", "0123456789ABCDEF\r\n 1 \r\n 0 \r\n", "line 1 is not 0 or 1: \"0123456789ABCDEF\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_->WriteHostFile('C', "kvsetup.dec", c.bytes);
+    try {
+      ReadRunDecisions();
+      ADD_FAILURE() << "the record was taken";
+    } catch (const StateFileFault& fault) {
+      EXPECT_EQ(std::string(fault.what()), std::string("C:\\kvsetup.dec: ") + c.fault);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv
