@@ -54,10 +54,6 @@ void VerifyEntries(std::string_view dosPath, const PackageCheck& package, const 
   file.Close();
 }
 
-}  // namespace
-
-namespace {
-
 ListedChecksums ParsedList(std::string_view text, std::string_view dosPath, const PackageCheck& package,
                            std::size_t index) {
   ChecksumListCheck check = ParseChecksumList(text, package.entries, index);
