@@ -263,6 +263,41 @@ TEST_F(ReleaseContract, AnUnknownComponentZeroEntryWithAValidNameIsAccepted) {
   EXPECT_EQ(run.build.status, 0) << run.build.err;
 }
 
+// A package file has no stamp to hold its header against; a list that lost its name
+// to one flipped bit (in the name or in the name list's length) is still known for
+// what it is, and is a fault, where a package of before the list only warns.
+TEST_F(ReleaseContract, AChecksumListUnderAnotherNameIsAFaultOfVerify) {
+  const std::string sound = kv::test::LayOutPackageWithChecksums(ContractFiles());
+  const std::size_t name = sound.find("0KVSUMS.LST");
+  ASSERT_LT(name, 1084u);
+  struct Case {
+    const char* what;
+    std::size_t at;
+    char mask;
+  };
+  const Case cases[] = {
+      {"a bit of the list's name", name + 10, 0x01},
+      {"the name list's length, 2 less", 1084, 0x02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    damaged[c.at] = static_cast<char>(damaged[c.at] ^ c.mask);
+    WriteFile(root() / "damaged.pak", damaged);
+    const auto verified = RunProcess({kKvpack, "verify", "damaged.pak"}, root());
+    EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
+    EXPECT_NE(verified.err.find("is a checksum list of the other entries, but the list is named 0KVSUMS.LST: the "
+                                "header is damaged"),
+              std::string::npos)
+        << verified.err;
+  }
+  // Without the list the package is one of before it.
+  WriteFile(root() / "old.pak", kv::test::LayOutPackage(ContractFiles()));
+  const auto old = RunProcess({kKvpack, "verify", "old.pak"}, root());
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_NE(old.err.find("no checksum list"), std::string::npos) << old.err;
+}
+
 TEST_F(ReleaseContract, TheSetupProgramsHeaderCheckComesFirst) {
   // A header the setup program refuses is named alone: the contract cannot be judged.
   kv::PackageHeader header = kv::test::HeaderFromLists("0A.TXT", "4000", "1");

@@ -20,8 +20,10 @@ std::vector<ManifestEntry> WithChecksumList(const std::vector<ManifestEntry>& en
 std::string NoRoomForChecksumList(const std::string& limit);
 
 // The first fault of the checksum list of a package whose header and packing are
-// sound: the list broken, or the first entry whose bytes do not match it, by name.
-// Nothing when it holds or when the package has no list.
+// sound: the list broken, the first entry whose bytes do not match it, by name, or,
+// in a package without a list of that name, a last entry that is the list under
+// another name (a damaged header). Nothing when it holds or when the package has no
+// list.
 std::optional<std::string> FindChecksumFault(const OpenedPackage& package);
 
 // The digest of the package's header and checksum list as the setup program takes
