@@ -1,9 +1,10 @@
 // The setup program measured against references on this machine, side by side in
 // every run: the copy out of the setup executable and the extraction of every entry
 // against cat, the GIF decoder against giflib, the program's size, and the peak
-// memory of a whole install of a small and of a 256 MiB release.
+// memory of a whole install of a small and of a 256 MiB release, and what the drive
+// lock and the made-anew creates add to such an install.
 //
-//   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory] [--keep]
+//   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks] [--keep]
 //
 // The inputs (some 1.5 GB) are made in the work folder, on the drive whose speed is
 // measured, and removed at the end unless --keep is given.
@@ -46,7 +47,7 @@ constexpr const char* kInstallKeys = "wait:12 Space Enter Enter Enter Enter Ente
 struct Options {
   fs::path work = KV_BENCH_BINARY_DIR "/work";
   int runs = 5;
-  std::set<std::string> rows = {"selfx", "extract", "gif", "size", "memory"};
+  std::set<std::string> rows = {"selfx", "extract", "gif", "size", "memory", "locks"};
   bool keep = false;
 };
 
@@ -56,6 +57,7 @@ struct Programs {
   fs::path selfExtract = KV_BENCH_SELF_EXTRACT;
   fs::path extractAll = KV_BENCH_EXTRACT_ALL;
   fs::path bareCopy = KV_BENCH_BARE_COPY;
+  fs::path createCost = KV_BENCH_CREATE_COST;
   fs::path sampleExe = KV_BENCH_BINARY_DIR "/release/KV299.EXE";
   fs::path sampleManifest = KV_BENCH_BINARY_DIR "/release/manifest.txt";
   fs::path samplePackage = KV_BENCH_BINARY_DIR "/release/tobrek.pak";
@@ -627,6 +629,80 @@ std::vector<Row> MemoryRows(const Programs& programs, const fs::path& folder, in
   return rows;
 }
 
+// ---- The drive lock and the made-anew creates ----------------------------------
+
+// The creates of one whole install, counted by the power cut's log in count mode.
+int CreatesOfAnInstall(const fs::path& exe, const fs::path& drive) {
+  FreshFolder(drive);
+  fs::copy_file(exe, drive / "KV299.EXE");
+  const fs::path log = drive.parent_path() / (drive.filename().string() + ".cuts");
+  RemoveFile(log);
+  auto env = HeadlessOn(drive);
+  env.emplace_back("KV_KEYS", kInstallKeys);
+  env.emplace_back("KV_CUT_AFTER", "count");
+  env.emplace_back("KV_CUT_LOG", log.string());
+  RunChildOk({{(drive / "KV299.EXE").string()}, drive, env, {}, drive.parent_path() / "count.err"});
+  std::ifstream lines(log);
+  int creates = 0;
+  for (std::string line; std::getline(lines, line);) creates += line.rfind("create\t", 0) == 0 ? 1 : 0;
+  fs::remove_all(drive);
+  RemoveFile(log);
+  return creates;
+}
+
+// The processor time of a whole headless install of `exe` (median of `runs`), and what
+// the lock and that install's creates add over opening the same names for output:
+// the difference of the two loops of kv_bench_create_cost, per round.
+Row LockRow(const Programs& programs, const std::string& release, const fs::path& exe, const fs::path& folder,
+            int runs) {
+  const fs::path drive = folder / "drive";
+  const int creates = CreatesOfAnInstall(exe, drive);
+  std::vector<double> installCpu;
+  for (int run = 0; run < runs; ++run) {
+    FreshFolder(drive);
+    fs::copy_file(exe, drive / "KV299.EXE");
+    auto env = HeadlessOn(drive);
+    env.emplace_back("KV_KEYS", kInstallKeys);
+    installCpu.push_back(RunChildOk({{(drive / "KV299.EXE").string()}, drive, env, {}, folder / "install.err"}).cpuSeconds);
+  }
+  constexpr int kRounds = 1000;
+  const fs::path loops = folder / "loops";
+  const auto loop = [&](const char* mode) {
+    return [&, mode] {
+      FreshFolder(loops);
+      return RunChildOk({{programs.createCost.string(), mode, std::to_string(creates), std::to_string(kRounds)},
+                         loops, HeadlessOn(loops), {}, folder / "loop.err"});
+    };
+  };
+  const SideBySide times = RunSideBySide(runs, {loop("anew"), loop("output")}, [] {});
+  const double added = std::max(0.0, times.CpuMedianOf(0) - times.CpuMedianOf(1)) / kRounds;
+  const double install = Median(installCpu);
+  fs::remove_all(folder);
+
+  Row row;
+  row.measure = "the drive lock and the made-anew creates, whole install of " + release;
+  row.ours = Seconds(added) + " CPU";
+  row.reference = Seconds(install) + " CPU (the install)";
+  row.ratio = added / install;
+  row.goal = 0.02;
+  row.goalText = "<= 0.02";
+  row.note = "What locking drive C: and making the install's " + std::to_string(creates) +
+             " files anew (a delete, then Create New) costs over opening them for output, through the DOS layer, "
+             "measured over " + std::to_string(kRounds) + " rounds, against the processor time of the install.";
+  return row;
+}
+
+std::vector<Row> LockRows(const Programs& programs, const fs::path& folder, int runs) {
+  Say("the drive lock and the made-anew creates, against whole installs");
+  FreshFolder(folder);
+  const fs::path bigExe = BigReleaseExe(programs, folder);
+  std::vector<Row> rows;
+  rows.push_back(LockRow(programs, "the sample release", programs.sampleExe, folder / "sample", runs));
+  rows.push_back(LockRow(programs, "a 256 MiB release", bigExe, folder / "big", runs));
+  RemoveFile(bigExe);
+  return rows;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -643,7 +719,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--keep") {
       options.keep = true;
     } else {
-      throw std::invalid_argument("usage: kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory] "
+      throw std::invalid_argument("usage: kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks] "
                                   "[--keep]; not understood: " + arg);
     }
   }
@@ -676,6 +752,9 @@ int Run(int argc, char** argv) {
   }
   if (options.rows.count("memory")) {
     for (Row& row : MemoryRows(programs, work / "memory", options.runs)) rows.push_back(std::move(row));
+  }
+  if (options.rows.count("locks")) {
+    for (Row& row : LockRows(programs, work / "locks", options.runs)) rows.push_back(std::move(row));
   }
   PrintTable(rows, options.runs);
   if (!options.keep) fs::remove_all(work);

@@ -1,9 +1,10 @@
 // The host DOS files over a real drive that the input populates: files, read-only
 // files, folders, named pipes, case twins, links inside the drive and out of it, and
 // dangling ones. The input then runs a small program of DOS calls on it (find, open,
-// read, write, rename, delete, make and change directories, host paths). Every call
-// either does what it says or fails with a DosError; none blocks on a pipe, none
-// names a host path outside the drives, and nothing outside them ever changes.
+// read, write, rename, delete, create new, make anew, commit, make and change
+// directories, host paths). Every call either does what it says or fails with a
+// DosError; none blocks on a pipe, none names a host path outside the drives, and
+// nothing outside them ever changes.
 //
 // The input: a count byte and that many populating steps (kind, name, and for a file
 // a length byte and its bytes), then operations (operation, path, and for a rename a
@@ -19,6 +20,7 @@
 
 #include "fuzz_host.h"
 #include "platform/dos_error.h"
+#include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -104,7 +106,7 @@ bool OnADrive(const kv::fuzz::FuzzHost& host, const std::string& hostPath) {
 
 void RunOperation(const kv::fuzz::FuzzHost& host, Input& input) {
   kv::DosFiles& files = *kv::Sys().files;
-  const int operation = input.Byte() % 15;
+  const int operation = input.Byte() % 18;
   const std::string path = input.Path();
   static const bool debug = std::getenv("KV_FUZZ_DEBUG") != nullptr;
   if (debug) std::fprintf(stderr, "operation %d on %s (cwd %s)\n", operation, path.c_str(), files.CurrentDirectory().c_str());
@@ -168,6 +170,24 @@ void RunOperation(const kv::fuzz::FuzzHost& host, Input& input) {
       break;
     case 12: files.RequireWritableDirectory(path); break;
     case 13: files.FreeSpace(path); break;
+    case 14: {
+      // Create New never takes a name that is there, whatever is there.
+      const bool there = !Wild(path) && files.Exists(path);
+      const kv::FileHandle file = files.CreateNew(path, kv::OpenMode::kBinary);
+      if (there) std::abort();
+      files.Close(file);
+      break;
+    }
+    case 15: {
+      const std::string text = input.Bytes(input.Byte() % 64);
+      const kv::FileHandle file = kv::CreateAnew(files, path, kv::OpenMode::kBinary);
+      files.WriteAt(file, 1, text.data(), text.size());
+      files.Commit(file);
+      if (files.Length(file) != static_cast<std::int64_t>(text.size())) std::abort();
+      files.Close(file);
+      break;
+    }
+    case 16: files.CommitDirectory(path); break;
     default: files.ChangeDrive(input.Byte() % 2 == 0 ? "C:" : "D:"); break;
   }
   files.CurrentDirectory();

@@ -89,7 +89,6 @@ void WriteSetupExecutable(const fs::path& path, const std::string& package) {
 bool Usable() {
   try {
     kv::ReadStateFile();
-    kv::ReadRunDecisions();
     return true;
   } catch (const kv::StateFileFault&) {
     return false;

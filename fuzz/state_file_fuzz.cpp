@@ -1,7 +1,7 @@
 // The StateFile and its decision record on any bytes as C:\kvsetup.ins and
-// C:\kvsetup.dec (the input's two parts, split at the first "\0\0"): each either says
-// what is wrong with its file or gives values that, written back as the program
-// writes them, read the same again.
+// C:\kvsetup.dec (the input's two parts, split at the first "\0\0"): the StateFile
+// either says what is wrong with it or gives values that, written back as the program
+// writes them, read the same again; the record gives values that do so, or none.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -37,14 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool withRecord = cut != std::string_view::npos;
   if (withRecord) drive.WriteHostFile("kvsetup.dec", input.substr(cut + 2));
 
-  std::optional<kv::RunDecisions> decisions;
-  bool recordUsable = true;
-  try {
-    decisions = kv::ReadRunDecisions();
-  } catch (const kv::StateFileFault&) {
-    recordUsable = false;
-  }
-  if (!withRecord && (!recordUsable || decisions)) std::abort();  // no record read as one
+  const std::optional<kv::RunDecisions> decisions = kv::ReadRunDecisions();
+  if (!withRecord && decisions) std::abort();  // no record read as one
 
   const std::optional<kv::SetupState> state = Read();
   if (!state) return 0;
@@ -52,15 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       state->currentDrive.size() > kv::kMaxStateLineLength)
     std::abort();
 
-  if (recordUsable && decisions) {
+  if (decisions) {
     kv::CommitInstallation(*state, *decisions);
-    std::optional<kv::RunDecisions> again;
-    try {
-      again = kv::ReadRunDecisions();
-    } catch (const kv::StateFileFault&) {
-      std::abort();  // the program refuses the record it wrote
-    }
-    if (again != decisions) std::abort();
+    if (kv::ReadRunDecisions() != decisions) std::abort();  // the record it wrote reads otherwise
   } else {
     kv::SaveSetupState(*state);
   }

@@ -5,7 +5,7 @@
 # program's size, and the peak memory of whole installs. Prints a table; the status
 # is 0 when every goal is met, 1 when one is not. Arguments go to the benchmark:
 #
-#   scripts/bench.sh [--runs N] [--rows selfx,extract,gif,size,memory] [--keep]
+#   scripts/bench.sh [--runs N] [--rows selfx,extract,gif,size,memory,locks] [--keep]
 #
 # Its inputs, some 1.5 GB, are made in build/bench/work and removed at the end
 # (--keep keeps them). Not part of the tests. The build is the preset bench; JOBS sets

@@ -2,20 +2,26 @@
 # Builds the setup program and the sample release, lays a fresh KV299.EXE into the
 # sandbox folder and starts it there. Drive C: is the sandbox, so everything the
 # wizard writes stays inside it. The sandbox is kept between runs, so that a second
-# run can upgrade what the first installed; --fresh empties it first. Other
-# arguments go to the setup program (/NOLOGO). The build is the preset release in
-# build/release; JOBS sets the number of build jobs (default: one a processor).
+# run can upgrade what the first installed; --fresh, anywhere among the arguments,
+# empties it first. Other arguments go to the setup program (/NOLOGO). The build is
+# the preset release in build/release, and only what the wizard needs (the setup
+# program, kvpack, the stand-ins, KV299.EXE), not the tests; JOBS sets the number of
+# build jobs (default: one a processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fresh=0
-if [ "${1:-}" = "--fresh" ]; then
-  fresh=1
-  shift
-fi
+arguments=()
+for argument in "$@"; do
+  if [ "$argument" = "--fresh" ]; then
+    fresh=1
+  else
+    arguments+=("$argument")
+  fi
+done
 bash scripts/deps.sh
 source scripts/jobs.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+cmake --build --preset release -j "$jobs" --target kv_release
 sandbox=${KV_SANDBOX:-$PWD/sandbox}
 if [ "$fresh" = 1 ]; then rm -rf "$sandbox"; fi
 mkdir -p "$sandbox"
@@ -28,4 +34,4 @@ if [ -d "$sandbox/KV" ]; then
 fi
 sleep 1
 export KV_DRIVES="C=$sandbox"
-exec ./KV299.EXE "$@"
+exec ./KV299.EXE "${arguments[@]}"

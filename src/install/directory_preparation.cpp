@@ -1,13 +1,19 @@
 #include "install/directory_preparation.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "install/installation_pages.h"
+#include "package/extract_entry.h"
+#include "package/package_reader.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/durable_run.h"
+#include "shared/dos_path_check.h"
 #include "shared/message_box.h"
 
 namespace kv {
@@ -32,12 +38,37 @@ void ReportFilesNotRemoved(const TargetDir& target, const std::vector<std::strin
   ShowMessage(message, forms::kMsgOk, "Error");
 }
 
+// The stored names, in upper case, of the chosen entries the copy writes over an
+// existing file (every one but those kept as they are).
+std::vector<std::string> NamesTheCopyReplaces(const SetupAnswers& answers) {
+  std::vector<std::string> names;
+  const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const std::string storedName = entries[i].name.substr(1);
+    if (answers.Installs(entries[i].name.front()) && !KeepsExistingFile(storedName)) {
+      names.push_back(dos::UpperCp437(storedName));
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
   pages.ShowStatus("Preparing the directory...");
   DosFiles& files = *Sys().files;
+  const DirectoryPlace place = InspectDirectoryPlace(target);
+  if (place.fault == DirectoryPlace::Fault::kNoDrive || place.fault == DirectoryPlace::Fault::kInTheWay) {
+    throw DosError(DosErrorCode::kPathNotFound, target.WithoutBackslash(), "cannot be created: " + place.what);
+  }
+  for (const std::string& level : place.missingLevels) {
+    NoteNameChangedOf(level);
+    files.MakeDirectory(level);
+  }
   for (const std::string_view subdirectory : kSubdirectories) {
+    // Noted whether made now or by a run cut off before: the folder above it may not
+    // have been committed since.
+    NoteNameChangedOf(target.Path(subdirectory));
     try {
       files.MakeDirectory(target.Path(subdirectory));
     } catch (const DosError&) {
@@ -46,14 +77,17 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
   }
 }
 
-void RemoveStaleFiles(const TargetDir& target) {
+void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers) {
   DosFiles& files = *Sys().files;
+  const std::vector<std::string> replaced = NamesTheCopyReplaces(answers);
   std::vector<std::string> notRemoved;
   std::string firstReason;
+  NoteNamesChangedIn(target.WithBackslash());
   for (const std::string_view pattern : StaleFileList) {
     const std::string wanted = target.Path(pattern);
     if (!files.Exists(wanted)) continue;
     for (const std::string& name : files.FindAll(wanted)) {
+      if (std::find(replaced.begin(), replaced.end(), dos::UpperCp437(name)) != replaced.end()) continue;
       try {
         files.Delete(target.Path(name));
       } catch (const DosError& error) {

@@ -6,13 +6,10 @@
 #include <string_view>
 
 #include "install/installation_pages.h"
+#include "shared/setup_answers.h"
 #include "shared/target_dir.h"
 
 namespace kv {
-
-// Relative to the target directory, each parent before its children.
-inline constexpr std::array<std::string_view, 8> kSubdirectories = {
-    "INBOUND", "MESSAGES", "QUEUE", "QUEUE\\AFIXCTRL", "QUEUE\\PACKETS", "DATA", "DATA\\FIDONET", "BADECHO"};
 
 // Removed from the target directory in this order: the obsolete files the checks warn of, the
 // overlays by number and extension digit (for the .1 extensions only KV01 to KV04,
@@ -25,13 +22,17 @@ inline constexpr std::array<std::string_view, 37> StaleFileList = {
     "KORVANE.NRN",  "KORVANE.NMW",  "KORVANE.EMW",  "KORVANE.BXS", "KORVANE.RSN", "KORVANE.RSE", "KORVANE.MSR",
     "RURIDE.DAT",   "RURIDE.NRN"};
 
-// "Preparing the directory..." in the status line, then each subdirectory of
-// `target`; one that exists already, or cannot be made, is passed over.
+// "Preparing the directory..." in the status line, then every missing level of
+// `target` itself (a DosError naming the level when one cannot be made), then each
+// subdirectory; one that exists already, or cannot be made, is passed over.
 void PrepareDirectory(const TargetDir& target, InstallationPages& pages);
 
-// Deletes every file in `target` that matches a pattern of StaleFileList. Files that
-// cannot be deleted (read-only ones, say) are named to the user in one "Error" box
-// after the last pattern, and the run goes on.
-void RemoveStaleFiles(const TargetDir& target);
+// Deletes every file in `target` that matches a pattern of StaleFileList, except the
+// files the copy is about to replace (a chosen entry's name, KV.EXE and the overlays
+// of this release): those stay until their new copy takes their place, so that a run
+// that fails or is cut off half-way never leaves the directory without them. Files
+// that cannot be deleted (read-only ones, say) are named to the user in one "Error"
+// box after the last pattern, and the run goes on.
+void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers);
 
 }  // namespace kv

@@ -6,13 +6,17 @@
 
 namespace kv {
 
-// Copies KVUPD.EXE to the work-drive root, commits the run (`state` and `decisions`
-// into the StateFile and its record, the last thing before the tool starts) and
-// starts the tool there in the setup program's place, with the work drive as its
-// argument. The package file and the StateFile stay for the resumed run. Should the
-// tool fail or not start, the host removes the StateFile, the record, the tool's copy
-// and the package file, says that nothing was installed, and ends with the tool's
-// status (2 when it could not start).
+// Copies KVUPD.EXE and the installation's parameter file (as kvsetup.prm) to the
+// work-drive root, commits the run (`state` and `decisions` into the StateFile and its
+// record, the last thing before the tool starts) and starts the tool there in the
+// setup program's place, with the work drive as its argument. The package file and the
+// StateFile stay for the resumed run, which removes the two copies. Should the tool not
+// start, the host removes the StateFile, the record, both copies and the package file,
+// says that nothing was migrated or installed, and ends with status 2. Should it start
+// and end with a status other than 0, or its end not be known, the host says how it
+// ended, that nothing of the new release was installed, that the settings may have
+// been changed in part and where the copy of them is, removes the other work files
+// and keeps that copy, and ends with the tool's status (2 when its end is not known).
 [[noreturn]] void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisions);
 
 }  // namespace kv

@@ -12,15 +12,22 @@ namespace kv {
 
 struct RoomShortage {
   std::string drive;  // "C:"
-  std::int64_t needed = 0;
+  std::int64_t needed = 0;  // bytes, whole clusters of the drive
   std::int64_t free = 0;
 };
 
-// The room the copy needs on the target's drive: every chosen entry that will be
-// written, less the files it replaces, and one temporary copy of the largest (a file
-// is written beside the old one before it takes its place). Nothing when the drive
-// has that much free; what is missing otherwise.
-std::optional<RoomShortage> CheckRoomFor(const SetupAnswers& answers, const TargetDir& target);
+// The most room the rest of the run takes on the target's drive at any moment, in
+// whole clusters of that drive (a file of one byte takes one): first the missing
+// levels of `target` and, when `makesSubdirectories`, its missing subdirectories, a
+// cluster each; then the copy in its order, where each chosen entry is written under
+// a temporary name beside the file it replaces, which goes only once the new copy is
+// complete, so that the fullest moment of copy k is every earlier entry in place of
+// its old file plus copy k whole; and last the hand-off file. A file kept as it is
+// needs nothing; an entry whose name an earlier one took replaces that one. Files
+// that the run deletes before the copy are not counted as room, as a read-only one
+// stays. Nothing when the drive has that much free; what is missing otherwise.
+std::optional<RoomShortage> CheckRoomFor(const SetupAnswers& answers, const TargetDir& target,
+                                         bool makesSubdirectories);
 
 // "There is not enough room on drive C: ..." for the Error box.
 std::string RoomShortageMessage(const RoomShortage& shortage);

@@ -15,6 +15,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/service_point.h"
+#include "shared/durable_run.h"
 #include "shared/run_state.h"
 
 namespace kv {
@@ -105,6 +106,9 @@ void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::stri
   OpenDosFile source(files, PackagePath, OpenMode::kInput);
   OpenDosFile destination(files, temporaryPath, OpenMode::kBinary, kMadeAnew);
   BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, &check);
+  // Its bytes on the disk before the rename puts it in place: a file system may keep
+  // the rename and lose the bytes.
+  destination.Commit();
   destination.Close();
   check.ReadPackageAgain(source.get());
   source.Close();
@@ -131,6 +135,7 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
 
   const std::string temporaryPath = TemporaryCopyPath(destinationDir, package.entries);
   CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
+  NoteNameChangedOf(destinationPath);
   try {
     // Declared before the copy opens the file, so that it is closed before it goes.
     PendingOutput complete(files, temporaryPath);

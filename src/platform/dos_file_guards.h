@@ -32,6 +32,21 @@ inline FileHandle CreateAnew(DosFiles& files, std::string_view path, OpenMode mo
   return files.CreateNew(path, mode);
 }
 
+// The folder that holds the name of `path`, as CommitDirectory takes it:
+// "C:\KV\KV.EXE" is "C:\KV", "C:\KV.EXE" is "C:\", "\KV.EXE" is "\", and a name
+// without a folder ("KV.EXE", "C:KV.EXE") lies in the current directory (".", "C:.").
+inline std::string FolderOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('\\');
+  const bool drive = path.size() >= 2 && path[1] == ':';
+  if (slash == std::string_view::npos) return drive ? std::string(path.substr(0, 2)) + "." : ".";
+  const bool root = slash == (drive ? 2u : 0u);
+  return std::string(path.substr(0, root ? slash + 1 : slash));
+}
+
+// Commits the folder that holds `path`'s name, so that a made, renamed or deleted
+// name keeps through a power cut.
+inline void CommitFolderOf(DosFiles& files, std::string_view path) { files.CommitDirectory(FolderOfPath(path)); }
+
 // Chooses the OpenDosFile constructor that makes its file anew (CreateAnew).
 struct MadeAnew {};
 inline constexpr MadeAnew kMadeAnew{};
@@ -62,6 +77,8 @@ class OpenDosFile {
   OpenDosFile& operator=(const OpenDosFile&) = delete;
 
   FileHandle get() const { return handle_; }
+  // Commits what was written (INT 21h function 68h), so that a power cut keeps it.
+  void Commit() { files_.Commit(handle_); }
   // Closes now, reporting a failing close.
   void Close() {
     const FileHandle handle = std::exchange(handle_, -1);

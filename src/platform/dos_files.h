@@ -25,6 +25,22 @@ enum class OpenMode {
   kRandom,  // fixed-length records, read and write; created empty when missing
 };
 
+// What INT 21h function 36h answers about a drive. A file takes whole clusters: a
+// one-byte file as much room as a file of BytesPerCluster() bytes.
+struct DiskFreeSpace {
+  std::int64_t sectorsPerCluster = 1;
+  std::int64_t bytesPerSector = 512;
+  std::int64_t freeClusters = 0;
+  std::int64_t totalClusters = 0;
+  std::int64_t BytesPerCluster() const { return sectorsPerCluster * bytesPerSector; }
+  std::int64_t FreeBytes() const { return freeClusters * BytesPerCluster(); }
+  // The clusters a file of `bytes` bytes takes (none for an empty file).
+  std::int64_t ClustersFor(std::int64_t bytes) const {
+    const std::int64_t cluster = BytesPerCluster();
+    return bytes <= 0 ? 0 : (bytes + cluster - 1) / cluster;
+  }
+};
+
 class DosFiles {
  public:
   virtual ~DosFiles() = default;
@@ -108,11 +124,14 @@ class DosFiles {
   // for tools); fails like Open for input when there is none.
   virtual std::string HostPathOf(std::string_view path) = 0;
 
-  // The free bytes on the drive of `path` ("D:", "D:\KV", or no drive for the current
-  // one), as INT 21h function 36h gives them: the room the host leaves an ordinary
-  // user there, 0 on a write-protected drive. An unmapped drive fails with
+  // INT 21h function 36h for the drive of `path` ("D:", "D:\KV", or no drive for the
+  // current one): its allocation unit and how many of them are free for an ordinary
+  // user there (none on a write-protected drive). The counts are not cut to DOS's
+  // 16 bits, so a drive of any size answers truly. An unmapped drive fails with
   // kInvalidDrive.
-  virtual std::int64_t FreeSpace(std::string_view path) = 0;
+  virtual DiskFreeSpace GetDiskFreeSpace(std::string_view path) = 0;
+  // The free bytes the same call gives.
+  std::int64_t FreeSpace(std::string_view path) { return GetDiskFreeSpace(path).FreeBytes(); }
   // True when `path` names an existing directory (a drive's root included). A file,
   // a device, a missing path or an unmapped drive is false: this never throws.
   virtual bool IsDirectory(std::string_view path) = 0;

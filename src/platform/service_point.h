@@ -29,15 +29,24 @@ struct ProgramExit {
 // program has ended: when the program ended with status 0 and `whenExists` (a DOS
 // path) exists then, it starts `thenStart` (a DOS path, found as for any start) with
 // an empty command tail in the same DOS current directory, as the program would have.
-// When the program ended with any other status, or could not be started at all, the
-// files of `deleteOnFailure` are deleted (each when it exists, in this order, a
-// failing deletion passed over), the lines of `failureLines` are said on the console,
-// and the end status is the program's own, or 2 when it could not start.
+//
+// Otherwise what is known is told. A program that could not be started at all did
+// nothing: the files of `notStarted` go and its lines are said after the reason, and
+// the end status is 2. A program that started and ended with another status, or
+// whose end is not known (the emulator ended before the program's status was
+// recorded), may have done part of its work: the host says that it started and how
+// it ended, then the files of `failed` go and its lines are said, and the end status
+// is the program's own (2 when its end is not known). Files go each when it exists,
+// in their order, a failing deletion passed over.
 struct AfterDosProgram {
+  struct Failure {
+    std::vector<std::string> deletes;
+    std::vector<std::string> lines;
+  };
   std::string whenExists;
   std::string thenStart;
-  std::vector<std::string> deleteOnFailure;
-  std::vector<std::string> failureLines;
+  Failure notStarted;
+  Failure failed;
 };
 
 // The command-line tail and starting a program in our place.

@@ -1,8 +1,11 @@
 #include "shared/own_files.h"
 
+#include <vector>
+
 #include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
+#include "shared/dos_path_check.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
 
@@ -35,18 +38,39 @@ std::optional<std::string> WorkFileReplacedBy(const TargetDir& target, std::stri
   return WorkFilePath(fileName);
 }
 
-std::optional<std::string> WorkFileNamedBy(std::string_view dosPath) {
+std::optional<std::string> WorkFileNamedBy(std::string_view dosPath, const std::optional<TargetDir>& target) {
   DosFiles& files = *Sys().files;
-  std::string wanted;
-  try {
-    wanted = files.HostPathOf(dosPath);
-  } catch (const DosError&) {
-    return std::nullopt;  // nothing there by that name: no work file either
+  const PathText wanted = ResolvePathText(dosPath);
+  if (!wanted.path) return std::nullopt;  // no name DOS takes: it names nothing of ours
+
+  std::vector<std::string> ours;
+  for (const std::string_view file : work_file::kWorkDriveFiles) ours.push_back(WorkFilePath(file));
+  ours.emplace_back(work_file::kSetupExecutable);
+  if (target) {
+    ours.push_back(target->Path(work_file::kDirectoryProbe));
+    ours.push_back(target->Path(work_file::kHandOff));
   }
-  for (const std::string_view file : work_file::kWorkDriveFiles) {
-    const std::string path = WorkFilePath(file);
+  for (const std::string& path : ours) {
+    const PathText own = ResolvePathText(path);
+    if (own.path && own.path->SameAs(*wanted.path)) return path;
+  }
+  // The warning texts are copied out one at a time while the checks run.
+  const std::vector<std::string>& levels = wanted.path->levels;
+  const PathText root = ResolvePathText(WorkDriveRoot());
+  if (root.path && levels.size() == 1 && wanted.path->drive == root.path->drive && IsWorkFileName(levels.front())) {
+    return WorkFilePath(levels.front());
+  }
+
+  // The same host file by another drive letter mapped onto the same folder.
+  std::string host;
+  try {
+    host = files.HostPathOf(dosPath);
+  } catch (const DosError&) {
+    return std::nullopt;
+  }
+  for (const std::string& path : ours) {
     try {
-      if (files.Exists(path) && files.HostPathOf(path) == wanted) return path;
+      if (files.Exists(path) && files.HostPathOf(path) == host) return path;
     } catch (const DosError&) {
     }
   }

@@ -15,8 +15,11 @@ namespace kv {
 // root or the name is none of the work files'.
 std::optional<std::string> WorkFileReplacedBy(const TargetDir& target, std::string_view fileName);
 
-// The work file that exists now and that `dosPath` names (in any spelling DOS takes
-// for it); nothing when it names none.
-std::optional<std::string> WorkFileNamedBy(std::string_view dosPath);
+// The work file that `dosPath` names, whether it exists now or not: the path as DOS
+// resolves it (drive, current directory, "." and "..", any letter case) against the
+// work-drive root's files, the setup executable in the current directory, and the
+// directory probe and hand-off file of `target` when given; or, for one that exists,
+// the same host file by another drive. Nothing when it names none.
+std::optional<std::string> WorkFileNamedBy(std::string_view dosPath, const std::optional<TargetDir>& target);
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/durable_run.h"
 #include "shared/message_box.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
@@ -47,12 +48,17 @@ void FinishSetup(const TargetDir& target) {
   {
     OpenDosFile handOff(files, work_file::kHandOff, OpenMode::kOutput, kMadeAnew);
     files.WriteText(handOff.get(), dir, true);
+    handOff.Commit();
     handOff.Close();
   }
+  // Everything installed keeps before the StateFile goes, and the StateFile's going
+  // keeps before the mailer starts.
+  MakeInstallationDurable(target);
   // The StateFile goes last: until it has gone, a cut-off finish resumes and ends
   // here again, and nothing it has done is done twice.
   DeleteIfPresent(files, PackagePath);
   DeleteStateFiles();
+  MakeFinishDurable();
 
   // Without component 1 into an empty directory there is no mailer to start; say so
   // rather than leave the user at "Loading...".
@@ -64,6 +70,12 @@ void FinishSetup(const TargetDir& target) {
   files.UnlockDrive(WorkDrive());
   Sys().program->StartInPlace("KV", "");
   EndProgram(2);  // not reached: a start in our place never comes back
+}
+
+std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target) {
+  return {"The installation into " + target.WithBackslash() + " is not complete.",
+          "The next start of the Setup Wizard completes it. To start over instead, delete",
+          StateFilePath() + " first; an upgrade then migrates the settings again."};
 }
 
 void ReleaseFileError(std::string_view detail, const std::vector<std::string>& moreLines) {

@@ -30,6 +30,11 @@ namespace kv {
 // by `moreLines` (what the user can do next).
 [[noreturn]] void ReleaseFileError(std::string_view detail = {}, const std::vector<std::string>& moreLines = {});
 
+// What a committed run that fails says after its error, the StateFile being kept:
+// that the next start completes the installation into `target`, and how to start
+// over instead.
+std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target);
+
 // A failure that ends the run in the program's own words: `message` in an "Error"
 // box over the forms display, then, once the box has gone, `consoleLine` (when not
 // empty) as a plain line that stays on the console, and exit status 1.

@@ -1,5 +1,6 @@
 #include "shared/run_state.h"
 
+#include "shared/durable_run.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -22,6 +23,7 @@ void ResetRunState() {
   CommandLine.clear();
   StatusLine.clear();
   StatusPhase = 0;
+  ForgetNotedFolders();
 }
 
 }  // namespace kv

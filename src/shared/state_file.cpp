@@ -10,7 +10,8 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
-#include "platform/dos/dos_paths.h"
+#include "shared/durable_run.h"
+#include "shared/dos_path_check.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
 
@@ -21,6 +22,10 @@ namespace {
 // Every line at its longest with its CR LF: a larger file is not one the program
 // wrote, and is refused before it is read into memory.
 constexpr std::int64_t kMaxStateFileBytes = kStateFileLines * static_cast<std::int64_t>(kMaxStateLineLength + 2);
+
+// Longer than any number line and than the digest with a blank on each side, so a
+// longer line of the decision record is none.
+constexpr std::size_t kDecisionLineLength = 24;
 
 [[noreturn]] void Fault(const std::string& what) { throw StateFileFault(StateFilePath() + ": " + what); }
 
@@ -47,17 +52,23 @@ void WriteStateLines(DosFiles& files, FileHandle file, const SetupState& state) 
   for (const bool value : AnswerValues(state.answers)) files.WriteText(file, StateNumberLine(value ? 1 : 0), true);
 }
 
-// A number line as StateNumberLine writes it; nullopt for anything else.
+// A number line as a line reader takes it: with the blanks around it stripped, an
+// optional minus and the digits of a 16-bit value (" 1 " as written, "1", "-1 ");
+// nullopt for anything else.
 std::optional<std::int16_t> ParseNumberLine(std::string_view line) {
-  if (line.size() < 3 || line.size() > 7) return std::nullopt;
-  if ((line.front() != ' ' && line.front() != '-') || line.back() != ' ') return std::nullopt;
-  const std::string_view digits = line.substr(1, line.size() - 2);
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  const bool negative = line.front() == '-';
+  const std::string_view digits = negative ? line.substr(1) : line;
+  if (digits.empty()) return std::nullopt;
   long magnitude = 0;
   for (const char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
     magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 32768) return std::nullopt;  // past 16 bits whatever follows
   }
-  const long value = line.front() == '-' ? -magnitude : magnitude;
+  const long value = negative ? -magnitude : magnitude;
   if (value < INT16_MIN || value > INT16_MAX) return std::nullopt;
   return static_cast<std::int16_t>(value);
 }
@@ -72,6 +83,9 @@ std::vector<std::string> ReadStateLines(DosFiles& files) {
     }
     std::string line;
     while (files.ReadLine(file.get(), &line)) {
+      // Empty lines after the eighth are what an editor or a copy may add; a reader
+      // of eight lines never sees them.
+      if (lines.size() >= kStateFileLines && line.empty()) continue;
       if (lines.size() == kStateFileLines) Fault("the file has more than the 8 lines of a resume file.");
       if (line.size() > kMaxStateLineLength) {
         Fault("line " + std::to_string(lines.size() + 1) + " is longer than " +
@@ -90,24 +104,15 @@ std::vector<std::string> ReadStateLines(DosFiles& files) {
   return lines;
 }
 
-// What is wrong with line 1 as a directory the directory page could have confirmed;
-// empty when nothing is. Whether it exists is the run's business, not the file's.
-std::string TargetDirFault(const std::string& line) {
-  if (line.empty()) return "line 1 names no installation directory.";
-  if (line.back() != '\\') return "line 1, \"" + line + "\", does not end in a backslash.";
-  try {
-    // The drive is only needed to resolve the text; any stands for the current one.
-    const dos::DriveAndRest split = dos::SplitDrive(line, 2);
-    const dos::DosPath path = dos::ResolvePath(line, split.drive, split.rest, {});
-    for (std::size_t i = 0; i < path.parts.size(); ++i) dos::ComponentFields(path, i);
-  } catch (const DosError& error) {
-    return "line 1, \"" + line + "\", is not a DOS path (" + error.reason() + ").";
-  }
-  return {};
-}
-
-[[noreturn]] void RecordFault(const std::string& what) {
-  throw StateFileFault(WorkFilePath(work_file::kDecisionRecord) + ": " + what);
+// Line 1 as the directory page confirms a directory: ending in a backslash, and a
+// directory the setup could install to (resolved as DOS resolves it); what is wrong
+// with its text otherwise. Whether it exists is the run's business, not the file's.
+TargetDir TargetDirOf(const std::string& line) {
+  if (line.empty()) Fault("line 1 names no installation directory.");
+  if (line.back() != '\\') Fault("line 1, \"" + line + "\", does not end in a backslash.");
+  InstallDirText resolved = ResolveInstallDir(line);
+  if (!resolved.dir) Fault("line 1, \"" + line + "\", is no directory to install to: " + resolved.fault + ".");
+  return *resolved.dir;
 }
 
 constexpr std::size_t kDigestDigits = 16;
@@ -123,8 +128,12 @@ void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& de
   }
 }
 
-// 16 hexadecimal digits, as WriteDecisionLines writes them; nullopt for anything else.
+// 16 hexadecimal digits, as WriteDecisionLines writes them, blanks around them passed
+// over as around a number; nullopt for anything else.
 std::optional<std::uint64_t> ParseDigestLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
   if (line.size() != kDigestDigits) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : line) {
@@ -145,9 +154,12 @@ std::optional<std::uint64_t> ParseDigestLine(std::string_view line) {
 template <typename Write>
 void WriteWorkFile(DosFiles& files, const std::string& path, Write write) {
   // Made anew: never written through a link or into a file that appeared meanwhile.
+  NoteNameChangedOf(path);
   OpenDosFile file(files, path, OpenMode::kOutput, kMadeAnew);
   try {
     write(file.get());
+    // Its bytes keep; its name keeps with the barrier that commits its folder.
+    file.Commit();
     file.Close();
   } catch (const DosError&) {
     // A file cut short would make the next start resume with half the answers.
@@ -187,33 +199,36 @@ std::optional<RunDecisions> ReadRunDecisions() {
   DosFiles& files = *Sys().files;
   const std::string path = WorkFilePath(work_file::kDecisionRecord);
   if (!files.Exists(path)) return std::nullopt;
+  // Two lines, then the digest when the run had one, read as the StateFile is: empty
+  // lines after them are none.
   std::vector<std::string> lines;
   try {
     OpenDosFile file(files, path, OpenMode::kInput);
-    if (files.Length(file.get()) > 64) RecordFault("the file is too long for a decision record.");
     std::string line;
-    while (files.ReadLine(file.get(), &line)) lines.push_back(line);
+    bool cut = false;
+    while (files.ReadLineUpTo(file.get(), &line, kDecisionLineLength, &cut)) {
+      if (cut) return std::nullopt;
+      if (lines.size() < 2 || (lines.size() == 2 && !line.empty())) {
+        lines.push_back(line);
+      } else if (!line.empty()) {
+        return std::nullopt;
+      }
+    }
     file.Close();
-  } catch (const DosError& error) {
-    RecordFault("the file cannot be read: " + error.reason() + ".");
+  } catch (const DosError&) {
+    return std::nullopt;
   }
-  if (lines.size() != 2 && lines.size() != 3) {
-    RecordFault("the file has " + std::to_string(lines.size()) + " lines, not 2 or 3.");
-  }
+  if (lines.size() < 2) return std::nullopt;
   RunDecisions decisions;
   bool* const values[] = {&decisions.prepareDirectory, &decisions.removeStaleFiles};
   for (std::size_t i = 0; i < 2; ++i) {
     const std::optional<std::int16_t> value = ParseNumberLine(lines[i]);
-    if (!value || (*value != 0 && *value != 1)) {
-      RecordFault("line " + std::to_string(i + 1) + " is not 0 or 1: \"" + lines[i] + "\".");
-    }
+    if (!value || (*value != 0 && *value != 1)) return std::nullopt;
     *values[i] = *value == 1;
   }
   if (lines.size() == 3) {
     decisions.packageDigest = ParseDigestLine(lines[2]);
-    if (!decisions.packageDigest) {
-      RecordFault("line 3 is not a package digest of 16 hexadecimal digits: \"" + lines[2] + "\".");
-    }
+    if (!decisions.packageDigest) return std::nullopt;
   }
   return decisions;
 }
@@ -233,8 +248,7 @@ SetupState ReadStateFile() {
     if (!value) Fault("line " + std::to_string(i + 3) + " is not a check-box value: \"" + line + "\".");
     values[i] = *value;
   }
-  if (const std::string fault = TargetDirFault(lines[0]); !fault.empty()) Fault(fault);
-  return SetupState{TargetDir::FromSaved(lines[0]), lines[1], AnswersFromValues(values)};
+  return SetupState{TargetDirOf(lines[0]), lines[1], AnswersFromValues(values)};
 }
 
 }  // namespace kv

@@ -55,11 +55,13 @@ struct RunDecisions {
 // fails (DosError).
 void CommitInstallation(const SetupState& state, const RunDecisions& decisions);
 
-// The decision record beside the StateFile; nothing when there is none (a StateFile
-// of an earlier setup, which decides as the directory is). Its two number lines, then
-// the package digest as 16 hexadecimal digits when the run had one; a record of the
-// two lines alone (an earlier setup's, or a run without a digest) has none. Throws
-// StateFileFault for a record this program did not write.
+// The decision record beside the StateFile: two number lines of 0 or 1, read as
+// the StateFile's are (blanks around a number and empty lines after the last
+// passed over), then the package digest as 16 hexadecimal digits when the run had
+// one; a record of the two lines alone (an earlier setup's, or a run without a
+// digest) has none. Nothing when there is none or it is not one this program wrote
+// (cut short, damaged, unreadable): a resumed run then decides as the directory is,
+// as for a StateFile of an earlier setup, and holds the package to the stamp alone.
 std::optional<RunDecisions> ReadRunDecisions();
 
 // Deletes the StateFile's record and then the StateFile, each when it exists: the
@@ -70,11 +72,14 @@ void DeleteStateFiles();
 // and one trailing blank (" 1 ", "-1 ").
 std::string StateNumberLine(std::int16_t value);
 
-// Reads the StateFile and checks it whole before any value is used. Throws
-// StateFileFault for a file that cannot be read, has fewer or more than eight lines,
-// a line longer than kMaxStateLineLength, a first line that is no directory the
-// directory page could have confirmed (empty, not ending in a backslash, not a DOS
-// path), or a number line not in the written form.
+// Reads the StateFile and checks its text whole before any value is used. Throws
+// StateFileFault for a file that cannot be read, has fewer than eight lines or a
+// ninth that is not empty (empty lines after the eighth are passed over), a line
+// longer than kMaxStateLineLength, a first line that is no directory the directory
+// page could have confirmed (empty, not ending in a backslash, or refused by
+// ResolveInstallDir: a name DOS cannot take, a device name at any level, too deep),
+// or a number line that, without the blanks around it, is not an optional minus and
+// the digits of a 16-bit value. The directory comes back resolved as DOS resolves it.
 // A value counts as the controls count it: a component and "show issues" at 1, an
 // environment at anything but 0. The file itself is left as it is.
 SetupState ReadStateFile();

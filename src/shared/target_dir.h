@@ -2,11 +2,17 @@
 // The installation directory in the one form the run uses: as the user typed it, its
 // trailing blanks off, ending in one backslash ("C:\KV\", "C:\", "\KV\"). It is made
 // once, when the directory page is confirmed or from the StateFile, and never changed.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kv {
+
+// The subdirectory tree of a new installation, relative to the target directory,
+// each parent before its children.
+inline constexpr std::array<std::string_view, 8> kSubdirectories = {
+    "INBOUND", "MESSAGES", "QUEUE", "QUEUE\\AFIXCTRL", "QUEUE\\PACKETS", "DATA", "DATA\\FIDONET", "BADECHO"};
 
 class TargetDir {
  public:

@@ -26,6 +26,10 @@ inline constexpr std::string_view kDriveProbe = "kvsetup.tmp";
 inline constexpr std::string_view kDirectoryProbe = "TEST.$$$";
 // The one line the installed mailer reads at its first start, in the target directory.
 inline constexpr std::string_view kHandOff = "kv06.dat";
+// The installation's parameter file as it was before the migration tool ran, copied
+// just before the hand-off: a tool that fails, or whose end is not known, may have
+// changed the settings in part, and this copy is then kept for the user.
+inline constexpr std::string_view kSettingsCopy = "kvsetup.prm";
 
 // Copies of package entries: an entry lands under its name without the digit.
 inline constexpr std::string_view kMigrationToolEntry = "0KVUPD.EXE";
@@ -37,8 +41,8 @@ inline constexpr std::string_view kLogo = CopyOf(kLogoEntry);
 
 // The files in the work-drive root that the run still needs while it lasts (the
 // warning texts' copies aside, which come and go within the checks).
-inline constexpr std::array<std::string_view, 6> kWorkDriveFiles = {kPackage,       kStateFile,     kDecisionRecord,
-                                                                    kDriveProbe,    kMigrationTool, kLogo};
+inline constexpr std::array<std::string_view, 7> kWorkDriveFiles = {
+    kPackage, kStateFile, kDecisionRecord, kDriveProbe, kMigrationTool, kLogo, kSettingsCopy};
 
 // "0kvswerrs.12" and its copy "kvswerrs.12".
 inline std::string WarningTextEntry(int number) {

@@ -1,8 +1,10 @@
 #include "startup/resume.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "install/room_check.h"
 #include "package/package_format.h"
 #include "package/package_integrity.h"
 #include "package/package_reader.h"
@@ -10,6 +12,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/dos_path_check.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
@@ -39,18 +42,10 @@ namespace {
 }
 
 // The whole file is checked before any value is taken, so a broken one never
-// resumes with half its answers; the record beside it likewise.
+// resumes with half its answers.
 SetupState ReadUsableStateFile() {
   try {
     return ReadStateFile();
-  } catch (const StateFileFault& fault) {
-    CannotResume(fault.what());
-  }
-}
-
-std::optional<RunDecisions> ReadUsableDecisions() {
-  try {
-    return ReadRunDecisions();
   } catch (const StateFileFault& fault) {
     CannotResume(fault.what());
   }
@@ -70,11 +65,51 @@ void RequireDeletableStateFile() {
   }
 }
 
+// What to do about what stands in the way of the installation directory.
+std::string FixFor(const DirectoryPlace& place, const TargetDir& target) {
+  switch (place.fault) {
+    case DirectoryPlace::Fault::kNoDrive: return "Make drive " + place.where + " available again";
+    case DirectoryPlace::Fault::kInTheWay: return "Move or rename " + place.where;
+    case DirectoryPlace::Fault::kNotWritable: return "Make " + place.where + " writable";
+    case DirectoryPlace::Fault::kNone: break;
+  }
+  return "Put the directory " + target.WithoutBackslash() + " back";
+}
+
+// The installation directory as the resumed run needs it, looked at before anything
+// changes: there, or missing where the run makes it (a new installation cut off
+// before its directory was made), on a drive that is there. A fault of the world, not
+// of the file: the StateFile stays for the start after it has been mended.
+void RequireReachableTarget(const SetupState& state, const std::optional<RunDecisions>& decisions) {
+  const TargetDir& target = state.targetDir;
+  const DirectoryPlace place = InspectDirectoryPlace(target);
+  const bool makesIt = decisions && decisions->prepareDirectory;
+  std::string what = place.what;
+  if (what.empty() && !place.exists && !makesIt) what = target.WithoutBackslash() + " does not exist";
+  if (what.empty()) return;
+  PrintText("The interrupted installation into " + target.WithBackslash() + " is not resumed:", true);
+  PrintText(what + ".", true);
+  PrintText(FixFor(place, target) + ", then start the Setup Wizard again. To start over", true);
+  PrintText("instead, delete " + StateFilePath() + " first.", true);
+  EndProgram(1);
+}
+
+// The room the rest of the run takes, as the first run looked at it, with what the
+// cut-off run has already copied counted as there.
+void RequireRoom(const SetupState& state, const std::optional<RunDecisions>& decisions,
+                 const std::vector<std::string>& advice) {
+  const bool makesSubdirectories = decisions && decisions->prepareDirectory;
+  const std::optional<RoomShortage> shortage = CheckRoomFor(state.answers, state.targetDir, makesSubdirectories);
+  if (!shortage) return;
+  const std::string message = RoomShortageMessage(*shortage);
+  EndWithErrorBox(message, message, advice);
+}
+
 // The package file the first run left, checked before anything changes. A missing or
 // damaged one is copied out of the setup executable again when that is in the current
 // folder (the migration tool starts the setup from there); without it, the
 // release-file error, and the StateFile stays for a start that has it.
-void RequireUsablePackage() {
+void RequireUsablePackage(const SetupState& state) {
   try {
     PackageDigest = VerifyPackageFile(PackagePath);
     return;
@@ -83,15 +118,7 @@ void RequireUsablePackage() {
   }
   // The copy checks the header and every entry on its way.
   DrawStartupConsole();
-  CopyReleasePackage();
-}
-
-// What a resumed run that failed leaves: its StateFile, so that the next start goes
-// on with it, and the user is told so and how to start over instead.
-std::vector<std::string> ResumeAdvice(const SetupState& state) {
-  return {"The installation into " + state.targetDir.WithBackslash() + " is not complete.",
-          "The next start of the Setup Wizard completes it. To start over instead, delete",
-          StateFilePath() + " first; an upgrade then migrates the settings again."};
+  CopyReleasePackage(UnfinishedInstallationAdvice(state.targetDir));
 }
 
 }  // namespace
@@ -99,14 +126,26 @@ std::vector<std::string> ResumeAdvice(const SetupState& state) {
 void ResumeFromStateFile() {
   DosFiles& files = *Sys().files;
   const SetupState state = ReadUsableStateFile();
-  const std::optional<RunDecisions> decisions = ReadUsableDecisions();
+  // A record cut short or damaged is as good as none: the run then decides as the
+  // directory is, which comes to the same end.
+  const std::optional<RunDecisions> decisions = ReadRunDecisions();
   RequireDeletableStateFile();
+  RequireReachableTarget(state, decisions);
   // The package the interrupted run checked, whatever the program's stamp says: its
   // files are the ones half installed. A record without a digest leaves the stamp's.
   if (decisions && decisions->packageDigest) PackageDigest = decisions->packageDigest;
   try {
-    RequireUsablePackage();
-    DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
+    RequireUsablePackage(state);
+    RequireRoom(state, decisions, UnfinishedInstallationAdvice(state.targetDir));
+    // The tool's copy is there when this run follows the migration tool, which has
+    // ended well, so the settings' copy from before it is no longer needed. Without
+    // the tool's copy, a settings' copy is that of an earlier upgrade whose tool did
+    // not end well, kept for the user. The settings' copy goes first: a run cut off
+    // between the two finds the tool's copy still there.
+    if (files.Exists(WorkFilePath(work_file::kMigrationTool))) {
+      DeleteIfPresent(files, WorkFilePath(work_file::kSettingsCopy));
+      files.Delete(WorkFilePath(work_file::kMigrationTool));
+    }
 
     // The installing page is the first thing this run shows, and a page shows only
     // inside the forms display. No other page shows on this path, so the answers go
@@ -114,9 +153,9 @@ void ResumeFromStateFile() {
     forms::EnterFormsDisplay();
     RunInstallation(EntryMode::kResumed, InstallationOrder{state, 0, decisions}, RunPages());
   } catch (const PackageFault& fault) {
-    ReleaseFileError(fault.what(), ResumeAdvice(state));
+    ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(state.targetDir));
   } catch (const DosError& error) {
-    EndWithErrorBox(error.what(), error.what(), ResumeAdvice(state));
+    EndWithErrorBox(error.what(), error.what(), UnfinishedInstallationAdvice(state.targetDir));
   }
   forms::RunEventLoop();
 }

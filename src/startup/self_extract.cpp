@@ -12,6 +12,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/durable_run.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
@@ -46,14 +47,16 @@ void CountCopied(std::int64_t bytes) {
 // The console is drawn by now, so the message goes into a box like every other error
 // of the program; once the box is gone it stays on the console as a plain line, so
 // that the terminal still says why the setup ended.
-[[noreturn]] void CopyFailed(const std::string& message) { EndWithErrorBox(message, message); }
+[[noreturn]] void CopyFailed(const std::string& message, const std::vector<std::string>& advice) {
+  EndWithErrorBox(message, message, advice);
+}
 
-void CopyPackageOut() {
+void CopyPackageOut(const std::vector<std::string>& advice) {
   DosFiles& files = *Sys().files;
   try {
     if (files.Exists(PackagePath)) files.Delete(PackagePath);
   } catch (const DosError& error) {
-    CopyFailed(std::string("Cannot replace the old package file: ") + error.what());
+    CopyFailed(std::string("Cannot replace the old package file: ") + error.what(), advice);
   }
 
   // The setup executable is only read, and opened for reading only: it is the running
@@ -63,11 +66,11 @@ void CopyPackageOut() {
     SourceLength = files.Length(probe.get());
     probe.Close();
   } catch (const DosError& error) {
-    CopyFailed(std::string("Cannot read the setup program: ") + error.what());
+    CopyFailed(std::string("Cannot read the setup program: ") + error.what(), advice);
   }
   CopyLength = SourceLength - (kPackageStartInExe - 1);
   if (CopyLength < kPackageHeaderSize) {
-    CopyFailed(std::string(kSetupExecutable) + " is too short to hold the release package.");
+    CopyFailed(std::string(kSetupExecutable) + " is too short to hold the release package.", advice);
   }
   ProgressStep = std::llround(static_cast<double>(CopyLength) / kStatusWidth);
   ProgressCounter = 0;
@@ -76,10 +79,13 @@ void CopyPackageOut() {
   try {
     OpenDosFile source(files, kSetupExecutable, OpenMode::kInput);
     PendingOutput output(files, PackagePath);
+    NoteNameChangedOf(PackagePath);
     OpenDosFile package(files, PackagePath, OpenMode::kBinary, kMadeAnew);
     PackageStreamCheck check(CopyLength);
     BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied,
               &check);
+    // A resumed run finds it whole, once the commit's barrier has kept its name.
+    package.Commit();
     package.Close();
     source.Close();
     // The whole header and every stored file, before anything is shown or installed
@@ -89,7 +95,7 @@ void CopyPackageOut() {
     PackageDigest = check.Finish(PackagePath);
     output.Keep();
   } catch (const DosError& error) {
-    CopyFailed(std::string("Cannot copy the release package: ") + error.what());
+    CopyFailed(std::string("Cannot copy the release package: ") + error.what(), advice);
   }
 }
 
@@ -117,13 +123,13 @@ void AdvanceStatusLine() {
   RefreshScreen();
 }
 
-void CopyReleasePackage() {
+void CopyReleasePackage(const std::vector<std::string>& adviceOnFailure) {
   SetColor(7, 1);
   StatusLine.clear();
   Locate(25, 1);
   PrintText(std::string(kStatusWidth, ' '), false);
 
-  CopyPackageOut();
+  CopyPackageOut(adviceOnFailure);
   AnnounceStart();
 }
 

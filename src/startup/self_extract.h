@@ -3,6 +3,7 @@
 // a moving bar on the status line, then handing over to the wizard.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -16,9 +17,13 @@ namespace kv {
 // program's entry turns into the release-file error, before the logo or any page.
 [[noreturn]] void ExtractReleasePackage();
 
-// The copy, its check and the announcement alone (everything before the logo), for
-// the tests and the benchmark: returns once the package file is complete and sound.
-void CopyReleasePackage();
+// The copy, its check and the announcement alone (everything before the logo): the
+// resumed run copies a missing or damaged package file again with it, and the tests
+// and the benchmark use it. Returns once the package file is complete and sound; a
+// copy that fails ends the program as above, with `adviceOnFailure` (what the user can
+// do next) after the message on the console.
+void CopyReleasePackage(const std::vector<std::string>& adviceOnFailure);
+inline void CopyReleasePackage() { CopyReleasePackage({}); }
 
 // One more shade on the status line, never more than 80 characters.
 void AdvanceStatusLine();

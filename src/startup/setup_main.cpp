@@ -14,6 +14,7 @@
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
 #include "platform/console/text_screen.h"
+#include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "shared/run_end.h"
@@ -164,6 +165,22 @@ bool DriveIsWritable(char letter, std::vector<DosError>* obstacles) {
   return true;
 }
 
+// Without a StateFile no run is committed, so a decision record, a copy of the
+// migration tool or a package file on the work drive is what a run left that ended
+// without its clean-up (a host migration tool that failed in the setup's place, a cut):
+// they go before anything else, so that none is taken for this run's. The copy of the
+// parameter file stays: it is kept for the user after a migration that did not end
+// well. A file that cannot be deleted is left; what later needs its name says so.
+void RemoveLeftOverWorkFiles() {
+  DosFiles& files = *Sys().files;
+  for (const std::string_view name : {work_file::kDecisionRecord, work_file::kMigrationTool, work_file::kPackage}) {
+    try {
+      DeleteIfPresent(files, WorkFilePath(name));
+    } catch (const DosError&) {
+    }
+  }
+}
+
 }  // namespace
 
 void DrawStartupConsole() {
@@ -258,6 +275,7 @@ namespace {
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.
   if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
+  RemoveLeftOverWorkFiles();
 
   CommandLine = AsciiUpper(Sys().program->CommandTail());
   if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();

@@ -1,6 +1,5 @@
 #include "upgrade/installation_run.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +13,11 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/durable_run.h"
+#include "shared/dos_path_check.h"
 #include "shared/message_box.h"
 #include "shared/own_files.h"
+#include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_checks.h"
 
@@ -23,41 +25,27 @@ namespace kv {
 
 namespace {
 
-// The target directory with every missing level; one that exists stays.
-void MakeTargetDirectory(const TargetDir& target) {
-  DosFiles& files = *Sys().files;
-  const std::string dir = target.WithoutBackslash();
-  if (files.IsDirectory(dir)) return;
-  std::size_t at = dir.size() > 2 && dir[1] == ':' ? 3 : 1;
-  while (at <= dir.size()) {
-    const std::size_t end = std::min(dir.find('\\', at), dir.size());
-    const std::string level = dir.substr(0, end);
-    if (!files.IsDirectory(level)) files.MakeDirectory(level);
-    at = end + 1;
-  }
-}
-
-// The directory the user agreed to create, with every missing level. A drive that
-// refuses, or a file in the way, is said before anything is copied, so that the user
-// can choose another; false then.
-bool CreateTargetDir(const TargetDir& target) {
-  try {
-    MakeTargetDirectory(target);
-  } catch (const DosError& error) {
-    // Made since the directory page looked: it is there, which is all that was asked.
-    if (Sys().files->IsDirectory(target.WithoutBackslash())) return true;
-    ShowMessage("The directory " + target.WithoutBackslash() + " cannot be created (" + error.reason() +
-                    "). Please choose another directory.",
-                forms::kMsgOk, "Error");
-    return false;
-  }
-  return true;
+// The target directory as the run finds it before it commits: there, or missing
+// with every level such that it can be made, when the user agreed to create it.
+// Nothing is made here: the levels are made once the run is committed, so that a
+// run that stops before (no room, Cancel on the warnings page) leaves no empty
+// folders. Said in an Error box otherwise, so that the user can choose another;
+// false then.
+bool TargetDirUsable(const TargetDir& target, std::int16_t CreateDirFlag) {
+  const DirectoryPlace place = InspectDirectoryPlace(target);
+  std::string problem = place.what;
+  if (problem.empty() && !place.exists && CreateDirFlag != 1) problem = target.WithoutBackslash() + " does not exist";
+  if (problem.empty()) return true;
+  ShowMessage("The directory " + target.WithoutBackslash() + " cannot be " + (place.exists ? "used" : "created") +
+                  ": " + problem + ". Please choose another directory.",
+              forms::kMsgOk, "Error");
+  return false;
 }
 
 // An Error box naming the drive, the room needed and the room free when the copy
 // would not fit; false then.
-bool HasRoom(const SetupAnswers& answers, const TargetDir& target) {
-  const std::optional<RoomShortage> shortage = CheckRoomFor(answers, target);
+bool HasRoom(const SetupAnswers& answers, const TargetDir& target, bool makesSubdirectories) {
+  const std::optional<RoomShortage> shortage = CheckRoomFor(answers, target, makesSubdirectories);
   if (!shortage) return true;
   ShowMessage(RoomShortageMessage(*shortage), forms::kMsgOk, "Error");
   return false;
@@ -89,16 +77,17 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   pages.ShowInstallingPage();
   SetUpInstallingPage(pages);
 
-  if (mode == EntryMode::kReadyToCopy && order.CreateDirFlag == 1 && !CreateTargetDir(target)) {
-    pages.ShowDirectoryPage();
-    return {RunStop::Page::kDirectory, answers};
-  }
-  // The room is looked at before anything is written (the new directory, if any, is
-  // made first: a drive that refuses it says why better than a count of bytes); the
-  // main program off after the checks only makes more.
-  if (mode != EntryMode::kResumed && (!SparesTheWorkFiles(answers, target) || !HasRoom(answers, target))) {
-    pages.ShowDirectoryPage();
-    return {RunStop::Page::kDirectory, answers};
+  // Before anything is written: the directory, whether the release spares the work
+  // files, and the room. A resumed run has looked at all this before it showed this
+  // page, and ends there rather than going back to a page it never showed.
+  if (mode != EntryMode::kResumed) {
+    const bool makesSubdirectories =
+        mode == EntryMode::kReadyToCopy && !Sys().files->Exists(target.Path("KORVANE.PRM"));
+    if (!TargetDirUsable(target, order.CreateDirFlag) || !SparesTheWorkFiles(answers, target) ||
+        !HasRoom(answers, target, makesSubdirectories)) {
+      pages.ShowDirectoryPage();
+      return {RunStop::Page::kDirectory, answers};
+    }
   }
   if (mode == EntryMode::kReadyToCopy) {
     const CheckRun checks = CheckExistingInstallation(answers, target, pages);
@@ -126,15 +115,21 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
     const SetupState committed{target, order.setup.currentDrive, answers};
     if (hasParameterFile) HandOffToMigrationTool(committed, decisions);
     CommitInstallation(committed, decisions);
+    MakeCommitDurable();
   }
-  if (decisions.prepareDirectory) {
-    // A resumed run finds the directory as the cut-off run left it: made again where
-    // it is missing.
-    if (mode == EntryMode::kResumed) MakeTargetDirectory(target);
-    PrepareDirectory(target, pages);
+  // Committed: a failure from here on keeps the StateFile, and the next start
+  // completes the installation, which the user is told with the error.
+  try {
+    // A resumed run finds the directory as the cut-off run left it: whatever is
+    // missing is made again.
+    if (decisions.prepareDirectory) PrepareDirectory(target, pages);
+    if (decisions.removeStaleFiles) RemoveStaleFiles(target, answers);
+    CopyComponents(answers, target, pages);
+  } catch (const PackageFault& fault) {
+    ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(target));
+  } catch (const DosError& error) {
+    EndWithErrorBox(error.what(), error.what(), UnfinishedInstallationAdvice(target));
   }
-  if (decisions.removeStaleFiles) RemoveStaleFiles(target);
-  CopyComponents(answers, target, pages);
 }
 
 }  // namespace kv

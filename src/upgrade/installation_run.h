@@ -45,7 +45,9 @@ struct RunStop {
 // answers as they stand then, for an upgrade once the migration tool's copy is on the
 // work drive, just before the tool starts, for a new installation just before the
 // directory is prepared. From then on every start resumes the run until its finish
-// deletes them; a run cut off before never resumes.
+// deletes them; a run cut off before never resumes. A committed run that fails (a
+// DOS error, a damaged package entry) keeps them, and its error is followed by what
+// the next start does and how to start over instead.
 RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages);
 
 }  // namespace kv

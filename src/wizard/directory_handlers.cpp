@@ -1,11 +1,13 @@
 // The directory page's Next: where to install, whether to create it, and whether an
 // installation is already there.
+#include <optional>
 #include <string>
 
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "shared/dos_path_check.h"
 #include "shared/work_files.h"
 #include "wizard/page_names.h"
 #include "wizard/wizard_handlers.h"
@@ -30,40 +32,81 @@ void GoOn(const char* page) {
   forms::ShowPage(page);
 }
 
+// An existing directory: the upgrade page for an installation of the mailer, else the
+// choice of what to install.
+void GoOnFrom(const TargetDir& target) {
+  DosFiles& files = *Sys().files;
+  if (files.Exists(target.Path("KV.EXE")) && files.Exists(target.Path("KORVANE.PRM"))) {
+    GoOn(page_name::kUpgrade);
+  } else {
+    GoOn(page_name::kSetupType);
+  }
+}
+
+// "The directory C:\X cannot be created: ..." for the Error box: what stands in the
+// way of the chosen directory, said before anything is offered or made.
+std::string PlaceFaultMessage(const TargetDir& target, const DirectoryPlace& place) {
+  std::string message;
+  if (place.fault == DirectoryPlace::Fault::kNotWritable && place.exists) {
+    message = "The directory " + target.WithoutBackslash() + " cannot be written to (" + place.reason + ").";
+  } else if (place.fault == DirectoryPlace::Fault::kNoDrive) {
+    message = "The directory " + target.WithoutBackslash() + " cannot be used: " + place.what + ".";
+  } else {
+    message = "The directory " + target.WithoutBackslash() + " cannot be created: " + place.what + ".";
+  }
+  return message + " Please choose another directory.";
+}
+
 }  // namespace
 
 void CheckDirectory() {
   DosFiles& files = *Sys().files;
   WizardState& wizard = Wizard();
   wizard.CurrentDrive = files.CurrentDrive();
-  wizard.targetDir = TargetDir::FromField(forms::GetText(page_name::kDirectory, "InstallDir"));
-  if (!wizard.targetDir) {
+  const std::optional<TargetDir> typed = TargetDir::FromField(forms::GetText(page_name::kDirectory, "InstallDir"));
+  wizard.targetDir = std::nullopt;
+  if (!typed) {
     ShowMessage("You must enter a directory to install or upgrade.", forms::kMsgOk, "Error");
     wizard.CreateDirFlag = 0;
     return;
   }
+  // The name as DOS would take it, before anything is looked at or offered: a name
+  // the drive would refuse is better said now than three pages later.
+  const InstallDirText resolved = ResolveInstallDir(typed->WithBackslash());
+  if (!resolved.dir) {
+    ShowMessage("The directory " + typed->WithoutBackslash() + " cannot be used: " + resolved.fault +
+                    ". Please choose another directory.",
+                forms::kMsgOk, "Error");
+    return;
+  }
+  // "C:\A\..\B" is C:\B from here on: the run makes, and the mailer is told, that.
+  wizard.targetDir = resolved.dir;
   const TargetDir& target = *wizard.targetDir;
 
-  const std::string probe = target.Path(work_file::kDirectoryProbe);
-  WriteProbe(files, probe);
-  if (!files.Exists(probe) && files.IsDirectory(target.WithBackslash())) {
-    // There, but it takes no file: creating it would not help, and the copy would
-    // fail later. Said with why, and the page stays for another choice.
-    try {
-      files.RequireWritableDirectory(target.WithBackslash());
-    } catch (const DosError& error) {
-      ShowMessage("The directory " + target.WithoutBackslash() + " cannot be written to (" + error.reason() +
-                      "). Please choose another directory.",
-                  forms::kMsgOk, "Error");
-      return;
-    }
+  const DirectoryPlace place = InspectDirectoryPlace(target);
+  if (place.fault != DirectoryPlace::Fault::kNone) {
+    ShowMessage(PlaceFaultMessage(target, place), forms::kMsgOk, "Error");
+    return;
   }
-  if (!files.Exists(probe)) {
+  if (!place.exists) {
+    // Every missing level can be made; the run makes them once it is committed, so
+    // that a run that stops before leaves no empty folders.
     if (ShowMessage("That directory doesn't exist. Create it?", forms::kMsgYesNo, "Installation") ==
         forms::kResultYes) {
       wizard.CreateDirFlag = 1;
       GoOn(page_name::kSetupType);
     }
+    return;
+  }
+
+  // The directory is there and takes files; the probe is made and removed all the
+  // same. Something of the probe's name that is no file (a folder TEST.$$$) keeps the
+  // probe from being made, which says nothing about the directory.
+  const std::string probe = target.Path(work_file::kDirectoryProbe);
+  WriteProbe(files, probe);
+  if (!files.Exists(probe)) {
+    wizard.CreateDirFlag = 0;
+    GoOnFrom(target);
     return;
   }
 
@@ -77,11 +120,7 @@ void CheckDirectory() {
     return;
   }
   wizard.CreateDirFlag = 0;
-  if (files.Exists(target.Path("KV.EXE")) && files.Exists(target.Path("KORVANE.PRM"))) {
-    GoOn(page_name::kUpgrade);
-  } else {
-    GoOn(page_name::kSetupType);
-  }
+  GoOnFrom(target);
 }
 
 }  // namespace kv

@@ -65,8 +65,13 @@ void WriteExport(const std::string& name) {
   for (int i = 0; i < count; ++i) {
     files.WriteText(file.get(), forms::ReadItem(page_name::kWarnings, "WarningList", i), true);
   }
+  file.Commit();
   file.Close();
-  if (created) created->Keep();
+  if (created) {
+    created->Keep();
+    // Its name too: the setup ends after an export.
+    CommitFolderOf(files, name);
+  }
 }
 
 }  // namespace
@@ -102,8 +107,9 @@ void ExportWarnings() {
   const std::string name = AskForText("Enter the path and filename to export to", "Export", "EXPORT.TXT");
   if (name.empty()) return;
   // The list appended to the package or the StateFile would be lost with it, and the
-  // file the run needs spoilt.
-  if (const std::optional<std::string> workFile = WorkFileNamedBy(name)) {
+  // file the run needs spoilt; one that is not there yet would go with the work files
+  // at the exit, "completed" as it was said to be.
+  if (const std::optional<std::string> workFile = WorkFileNamedBy(name, Wizard().targetDir)) {
     ShowMessage("The export to " + name + " failed: " + *workFile + " is the Setup Wizard's own file.", forms::kMsgOk,
                 "Export");
     return;

@@ -1,18 +1,24 @@
 // A power cut at each change a setup makes to the disk, on the built KV299.EXE run as
 // a user runs it (headless, a key script, temporary drive C:): a typical fresh
-// install, and the upgrade of that installation in two runs (the wizard, the
-// migration tool, the resumed run, the mailer). Each case cuts the run right after its
+// install, and the upgrade of that installation (beside files of older releases) in
+// two runs (the wizard, the migration tool, the resumed run, the mailer), the latter
+// also with the resume file's record damaged by the cut. Each case cuts the run right after its
 // Nth change (KV_CUT_AFTER), then starts the setup again as the user would until it
 // finishes: with nothing first, and with the wizard's keys when that start shows the
 // wizard. Its end must be the uninterrupted run's: the same tree byte for byte, no
 // work file left, the migration tool started once.
 //
+// Each scenario runs in both modes of the cut: as the process ending (KV_CUT_MODE
+// kill, the host keeping all it was given) and as a power cut (KV_CUT_MODE power: the
+// DOS layer first undoes whatever was not committed, file bytes and folder names).
+//
 // The cut points are learnt when the program starts, from an uninterrupted run that
 // only counts (KV_CUT_AFTER=count, KV_CUT_LOG), and each becomes a test named after
 // its change: Cut039_KVUPD_write_korvane_prm, say, the 39th change of the upgrade,
-// made by the migration tool. The spread the CI runs (the first and last few,
-// every kSpreadStep-th) is in the suites FreshInstall and Upgrade, the other points in
-// FreshInstallRest and UpgradeRest.
+// made by the migration tool. Commits are logged too, but they are no cut points. The
+// spread the CI runs (the first and last few, every kSpreadStep-th) is in the suites
+// FreshInstall, Upgrade, UpgradeRecordDamaged, FreshInstallPower and UpgradePower,
+// the other points in the same names with Rest.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -142,12 +148,19 @@ class Machine {
 
 // ---- the scenarios -------------------------------------------------------------------
 
+enum class CutMode { kKill, kPower };
+
 struct Scenario {
   std::string name;
+  CutMode mode = CutMode::kKill;
   // The wizard as the user answers it, from a plain start.
   std::string keys;
   // What is on the drive before: for the upgrade, the fresh install done.
   std::function<bool(Machine&, std::string*)> prepare;
+  int migrations = 0;  // the migration tool's starts of the uninterrupted run
+  // The cut also damages the resume file's record (kvsetup.dec), as a power cut in
+  // its write may leave it: only the cuts while it exists are tried.
+  bool damageRecord = false;
 };
 
 // Welcome Next, directory Next on C:\KV, Yes (create it), Typical, ready-to-copy Next.
@@ -184,13 +197,44 @@ bool FreshInstallDone(Machine& machine, std::string* why) {
   return false;
 }
 
+// The fresh install, and files of older releases beside it that the upgrade removes
+// as stale and nothing of the release replaces: one in the order before KV.EXE, two
+// after it.
+bool FreshInstallWithOldFiles(Machine& machine, std::string* why) {
+  if (!FreshInstallDone(machine, why)) return false;
+  for (const char* name : {"KV05.250", "KORVANE.MSG", "RURIDE.DAT"}) {
+    kv::test::WriteFile(machine.Drive() / "KV" / name, std::string("of an older release: ") + name);
+  }
+  return true;
+}
+
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
-      {"FreshInstall", kFreshKeys, NoPreparation},
-      {"Upgrade", kUpgradeKeys, FreshInstallDone},
+      {"FreshInstall", CutMode::kKill, kFreshKeys, NoPreparation},
+      {"Upgrade", CutMode::kKill, kUpgradeKeys, FreshInstallWithOldFiles, 1},
+      // An upgrade decides without its record as with it: the stale files it removes
+      // are those over an installed KV.EXE, which the copy never leaves missing.
+      {"UpgradeRecordDamaged", CutMode::kKill, kUpgradeKeys, FreshInstallWithOldFiles, 1, true},
+      {"FreshInstallPower", CutMode::kPower, kFreshKeys, NoPreparation},
+      {"UpgradePower", CutMode::kPower, kUpgradeKeys, FreshInstallWithOldFiles, 1},
   };
   return scenarios;
 }
+
+// The settings of a cut run (`cutAfter` a number or count) on `machine`.
+std::map<std::string, std::string> CutSettings(const Scenario& scenario, const Machine& machine,
+                                               const std::string& cutAfter, const fs::path& log) {
+  std::map<std::string, std::string> settings = {{"KV_CUT_AFTER", cutAfter}, {"KV_CUT_LOG", log.string()}};
+  if (scenario.mode == CutMode::kPower) {
+    settings["KV_CUT_MODE"] = "power";
+    // Beside the drive, on its file system: deleted files are kept there as links.
+    settings["KV_CUT_JOURNAL"] = (machine.Logs() / "journal").string();
+  }
+  return settings;
+}
+
+// A line of KV_CUT_LOG that is a commit, not a change.
+bool IsCommit(const std::string& line) { return line.rfind("commit", 0) == 0; }
 
 // ---- the cut points of a scenario ----------------------------------------------------
 
@@ -207,6 +251,7 @@ struct Change {
 
 struct CutPoints {
   std::vector<Change> changes;
+  std::vector<std::string> log;  // every line of the uninterrupted run's KV_CUT_LOG
   std::string failure;  // why they could not be learnt
 };
 
@@ -226,15 +271,15 @@ CutPoints LearnCutPoints(const Scenario& scenario) {
   Machine machine;
   if (!scenario.prepare(machine, &points.failure)) return points;
   const fs::path log = machine.Logs() / "changes.log";
-  const Start start =
-      machine.Setup("the uninterrupted run", scenario.keys, {{"KV_CUT_AFTER", "count"}, {"KV_CUT_LOG", log.string()}});
+  const Start start = machine.Setup("the uninterrupted run", scenario.keys, CutSettings(scenario, machine, "count", log));
   if (!Finished(start)) {
     points.failure = "the uninterrupted run did not finish: " + Describe(start);
     return points;
   }
   std::map<std::string, int> seen;
   std::string program = ProgramLabel("KV299.EXE", &seen);
-  for (const std::string& line : Lines(fs::exists(log) ? ReadFile(log) : "")) {
+  points.log = Lines(fs::exists(log) ? ReadFile(log) : "");
+  for (const std::string& line : points.log) {
     if (line.rfind("start\t", 0) == 0) {
       const std::string started = line.substr(6);
       if (started == kMigrationTool && !points.changes.empty()) points.changes.back().lastBeforeMigrationTool = true;
@@ -242,6 +287,7 @@ CutPoints LearnCutPoints(const Scenario& scenario) {
       program = ProgramLabel(started, &seen);
       continue;
     }
+    if (IsCommit(line)) continue;
     points.changes.push_back({line, program, false, program == kMailerLabel});
   }
   if (points.changes.empty()) points.failure = "the uninterrupted run logged no change in " + log.string();
@@ -282,14 +328,16 @@ std::string Upper(std::string text) {
 }
 
 // The setup's work files, wherever they are left: the package copy, the resume file and
-// the record beside it, the migration tool's and the logo's copies, a temporary copy.
+// the record beside it, the migration tool's, the parameter file's and the logo's
+// copies, a temporary copy.
 std::vector<std::string> WorkFilesLeft(const Tree& tree) {
   std::vector<std::string> left;
   for (const auto& [path, bytes] : tree.files) {
     const std::string name = Upper(path.substr(path.find_last_of('/') + 1));
     const bool temporaryCopy = name.rfind("KVNEW", 0) == 0 && name.ends_with(".$$$");
     if (temporaryCopy || name == "TOBREK.PAK" || name == "KVSETUP.INS" || name == "KVSETUP.DEC" ||
-        name == "KVUPD.EXE" || name == "TOBREK.GIF" || name == "KVSETUP.TMP" || name == "TEST.$$$") {
+        name == "KVUPD.EXE" || name == "KVSETUP.PRM" || name == "TOBREK.GIF" || name == "KVSETUP.TMP" ||
+        name == "TEST.$$$") {
       left.push_back(path);
     }
   }
@@ -341,6 +389,19 @@ int StartsOf(const std::vector<Start>& starts, const std::string& program) {
   return count;
 }
 
+// Cuts the record in the root of `drive` to its first line, which alone is no record.
+void DamageRecord(const fs::path& drive) {
+  for (const auto& item : fs::directory_iterator(drive)) {
+    if (Upper(item.path().filename().string()) != "KVSETUP.DEC") continue;
+    const std::string bytes = ReadFile(item.path());
+    fs::resize_file(item.path(), std::min<std::uintmax_t>(bytes.size(), bytes.find('\n') + 1));
+  }
+}
+
+// True when `line` (a change of KV_CUT_LOG) creates or deletes the record.
+bool MakesRecord(const std::string& line) { return Upper(line).rfind("CREATE\t", 0) == 0 && Upper(line).ends_with("KVSETUP.DEC"); }
+bool DeletesRecord(const std::string& line) { return Upper(line).rfind("DELETE\t", 0) == 0 && Upper(line).ends_with("KVSETUP.DEC"); }
+
 // ---- one cut point -------------------------------------------------------------------
 
 class CutPointTest : public ::testing::Test {
@@ -359,9 +420,15 @@ class CutPointTest : public ::testing::Test {
     // A cut between the resume file's last write and the tool's start cannot be told
     // from a cut while the tool runs: the next start resumes without the tool, and the
     // settings stay as they were.
-    int migrations = scenario_.name == "Upgrade" ? 1 : 0;
-    if (change_.lastBeforeMigrationTool) {
+    int migrations = scenario_.migrations;
+    if (scenario_.mode == CutMode::kKill && change_.lastBeforeMigrationTool) {
       migrations = 0;
+      expected.files["KV/korvane.prm"] = before.files.at("KV/korvane.prm");
+    }
+    // A power cut keeps nothing of the first run before its last commits, so the next
+    // start runs the wizard and the tool again; one while the tool runs loses what the
+    // tool had not committed, and the resumed run cannot tell.
+    if (scenario_.mode == CutMode::kPower && change_.program == "KVUPD") {
       expected.files["KV/korvane.prm"] = before.files.at("KV/korvane.prm");
     }
 
@@ -370,22 +437,26 @@ class CutPointTest : public ::testing::Test {
     std::vector<Start> starts;
     const fs::path log = machine.Logs() / "changes.log";
     starts.push_back(machine.Setup("the run cut after change " + std::to_string(n_), scenario_.keys,
-                                   {{"KV_CUT_AFTER", std::to_string(n_)}, {"KV_CUT_LOG", log.string()}}));
+                                   CutSettings(scenario_, machine, std::to_string(n_), log)));
     std::vector<std::string> changes;
     for (const std::string& line : Lines(fs::exists(log) ? ReadFile(log) : "")) {
-      if (line.rfind("start\t", 0) != 0) changes.push_back(line);
+      if (line.rfind("start\t", 0) != 0 && !IsCommit(line)) changes.push_back(line);
     }
     ASSERT_EQ(starts.back().result.status, kCutStatus) << "not cut: " << Describe(starts.back());
     ASSERT_EQ(changes.size(), static_cast<std::size_t>(n_)) << "a cut after another number of changes";
     ASSERT_EQ(changes.back(), change_.line) << "the run changed the disk otherwise than the uninterrupted run";
+    if (scenario_.damageRecord) DamageRecord(machine.Drive());
 
     // The user starts again: the mailer, when the setup had finished (the next start
     // of the setup would be an installation the user asks for anew); otherwise the
     // setup, with nothing, and once it shows the wizard with its keys. A start that
     // neither finishes nor finds a broken resume file is a failure the user would see.
+    // After a power cut the setup has finished only once the StateFile's delete was
+    // committed, which the setup's last change, the delete itself, is not yet.
+    const bool setupFinished = change_.setupFinished && (scenario_.mode == CutMode::kKill || change_.program == kMailerLabel);
     bool finished = false;
     std::string failedStarts;
-    if (change_.setupFinished) {
+    if (setupFinished) {
       starts.push_back(machine.Mailer("the mailer started again"));
       finished = starts.back().result.status == 0;
       if (!finished) failedStarts += Describe(starts.back());
@@ -425,6 +496,68 @@ class CutPointTest : public ::testing::Test {
   Change change_;
 };
 
+// The order of the commits in the uninterrupted run, as a strict reading of its
+// system calls would judge it: each temporary committed before its rename; the
+// record, the StateFile and the root committed before the first folder of the
+// preparation and before the migration tool starts; the installation directory
+// committed before the StateFile goes; the root after that, before the mailer starts.
+class CommitOrderTest : public ::testing::Test {
+ public:
+  explicit CommitOrderTest(std::vector<std::string> log) : log_(std::move(log)) {}
+
+  void TestBody() override {
+    std::set<std::string> committed;  // files committed since their last change, and folders
+    bool stateFileDeleted = false;
+    bool sawStateFile = false;
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+      const std::string& line = log_[i];
+      SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + line);
+      std::istringstream fields(line);
+      std::string operation, path, target;
+      std::getline(fields, operation, '\t');
+      std::getline(fields, path, '\t');
+      std::getline(fields, target, '\t');
+      const std::string name = Upper(path.substr(path.find_last_of('\\') + 1));
+      const std::string folder = path.substr(0, std::max<std::size_t>(path.find_last_of('\\'), 3));
+      if (operation == "commit" || operation == "commitdir") {
+        committed.insert(operation + " " + Upper(path));
+      } else if (operation == "write" || operation == "create") {
+        committed.erase("commit " + Upper(path));
+        committed.erase("commitdir " + Upper(folder));
+        if (operation == "create" && name == "KVSETUP.INS") sawStateFile = true;
+      } else if (operation == "rename") {
+        EXPECT_TRUE(committed.count("commit " + Upper(path))) << "renamed into place before its bytes were committed";
+        committed.erase("commitdir " + Upper(folder));
+      } else if (operation == "mkdir" && sawStateFile && !stateFileDeleted && path.rfind("C:\\KV\\", 0) == 0) {
+        for (const char* work : {"commit C:\\KVSETUP.INS", "commit C:\\KVSETUP.DEC", "commitdir C:\\"}) {
+          EXPECT_TRUE(committed.count(work)) << "a folder of the preparation before " << work;
+        }
+      } else if (operation == "delete") {
+        committed.erase("commitdir " + Upper(folder));
+        if (name == "KVSETUP.INS") {
+          stateFileDeleted = true;
+          for (const char* kept : {"commit C:\\KV\\KV06.DAT", "commitdir C:\\KV"}) {
+            EXPECT_TRUE(committed.count(kept)) << "the StateFile deleted before " << kept;
+          }
+        }
+      } else if (operation == "start") {
+        if (path == kMigrationTool) {
+          for (const char* work : {"commit C:\\KVSETUP.INS", "commit C:\\KVSETUP.DEC", "commitdir C:\\"}) {
+            EXPECT_TRUE(committed.count(work)) << "the migration tool started before " << work;
+          }
+        }
+        if (path == kMailer) {
+          EXPECT_TRUE(committed.count("commitdir C:\\")) << "the mailer started before the root";
+        }
+      }
+    }
+    EXPECT_TRUE(stateFileDeleted) << "the run never deleted the StateFile";
+  }
+
+ private:
+  std::vector<std::string> log_;
+};
+
 // In place of the cut points of a scenario that could not be run uninterrupted.
 class NoCutPointsTest : public ::testing::Test {
  public:
@@ -437,8 +570,23 @@ class NoCutPointsTest : public ::testing::Test {
 
 bool InSpread(int n, int count) { return n <= kSpreadEnds || n > count - kSpreadEnds || n % kSpreadStep == 0; }
 
+// False when the test filter names tests of other suites only: each case runs in a
+// process of its own, which then learns only the cut points of its own scenario.
+bool FilterMayMatch(const std::string& filter, const Scenario& scenario) {
+  const std::string positive = filter.substr(0, filter.find('-'));
+  std::istringstream patterns(positive.empty() ? "*" : positive);
+  for (std::string pattern; std::getline(patterns, pattern, ':');) {
+    const std::string suite = pattern.substr(0, pattern.find('.'));
+    if (suite.find_first_of("*?") != std::string::npos || suite == scenario.name || suite == scenario.name + "Rest") {
+      return true;
+    }
+  }
+  return false;
+}
+
 void RegisterCutPoints() {
   for (const Scenario& scenario : Scenarios()) {
+    if (!FilterMayMatch(GTEST_FLAG_GET(filter), scenario)) continue;
     const CutPoints points = LearnCutPoints(scenario);
     if (!points.failure.empty()) {
       const std::string why = points.failure;
@@ -446,9 +594,18 @@ void RegisterCutPoints() {
                               [why]() -> ::testing::Test* { return new NoCutPointsTest(why); });
       continue;
     }
+    if (scenario.mode == CutMode::kKill && !scenario.damageRecord) {
+      const std::vector<std::string> log = points.log;
+      ::testing::RegisterTest(scenario.name.c_str(), "CommitsInOrder", nullptr, nullptr, __FILE__, __LINE__,
+                              [log]() -> ::testing::Test* { return new CommitOrderTest(log); });
+    }
     const int count = static_cast<int>(points.changes.size());
+    bool recordThere = false;
     for (int n = 1; n <= count; ++n) {
       const Change& change = points.changes[static_cast<std::size_t>(n - 1)];
+      if (MakesRecord(change.line)) recordThere = true;
+      if (DeletesRecord(change.line)) recordThere = false;
+      if (scenario.damageRecord && !recordThere) continue;
       const std::string suite = scenario.name + (InSpread(n, count) ? "" : "Rest");
       ::testing::RegisterTest(suite.c_str(), CutName(n, change).c_str(), nullptr, nullptr, __FILE__,
                               __LINE__, [&scenario, n, change]() -> ::testing::Test* {

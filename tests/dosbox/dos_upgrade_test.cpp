@@ -133,8 +133,9 @@ TEST_F(DosUpgrade, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsThe
   EXPECT_EQ(ReadFile(c_ / "KV" / "SEEN.TXT"), "\r\nC:\\KV\r\n");
   EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), ReadFile(kTools / "PROBE.EXE")) << "the new mailer was installed";
   EXPECT_TRUE(fs::exists(c_ / "KV" / "kv06.dat"));
-  // The work files are gone: the resume file, its record, the package and the tool's copy.
-  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "tobrek.pak", "KVUPD.EXE"}) {
+  // The work files are gone: the resume file, its record, the package, the tool's copy
+  // and the copy of the settings from before it.
+  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "tobrek.pak", "KVUPD.EXE", "kvsetup.prm"}) {
     EXPECT_FALSE(fs::exists(c_ / workFile)) << workFile;
   }
   // DOSBox's own output stays out of the snapshots and off our output.
@@ -143,32 +144,67 @@ TEST_F(DosUpgrade, AnUpgradeRunsTheDosMigrationToolBetweenItsTwoRunsAndStartsThe
   EXPECT_NE(ReadFile(log_ / "screen-dosbox.log").find("DOSBox"), std::string::npos);
 }
 
-// A migration tool that fails has migrated nothing: the first run's work files go,
-// the installation stays as it was, and the next start shows the wizard.
-TEST_F(DosUpgrade, AFailingMigrationToolLeavesTheInstallationAndTheNextStartShowsTheWizard) {
-  // The probe stands in for a tool that fails: the file it writes is a folder here, so
-  // it ends with 99.
-  WriteSetup("PROBE.EXE");
+// A migration tool that started and did not end well may have changed the settings
+// in part: nothing of the new release is installed, the parameter file as it was
+// before is kept beside the other work files, which go, and the next start shows the
+// wizard. A tool that ends with a status other than 0, and a DOSBox that changes the
+// parameter file and ends before the tool's status is recorded.
+TEST_F(DosUpgrade, AMigrationToolThatDidNotEndWellKeepsTheSettingsAsTheyWereAndTheNextStartShowsTheWizard) {
+  const fs::path standIn = dir_.path() / "dosbox-cut-short";
+  WriteFile(standIn, "#!/bin/sh\nprintf 'half-migrated\\r\\n' >> '" + (c_ / "KV" / "korvane.prm").string() +
+                         "'\nexit 3\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  const struct {
+    const char* name;
+    const char* tool;
+    std::map<std::string, std::string> settings;
+    int status;
+    const char* howItEnded;
+    const char* parameterFile;  // after the run
+  } cases[] = {
+      // The probe stands in for a tool that fails: the file it writes is a folder here,
+      // so it ends with 99.
+      {"the tool ends with 99", "PROBE.EXE", {}, 99, "C:\\KVUPD.EXE started and ended with status 99.",
+       "Korvane 2.50\r\n"},
+      {"DOSBox ends before the status is recorded", "MIGRATE.EXE", {{"KV_DOSBOX", standIn.string()}}, 2,
+       "DOSBox started C:\\KVUPD.EXE, but ended with status 3 before the program's end was recorded",
+       "Korvane 2.50\r\nhalf-migrated\r\n"},
+  };
   fs::create_directories(setup_ / "SEEN.TXT");
-  InstallOldMailer();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSetup(c.tool);
+    InstallOldMailer();
+    fs::remove(c_ / "kvsetup.prm");
+    fs::remove(log_ / "exec.log");
 
-  const test::ProcessResult run = Start(kUpgradeKeys);
-  EXPECT_EQ(run.status, 99) << run.out << run.err;
-  EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")), std::vector<std::string>{"C:\\KVUPD.EXE\tC:\tC:\\SETUP"});
-  EXPECT_NE(run.err.find("The settings were not migrated, and nothing was installed in C:\\KV\\."), std::string::npos)
-      << run.err;
-  for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "KVUPD.EXE", "tobrek.pak"}) {
-    EXPECT_FALSE(fs::exists(c_ / workFile)) << workFile;
+    const test::ProcessResult run = Start(kUpgradeKeys, c.settings);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_EQ(Lines(ReadFile(log_ / "exec.log")), std::vector<std::string>{"C:\\KVUPD.EXE\tC:\tC:\\SETUP"});
+    for (const char* line : {c.howItEnded, "Nothing of the new release was installed in C:\\KV\\.",
+                             "The settings in C:\\KV\\KORVANE.PRM may have been changed in part.",
+                             "The parameter file as it was before is kept as C:\\kvsetup.prm."}) {
+      EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+    }
+    EXPECT_EQ(run.err.find("Cannot start"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not migrated"), std::string::npos) << run.err;
+    for (const char* workFile : {"kvsetup.ins", "kvsetup.dec", "KVUPD.EXE", "tobrek.pak"}) {
+      EXPECT_FALSE(fs::exists(c_ / workFile)) << workFile;
+    }
+    ASSERT_TRUE(fs::exists(c_ / "kvsetup.prm"));
+    EXPECT_EQ(ReadFile(c_ / "kvsetup.prm"), "Korvane 2.50\r\n");
+    EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), c.parameterFile);
+    EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), "the old mailer");
+
+    // No resume, so no second migration: the start-up, then the welcome page waits for
+    // a key; the copy of the settings is still there for the user.
+    fs::remove(log_ / "screen.txt");
+    const test::ProcessResult next = Start("");
+    EXPECT_EQ(next.status, 3) << next.out << next.err;
+    EXPECT_NE(ReadFile(log_ / "screen.txt").find("Welcome"), std::string::npos);
+    EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), "the old mailer");
+    EXPECT_EQ(ReadFile(c_ / "kvsetup.prm"), "Korvane 2.50\r\n");
   }
-  EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), "the old mailer");
-  EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\n");
-
-  // No resume: the start-up, then the welcome page waits for a key.
-  fs::remove(log_ / "screen.txt");
-  const test::ProcessResult next = Start("");
-  EXPECT_EQ(next.status, 3) << next.out << next.err;
-  EXPECT_NE(ReadFile(log_ / "screen.txt").find("Welcome"), std::string::npos);
-  EXPECT_EQ(ReadFile(c_ / "KV" / "KV.EXE"), "the old mailer");
 }
 
 // The DOS upgrade again, its runs counted by a test's power cut.
@@ -202,8 +238,10 @@ TEST_F(DosPowerCut, CountsNothingInsideDosboxAndGoesOnInTheSetupStartedAfterIt) 
   EXPECT_EQ(tool[1], "start\tC:\\SETUP\\KV299.EXE") << "a change counted while the tool ran";
   EXPECT_EQ(ReadFile(c_ / "KV" / "korvane.prm"), "Korvane 2.50\r\nmigrated by KVUPD\r\n") << "the tool wrote nothing";
   ASSERT_LT(tool + 2, lines.end()) << "the second run changed nothing";
-  const auto changesBefore =
-      std::count_if(lines.begin(), tool, [](const std::string& line) { return line.rfind("start\t", 0) != 0; });
+  // Commits are logged too, but they are no changes.
+  const auto changesBefore = std::count_if(lines.begin(), tool, [](const std::string& line) {
+    return line.rfind("start\t", 0) != 0 && line.rfind("commit", 0) != 0;
+  });
 
   // Cut at the second run's first change.
   const test::ProcessResult cut = Upgrade(std::to_string(changesBefore + 1));

@@ -218,8 +218,10 @@ TEST_F(DosboxStartTest, AfterTheDosProgramTheNextProgramStartsWhenItEndedWellAnd
   const fs::path setup = Drive('C') / "SETUP";
   const fs::path restarted = dir_.path() / "log" / "restarted.txt";
   WriteFile(setup / "NEXT.EXE", "#!/bin/sh\necho \"$# [$KV_KEYS] $(pwd)\" > '" + restarted.string() + "'\nexit 4\n");
-  const AfterDosProgram after{"C:\\kvsetup.ins", "NEXT.EXE", {"C:\\kvsetup.ins", "C:\\SETUP\\WORK.TMP"},
-                              {"nothing was installed"}};
+  const AfterDosProgram after{"C:\\kvsetup.ins",
+                              "NEXT.EXE",
+                              {{"C:\\kvsetup.ins", "C:\\SETUP\\NOTRUN.TMP"}, {"it never ran"}},
+                              {{"C:\\kvsetup.ins", "C:\\SETUP\\WORK.TMP"}, {"nothing was installed"}}};
   const struct {
     const char* name;
     const char* toolStatus;
@@ -236,6 +238,7 @@ TEST_F(DosboxStartTest, AfterTheDosProgramTheNextProgramStartsWhenItEndedWellAnd
     fs::remove(Drive('C') / "kvsetup.ins");
     if (c.stateFile) WriteFile(Drive('C') / "kvsetup.ins", "C:\\KV\\\r\n");
     WriteFile(setup / "WORK.TMP", "work");
+    WriteFile(setup / "NOTRUN.TMP", "kept unless the program never ran");
 
     const std::string tail = std::string(c.toolStatus) + " C:";
     const ChildEnd end = Start({"C:\\KVUPD.COM", tail, "C:\\SETUP", after, true});
@@ -249,6 +252,11 @@ TEST_F(DosboxStartTest, AfterTheDosProgramTheNextProgramStartsWhenItEndedWellAnd
     EXPECT_EQ(fs::exists(setup / "WORK.TMP"), !failed);
     EXPECT_EQ(fs::exists(Drive('C') / "kvsetup.ins"), c.stateFile && !failed);
     EXPECT_EQ(end.err.find("nothing was installed") != std::string::npos, failed) << end.err;
+    // It ran: how it ended is said, and what is for a program that never ran is not done.
+    EXPECT_EQ(end.err.find("C:\\KVUPD.COM started and ended with status 6.") != std::string::npos, failed)
+        << end.err;
+    EXPECT_TRUE(fs::exists(setup / "NOTRUN.TMP"));
+    EXPECT_EQ(end.err.find("it never ran"), std::string::npos) << end.err;
     if (c.restarts) {
       ASSERT_TRUE(fs::exists(restarted));
       EXPECT_EQ(ReadFile(restarted), "0 [Enter F10] " + fs::canonical(setup).string() + "\n");
@@ -370,8 +378,9 @@ TEST_F(DosboxStartTest, WhatDosboxCannotDoAsAskedIsRefusedBeforeItRuns) {
   WriteFile(standIn, "#!/bin/sh\ntouch '" + ran.string() + "'\nexit 3\n");
   const ChildEnd broken = Start({"C:\\PROBE.COM", "", "C:\\", {}, true});
   EXPECT_EQ(broken.status, 2);
-  EXPECT_NE(broken.err.find("DOSBox ended with status 3 before the program did (DOSBox's output is in " +
-                            OutputLog().string() + ")"),
+  EXPECT_NE(broken.err.find("DOSBox started C:\\PROBE.COM, but ended with status 3 before the program's end was "
+                            "recorded (DOSBox's output is in " +
+                            OutputLog().string() + ")."),
             std::string::npos)
       << broken.err;
   EXPECT_TRUE(fs::exists(ran));

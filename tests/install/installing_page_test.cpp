@@ -69,6 +69,11 @@ TEST_F(Preparation, EachFailingCreationIsPassedOverSilently) {
 
 class StaleFiles : public test::InstallationTest {
  protected:
+  // A release that brings the mailer, one overlay and, as an Internet utility, a file
+  // that a stale pattern matches too.
+  void SetUp() override {
+    WritePackage(test::PackageWith({{"1KV.EXE", "MZ new"}, {"1KV01.299", "overlay"}, {"2KV09.250", "utility"}}));
+  }
   void Lay(const std::vector<std::string>& names) {
     fs::remove_all(services_.DriveDir('C') / "KV");
     for (const std::string& name : names) services_.WriteHostFile('C', "KV/" + name, "old " + name);
@@ -83,19 +88,47 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
        "KORVANE.MSG", "KORVANE.PRM", "COMM.CFG", "COMM.1", "RURIDE.DAT", "RURIDE.EXE", "WSLOADER.EXE", "KV01.299"});
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  RemoveStaleFiles(target_);
+  SetComponents(1, 0, 0);
+  RemoveStaleFiles(target_, answers_);
+  // KV.EXE and KV01.299 come with the release: the copy replaces them.
   EXPECT_EQ(recording.deleted,
-            (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV01.299",
-                                      "C:\\KV\\KV0199.250", "C:\\KV\\KV05.299", "C:\\KV\\KV05.310", "C:\\KV\\KV.EXE",
-                                      "C:\\KV\\KORVANE.MSG", "C:\\KV\\COMM.CFG", "C:\\KV\\RURIDE.DAT"}));
-  EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"COMM.1", "KORVANE.PRM", "KV05.199", "KV10.299",
-                                                            "KVHELP.TXT", "RURIDE.EXE"}));
+            (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV0199.250",
+                                      "C:\\KV\\KV05.299", "C:\\KV\\KV05.310", "C:\\KV\\KORVANE.MSG",
+                                      "C:\\KV\\COMM.CFG", "C:\\KV\\RURIDE.DAT"}));
+  EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"COMM.1", "KORVANE.PRM", "KV.EXE", "KV01.299", "KV05.199",
+                                                            "KV10.299", "KVHELP.TXT", "RURIDE.EXE"}));
+}
+
+// Only a stale file that nothing of this run replaces goes before the copy: one the
+// release brings stays, in any letter case, until its new copy takes its place, so a
+// run that fails or is cut off in the copy never leaves the directory without it. A
+// file of a component not chosen is replaced by nothing, and goes.
+TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
+  struct Case {
+    int check2;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {1, {"KV.EXE", "KV09.250", "kv01.299"}},
+      {0, {"KV.EXE", "kv01.299"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check2);
+    Lay({"KV.EXE", "kv01.299", "KV02.299", "KV09.250", "KVNEW.$$$"});
+    SetComponents(1, c.check2, 0);
+    RemoveStaleFiles(target_, answers_);
+    std::vector<std::string> left = c.left;
+    left.push_back("KVNEW.$$$");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(HostNames('C', "KV"), left);
+    EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), "old KV.EXE");
+  }
 }
 
 // A pattern removes every file it matches, not only the first a find returns.
 TEST_F(StaleFiles, EveryFileUnderOnePatternGoes) {
   Lay({"KV05.250", "KV05A.251", "KV05B.299", "KV05.199"});
-  RemoveStaleFiles(target_);
+  RemoveStaleFiles(target_, answers_);
   EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"KV05.199"}));
 }
 
@@ -103,7 +136,7 @@ TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
   Lay({"KV05.199", "KORVANE.PRM"});
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  RemoveStaleFiles(target_);
+  RemoveStaleFiles(target_, answers_);
   EXPECT_TRUE(recording.deleted.empty());
 }
 
@@ -124,7 +157,7 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
     for (const std::string& name : c.readOnly) MakeReadOnly(name);
     services_.AddKeys("snap Enter");
     const auto shotsBefore = services_.snapshots().size();
-    RemoveStaleFiles(target_);
+    RemoveStaleFiles(target_, answers_);
     ASSERT_EQ(services_.snapshots().size(), shotsBefore + 1) << "no box came up";
     const std::string box = test::ScreenWords(services_.snapshots().back());
     EXPECT_NE(box.find(c.said), std::string::npos) << box;

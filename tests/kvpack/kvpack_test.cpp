@@ -175,6 +175,8 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
 
   const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
   ASSERT_EQ(built.status, 0) << built.err;
+  // Counted as verify counts them: the manifest's, then the list kvpack adds.
+  EXPECT_EQ(built.out, "rel.pak: " + std::to_string(2 + contract) + " entries plus the checksum list\n");
 
   const auto listed = RunProcess({kKvpack, "list", "rel.pak"}, root());
   ASSERT_EQ(listed.status, 0) << listed.err;
@@ -198,7 +200,7 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
 
   const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
   EXPECT_EQ(verified.status, 0) << verified.err;
-  EXPECT_NE(verified.out.find("ok, " + std::to_string(3 + contract) + " entries"), std::string::npos) << verified.out;
+  EXPECT_EQ(verified.out, "rel.pak: ok, " + std::to_string(2 + contract) + " entries plus the checksum list\n");
   EXPECT_EQ(verified.err, "");
 
   const auto extracted = RunProcess({kKvpack, "extract", "rel.pak", "out"}, root());
@@ -284,6 +286,9 @@ TEST_F(KvpackTest, ManifestRefusalsNameTheLine) {
       {"0 files/A.TEXT\n", "manifest.txt:1: \"A.TEXT\" is not a valid DOS 8.3"},
       {"# devices are no files\n0 files/CON.TXT\n", "manifest.txt:2: \"CON.TXT\""},
       {"0 files/my file.txt\n", "manifest.txt:1: \"my file.txt\" is not a valid DOS 8.3"},
+      {"0 files/\u00C4PFEL.TXT\n",
+       "manifest.txt:1: \"\u00C4PFEL.TXT\" is not an ASCII file name; the setup program reads entry names as DOS "
+       "code page 437 and would install it as \"\u251C\u00E4PFEL.TXT\"; rename the file"},
       {"0 files/A.TXT\n\n0 files/MISSING.TXT\n", "manifest.txt:3: " + (root() / "files/MISSING.TXT").string() + ": no such file"},
       {"0 files/SUB\n", "not a regular file"},
       {"0 files/A.TXT\n1 files/A.TXT\n0 files/a.txt\n", "manifest.txt:3: entry 0A.TXT is already on line 1"},
@@ -294,6 +299,46 @@ TEST_F(KvpackTest, ManifestRefusalsNameTheLine) {
   for (const Case& c : cases) {
     EXPECT_NE(RefusalOf(c.text).find(c.expected), std::string::npos) << "manifest:\n" << c.text << "\ngot: " << RefusalOf(c.text);
   }
+}
+
+// build names every fault of every line, not only the first, and the contract's over
+// the entries the lines name: a line may hold two faults, and an entry whose file is
+// missing is not also called missing from the release.
+TEST_F(KvpackTest, BuildNamesEveryFaultOfEveryManifestLine) {
+  for (const char* name : {"LONGFILENAME.TXT", "README.TEXT", "FIVE.TXT", "\u00C4PFEL.TXT"}) {
+    WriteFile(root() / "files" / name, "x");
+  }
+  const fs::path manifest = root() / "manifest.txt";
+  WriteFile(manifest,
+            "0 files/LONGFILENAME.TXT\n"
+            "1 files/README.TEXT\n"
+            "5 files/FIVE.TXT\n"
+            "1 files/MISSING.TXT\n"
+            "2 files/NAMETOOLONG.TXT\n"
+            "2 files/\u00C4PFEL.TXT\n"
+            "0 files/KVUPD.EXE\n");
+  std::vector<kv::test::StoredFile> contract;
+  for (const auto& file : kv::test::ContractFiles()) {
+    if (file.name != "1KV.EXE" && file.name != "0KVUPD.EXE") contract.push_back(file);
+  }
+  WriteFile(manifest, ReadFile(manifest) + kv::test::ManifestFor(contract, root() / "contract"));
+
+  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  EXPECT_EQ(built.status, 1);
+  for (const std::string& fault : {std::string("manifest.txt:1: \"LONGFILENAME.TXT\" is not a valid DOS 8.3"),
+                                   std::string("manifest.txt:2: \"README.TEXT\" is not a valid DOS 8.3"),
+                                   std::string("manifest.txt:3: entry 5FIVE.TXT: component 5 is none of 0 to 3"),
+                                   std::string("manifest.txt:4: files/MISSING.TXT: no such file"),
+                                   std::string("manifest.txt:5: \"NAMETOOLONG.TXT\" is not a valid DOS 8.3"),
+                                   std::string("manifest.txt:5: files/NAMETOOLONG.TXT: no such file"),
+                                   std::string("manifest.txt:6: \"\u00C4PFEL.TXT\" is not an ASCII file name"),
+                                   std::string("manifest.txt:7: files/KVUPD.EXE: no such file"),
+                                   std::string("manifest.txt: no entry 1KV.EXE, the mailer")}) {
+    EXPECT_NE(built.err.find("kvpack: " + fault), std::string::npos) << fault << " not named in:\n" << built.err;
+  }
+  EXPECT_EQ(built.err.find("no entry 0KVUPD.EXE"), std::string::npos) << "named on its line, not missing";
+  EXPECT_NE(built.err.find("kvpack: manifest.txt: 9 faults, rel.pak not written"), std::string::npos) << built.err;
+  EXPECT_FALSE(fs::exists(root() / "rel.pak"));
 }
 
 TEST_F(KvpackTest, ListsOverTheirLimitAreRefusedAtTheLineThatOverflows) {
@@ -432,7 +477,13 @@ TEST_F(KvpackTest, ExtractChoosesEntriesWithoutRegardToCaseAndRefusesUnknownOnes
 
   const auto unknown = RunProcess({kKvpack, "extract", "rel.pak", "b", "0ONE.TXT", "ONE.TXT"}, root());
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.err.find("no entry named ONE.TXT"), std::string::npos) << unknown.err;
+  // A name without its digit is named with the entry it may mean.
+  EXPECT_NE(unknown.err.find("no entry named ONE.TXT; entry names begin with their component digit: 0ONE.TXT"),
+            std::string::npos)
+      << unknown.err;
+  const auto none = RunProcess({kKvpack, "extract", "rel.pak", "b", "THREE.TXT"}, root());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "kvpack: rel.pak: no entry named THREE.TXT\n");
   EXPECT_FALSE(fs::exists(root() / "b"));
 }
 

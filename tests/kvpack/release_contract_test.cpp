@@ -97,6 +97,18 @@ std::string LogoAtLeft(int left) {
   return logo;
 }
 
+std::string LogoWithSignature(const std::string& signature) {
+  std::string logo = kv::test::SampleLogo();
+  logo.replace(0, 6, signature);
+  return logo;
+}
+// The sample logo with colour 0 of its global palette (bytes 13 to 15) red.
+std::string LogoWithRedColourZero() {
+  std::string logo = kv::test::SampleLogo();
+  logo.replace(13, 3, "\xFF\x00\x00", 3);
+  return logo;
+}
+
 struct ToolRun {
   kv::test::ProcessResult verify, build;
 };
@@ -128,7 +140,7 @@ TEST_F(ReleaseContract, TheLeastReleasePassesBuildAndVerify) {
   const ToolRun run = Run(ContractFiles(), "least");
   EXPECT_EQ(run.verify.status, 0) << run.verify.err;
   EXPECT_EQ(run.verify.err, "");
-  EXPECT_NE(run.verify.out.find("in.pak: ok, 18 entries"), std::string::npos) << run.verify.out;  // and the list
+  EXPECT_NE(run.verify.out.find("in.pak: ok, 17 entries plus the checksum list"), std::string::npos) << run.verify.out;
   EXPECT_EQ(run.build.status, 0) << run.build.err;
   EXPECT_EQ(run.build.err, "");
   EXPECT_TRUE(built_);
@@ -158,13 +170,18 @@ TEST_F(ReleaseContract, EachFaultIsNamedByBuildAndVerify) {
        {"no entry 0KVSWERRS.22, the warning text of finding 22"}},
       {"a logo with an aspect ratio", WithLogo(LogoWithAspectByte()),
        {"TOBREK.GIF", "start-up error 402 (\"The Setup Wizard cannot initialize (code 402)\")",
-        "pixel-aspect-ratio byte"}},
+        "pixel-aspect-ratio byte", "save the picture without an aspect ratio, so that byte 13 of the file is 0"}},
       {"a logo without an image", WithLogo(LogoHeaderAndTrailer()),
-       {"TOBREK.GIF", "start-up error 403 (\"The Setup Wizard cannot unpack a file (code 403)\")"}},
-      {"an empty logo", WithLogo(""), {"TOBREK.GIF", "start-up error 403"}},
+       {"TOBREK.GIF", "start-up error 403 (\"The Setup Wizard cannot unpack a file (code 403)\")",
+        "save it as one complete GIF picture"}},
       {"a logo with a local palette", WithLogo(LogoWithLocalPalette()),
        {"TOBREK.GIF", "start-up error 404 (\"The Setup Wizard cannot unpack a file (code 404)\")",
-        "local colour table"}},
+        "local colour table", "save it with one global colour table and no local one"}},
+      {"one file name in components 1 and 2", With(ContractFiles(), {{"1README.TXT", "a"}, {"2README.TXT", "b"}}),
+       {"2README.TXT", "has the file name of", "1README.TXT",
+        "both are installed into the installation directory, where the later replaces the earlier"}},
+      {"the mailer in components 1 and 3", With(ContractFiles(), {{"3KV.EXE", "another mailer"}}),
+       {"3KV.EXE", "has the file name of", "1KV.EXE", "installed into the installation directory"}},
       {"a subdirectory's name", With(ContractFiles(), {{"1INBOUND", "x"}}),
        {"1INBOUND", "collide with the subdirectory INBOUND"}},
       {"a subdirectory's name in component 3", With(ContractFiles(), {{"3BADECHO", "x"}}),
@@ -176,6 +193,8 @@ TEST_F(ReleaseContract, EachFaultIsNamedByBuildAndVerify) {
        {"1KVUPD.EXE", "work file KVUPD.EXE"}},
       {"the logo as a component", With(ContractFiles(), {{"3TOBREK.GIF", "x"}}), {"3TOBREK.GIF", "TOBREK.GIF"}},
       {"the probe file's name", With(ContractFiles(), {{"1KVSETUP.TMP", "x"}}), {"1KVSETUP.TMP", "KVSETUP.TMP"}},
+      {"the settings copy's name", With(ContractFiles(), {{"2KVSETUP.PRM", "x"}}),
+       {"2KVSETUP.PRM", "work file KVSETUP.PRM, the copy of the parameter file from before the migration"}},
       {"a warning text as a component", With(ContractFiles(), {{"1KVSWERRS.5", "x"}}),
        {"1KVSWERRS.5", "work file KVSWERRS.*"}},
       {"the directory probe's name", With(ContractFiles(), {{"1TEST.$$$", "x"}}), {"1TEST.$$$", "TEST.$$$"}},
@@ -238,8 +257,13 @@ TEST_F(ReleaseContract, ALogoLargerThanTheScreenAndSharedFileNamesAreWarnings) {
   const Case cases[] = {
       {"a logo moved right", WithLogo(LogoAtLeft(10)),
        {"warning: ", "TOBREK.GIF", "the image, 320 x 200 at 10,0, reaches past the 320 x 200 screen"}},
-      {"one file name in two components", With(ContractFiles(), {{"0README.TXT", "a"}, {"2README.TXT", "b"}}),
+      {"one file name in components 0 and 2", With(ContractFiles(), {{"0README.TXT", "a"}, {"2README.TXT", "b"}}),
        {"warning: ", "2README.TXT", "has the file name of", "0README.TXT", "cannot be extracted into one folder"}},
+      {"a logo with another signature", WithLogo(LogoWithSignature("GIF88x")),
+       {"warning: ", "TOBREK.GIF", "does not begin with GIF87a or GIF89a", "reads it all the same"}},
+      {"a logo whose colour 0 is not black", WithLogo(LogoWithRedColourZero()),
+       {"warning: ", "TOBREK.GIF", "colour 0 of the picture is 255,0,0, not black, and",
+        "pixels use it; the setup program shows colour 0 black"}},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -253,6 +277,21 @@ TEST_F(ReleaseContract, ALogoLargerThanTheScreenAndSharedFileNamesAreWarnings) {
     }
     EXPECT_TRUE(built_);
   }
+}
+
+// A logo with no GIF signature is often refused for what follows: the warning comes
+// beside its start-up error.
+TEST_F(ReleaseContract, AnEmptyLogoIsRefusedWithItsStartUpErrorAndTheSignatureWarning) {
+  const ToolRun run = Run(WithLogo(""), "empty");
+  for (const auto& [tool, result] : {std::pair{"verify", &run.verify}, std::pair{"build", &run.build}}) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(result->status, 1);
+    EXPECT_NE(LineWith(result->err, {"TOBREK.GIF", "start-up error 403"}), "") << result->err;
+    EXPECT_NE(LineWith(result->err, {"warning: ", "TOBREK.GIF", "does not begin with GIF87a or GIF89a"}), "")
+        << result->err;
+    EXPECT_NE(result->err.find(": 1 fault"), std::string::npos) << result->err;
+  }
+  EXPECT_FALSE(built_);
 }
 
 TEST_F(ReleaseContract, AnUnknownComponentZeroEntryWithAValidNameIsAccepted) {
@@ -339,6 +378,13 @@ TEST(ReleaseContractTables, AreTheProgramsOwn) {
   std::set<std::string> checked;
   for (const std::string_view dir : kv::pack::kInstallationSubdirectories) checked.insert(std::string(dir));
   EXPECT_EQ(checked, topLevel);
+
+  // Every work file of the work-drive root is one a component entry must not be named.
+  std::set<std::string> refused;
+  for (const kv::pack::WorkFile& work : kv::pack::kWorkFiles) refused.insert(std::string(work.name));
+  for (const std::string_view file : kv::work_file::kWorkDriveFiles) {
+    EXPECT_EQ(refused.count(std::string(file)), 1u) << file;
+  }
 }
 
 TEST(KvpackHelp, ListsTheComponentDigits) {
@@ -441,7 +487,7 @@ TEST_F(SetupExecutable, VerifyChecksTheProgramPartOfKv299) {
   ASSERT_EQ(RunProcess({kKvpack, "exe", kMarkedProgram.string(), "rel.pak", "KV299.EXE"}, root()).status, 0);
   const auto sound = RunProcess({kKvpack, "verify", "KV299.EXE"}, root());
   EXPECT_EQ(sound.status, 0) << sound.err;
-  EXPECT_EQ(sound.out, "KV299.EXE: ok, 18 entries\n");  // the checksum list among them
+  EXPECT_EQ(sound.out, "KV299.EXE: ok, 17 entries plus the checksum list\n");
 
   const std::string lsBytes = ReadFile("/bin/ls");
   const std::string marked = MarkedProgram();
@@ -477,6 +523,22 @@ TEST_F(SetupExecutable, VerifyChecksTheProgramPartOfKv299) {
   EXPECT_NE(both.err.find("2 faults"), std::string::npos) << both.err;
 }
 
+// A sanitize or Debug build makes the program that ships in shipped/ beside its own,
+// which the refusal then names.
+TEST_F(SetupExecutable, AProgramOverTheLimitNamesTheSizeOptimisedOneOfItsBuild) {
+  std::string program = MarkedProgram();
+  program.resize(900000, 'P');
+  WriteFile(root() / "build" / "kvsetup", program);
+  WriteFile(root() / "build" / "shipped" / "kvsetup", MarkedProgram());
+  const auto made = RunProcess({kKvpack, "exe", "build/kvsetup", "rel.pak", "KV299.EXE"}, root());
+  EXPECT_EQ(made.status, 1);
+  EXPECT_NE(made.err.find("build/kvsetup: 900000 bytes; the program must stay below 800,000 bytes, where the "
+                          "package starts; take the size-optimised program of the same build, build/shipped/kvsetup"),
+            std::string::npos)
+      << made.err;
+  EXPECT_FALSE(fs::exists(root() / "KV299.EXE"));
+}
+
 TEST_F(SetupExecutable, TheSetupProgramMustStayBelow800000Bytes) {
   // The setup program padded at its end is still the setup program; only its size counts.
   for (const std::size_t size : {std::size_t{799999}, std::size_t{800000}, std::size_t{900000}}) {
@@ -489,6 +551,9 @@ TEST_F(SetupExecutable, TheSetupProgramMustStayBelow800000Bytes) {
     if (size >= 800000) {
       EXPECT_EQ(made.status, 1);
       EXPECT_NE(made.err.find("kvsetup: " + std::to_string(size) + " bytes; the program must stay below 800,000 bytes"),
+                std::string::npos)
+          << made.err;
+      EXPECT_NE(made.err.find("take the size-optimised program of the same build, build/<dir>/shipped/kvsetup"),
                 std::string::npos)
           << made.err;
       EXPECT_FALSE(fs::exists(root() / "KV299.EXE"));

@@ -55,6 +55,44 @@ TEST(DriveQueryTest, FreeSpaceIsTheHostsRoomForAMappedDriveAndNoneOnAWriteProtec
   ExpectDosError([&] { files.FreeSpace("1:"); }, DosErrorCode::kInvalidDrive, "no letter");
 }
 
+// The allocation unit is the host's fragment size, and the cluster counts are the
+// host's own, not cut to 16 bits as DOS would cut them (a 256 MiB release on a drive
+// of 4 KiB clusters needs 65,536 of them).
+TEST(DriveQueryTest, DiskFreeSpaceGivesTheHostsClustersUncut) {
+  test::TempDrives drives("CD", "D");
+  DosFiles& files = drives.files();
+  struct statvfs info {};
+  ASSERT_EQ(::statvfs(drives.DriveDir('C').c_str(), &info), 0);
+  const DiskFreeSpace space = files.GetDiskFreeSpace("C:\\");
+  EXPECT_EQ(space.BytesPerCluster(), static_cast<std::int64_t>(info.f_frsize));
+  EXPECT_EQ(space.bytesPerSector * space.sectorsPerCluster, space.BytesPerCluster());
+  EXPECT_EQ(space.totalClusters, static_cast<std::int64_t>(info.f_blocks));
+  const auto hostFree = static_cast<std::int64_t>(info.f_bavail);
+  constexpr std::int64_t kSlack = 16384;  // clusters other programs may take or give meanwhile
+  EXPECT_NEAR(static_cast<double>(space.freeClusters), static_cast<double>(hostFree), kSlack);
+  if (hostFree > 65535 + kSlack) {
+    EXPECT_GT(space.freeClusters, 65535) << "cut to 16 bits";
+  }
+  EXPECT_EQ(space.FreeBytes(), space.freeClusters * space.BytesPerCluster());
+
+  const DiskFreeSpace protectedDrive = files.GetDiskFreeSpace("D:");
+  EXPECT_EQ(protectedDrive.freeClusters, 0);
+  EXPECT_GT(protectedDrive.BytesPerCluster(), 0);
+  ExpectDosError([&] { files.GetDiskFreeSpace("E:"); }, DosErrorCode::kInvalidDrive, "unmapped");
+}
+
+TEST(DriveQueryTest, AFileTakesWholeClusters) {
+  DiskFreeSpace space;
+  space.sectorsPerCluster = 8;
+  space.bytesPerSector = 512;
+  struct Case {
+    std::int64_t bytes, clusters;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{4095, 1}, Case{4096, 1}, Case{4097, 2}, Case{256LL << 20, 65536}}) {
+    EXPECT_EQ(space.ClustersFor(c.bytes), c.clusters) << c.bytes;
+  }
+}
+
 TEST(DriveQueryTest, IsDirectoryTellsAnExistingDirectoryFromAnythingElse) {
   test::TempDrives drives("C");
   drives.WriteHostFile('C', "Kv/KV.EXE", "MZ");

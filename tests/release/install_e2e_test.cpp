@@ -637,6 +637,28 @@ TEST_F(Upgrade, AFileThatCannotBeReplacedIsNamedAndKeptAndTheRunFails) {
   EXPECT_EQ(ReadFile(Drive('d') / "KV/korvane.prm"), prm_ + "migrated by KVUPD\r\n");
 }
 
+// The stand-in tool, started in the setup's place, cannot write the settings: it
+// removes the setup's work files itself, since the setup does not come back, and the
+// next start shows the wizard with nothing left over.
+TEST_F(Upgrade, AMigrationToolThatCannotWriteTheSettingsLeavesNoWorkFileAndTheNextStartShowsTheWizard) {
+  ::chmod((Drive('d') / "KV/korvane.prm").c_str(), 0444);
+
+  const ProcessResult run = Run(ToTheWarnings() + "A-o", {"/NOLOGO"});
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(ExecLog(), "D:\\KVUPD.EXE\tD:\tC:\\\n") << "the setup was started again";
+  EXPECT_NE(run.out.find("KVUPD: cannot migrate D:\\KV\\korvane.prm"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("; nothing was migrated."), std::string::npos) << run.out;
+  ExpectFiles(Drive('d'), old_);  // the installation as it was, no work file
+
+  fs::remove(ScreenLog());
+  const ProcessResult next = Run("", {"/NOLOGO"});
+  EXPECT_EQ(next.status, 3) << next.out << next.err;
+  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+  ASSERT_FALSE(screens.empty());
+  EXPECT_TRUE(Shows(screens.back(), "Welcome")) << kv::test::ScreenWords(screens.back().rows);
+}
+
 // ---- in a terminal ------------------------------------------------------------------
 
 // The same program in tmux, keys sent as a user types them; the virtual clock keeps

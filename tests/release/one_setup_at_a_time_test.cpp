@@ -174,6 +174,32 @@ TEST_F(OneSetupAtATime, TwoSetupsStartedTogetherLeaveWholeInstallations) {
   }
 }
 
+// Two upgrades of one installation started together and 15 ms apart: each one that
+// finished migrated the settings once, the other was refused with nothing touched, and
+// the drive holds one whole installation.
+TEST_F(OneSetupAtATime, TwoUpgradesStartedTogetherMigrateOnceEach) {
+  for (const int gapMs : {0, 15, 0, 15}) {
+    SCOPED_TRACE(std::to_string(gapMs) + " ms apart");
+    fs::remove_all(c_ / "KV");
+    fs::remove(log_ / "exec.log");
+    ASSERT_EQ(Run(c_, FreshKeys()).status, 0);
+    const std::string settings = ReadFile(c_ / "KV/korvane.prm");
+    const auto first = Start(c_, kUpgradeKeys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    const auto second = Start(c_, kUpgradeKeys);
+    const ProcessResult runs[] = {kv::test::WaitForProcess(first), kv::test::WaitForProcess(second)};
+    bool finished[2] = {};
+    for (int i = 0; i < 2; ++i) ExpectFinishedOrRefused(runs[i], &finished[i]);
+    const int upgrades = int{finished[0]} + int{finished[1]};
+    EXPECT_GE(upgrades, 1) << "both refused";
+    EXPECT_EQ(CountOf(ExecLog(), "KVUPD.EXE"), upgrades) << ExecLog();
+    std::string migrated = settings;
+    for (int i = 0; i < upgrades; ++i) migrated += "migrated by KVUPD\r\n";
+    EXPECT_EQ(ReadFile(c_ / "KV/korvane.prm"), migrated);
+    ExpectWholeInstallation("KV");
+  }
+}
+
 // The migration tool of this release waits, holding the drive through the lock the
 // setup passed to it, until the test has tried a second upgrade; then it is the
 // sample's tool, which migrates and starts the setup again.

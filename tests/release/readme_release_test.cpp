@@ -86,8 +86,15 @@ TEST(ReadmeRelease, TheStepsBuildAReleaseThatKvpackPassesAndThatInstalls) {
 
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   // kvpack adds its checksum list to the manifest's entries.
-  EXPECT_NE(run.out.find("tobrek.pak: ok, " + std::to_string(entries + 1) + " entries"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("KV299.EXE: ok, " + std::to_string(entries + 1) + " entries"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tobrek.pak: " + std::to_string(entries) + " entries plus the checksum list"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("tobrek.pak: ok, " + std::to_string(entries) + " entries plus the checksum list"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("KV299.EXE: ok, " + std::to_string(entries) + " entries plus the checksum list"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("the mailer is installed in C:\\KV"), std::string::npos) << run.out;
   const fs::path installed = dir.path() / "try/KV";
   EXPECT_EQ(ReadFile(installed / "KV.EXE"), ReadFile(SampleFileFor("KV.EXE")));

@@ -85,7 +85,7 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
 
     const auto verified = RunProcess({kKvpack, "verify", file.string()}, kBinary);
     EXPECT_EQ(verified.status, 0) << verified.err;
-    EXPECT_NE(verified.out.find("ok, 56 entries"), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("ok, 55 entries plus the checksum list"), std::string::npos) << verified.out;
     EXPECT_EQ(verified.err, "");
   }
 }
@@ -122,8 +122,8 @@ TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
   const std::string program = ReadFile(kShippedSetup);
   const std::string exe = ReadFile(kSetupExe);
   const std::string package = ReadFile(kPackage);
-  // Far below the package start, so that the program can grow.
-  EXPECT_LT(program.size(), 400000u);
+  // Far below the package start at 800,000, so that the program can grow.
+  EXPECT_LT(program.size(), 450000u);
   ASSERT_EQ(exe.size(), 799999 + package.size());
   // The program but for its stamp, which holds the digest of the package's header and list.
   EXPECT_TRUE(kv::test::WithEmptyStamp(exe.substr(0, program.size())) == program);

@@ -26,6 +26,23 @@ Bytes LogoCutInItsImageDescriptor() {
   return logo;
 }
 
+// The warning for a picture of the tests' colours whose colour 0 is not black: the
+// pixels on the screen that use it; "" for none.
+std::string ColourZeroWarning(const Picture& p) {
+  const auto colour = PictureColour(0);
+  if (!p.withGlobalPalette || colour == std::array<std::uint8_t, 3>{0, 0, 0}) return "";
+  long used = 0;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (p.left + x < 320 && p.top + y < 200 && p.pixels[static_cast<std::size_t>(y * p.width + x)] == 0) ++used;
+    }
+  }
+  if (used == 0) return "";
+  return "colour 0 of the picture is " + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
+         std::to_string(colour[2]) + ", not black, and " + std::to_string(used) +
+         " pixels use it; the setup program shows colour 0 black (it is the logo's transparent colour)";
+}
+
 class KvdosGif : public ::testing::Test {
  protected:
   std::filesystem::path Write(const std::string& name, const Bytes& bytes) {
@@ -47,7 +64,7 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
   struct Case {
     const char* name;
     Bytes bytes;
-    std::string warning = "";  // on standard error, after "kvdos: warning: " and the file
+    std::vector<std::string> warnings = {};  // on standard error, each after "kvdos: warning: " and the file
   };
   std::vector<Case> cases;
   cases.push_back({"the logo", ReadLogo()});
@@ -57,22 +74,27 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
     p.left = 7;
     cases.push_back({"no global palette", EncodeWithGiflib(p)});
   }
-  cases.push_back({"2 colours", EncodeWithGiflib(NoisePicture(2, 33, 17, 17))});
+  {
+    const Picture p = NoisePicture(2, 33, 17, 17);
+    cases.push_back({"2 colours", EncodeWithGiflib(p), {ColourZeroWarning(p)}});
+  }
   {
     Picture p = NoisePicture(16, 45, 37, 37);
     p.interlaced = true;
     p.left = 3;
     p.top = 5;
-    cases.push_back({"interlaced, odd height", EncodeWithGiflib(p)});
+    cases.push_back({"interlaced, odd height", EncodeWithGiflib(p), {ColourZeroWarning(p)}});
   }
   {
     Picture p = NoisePicture(64, 300, 230, 230);
     p.left = 100;
     p.top = 10;
     cases.push_back({"cut at the right and bottom edges", EncodeWithGiflib(p),
-                     "the image, 300 x 230 at 100,10, reaches past the 320 x 200 screen; the setup program shows "
-                     "only the part on it"});
+                     {"the image, 300 x 230 at 100,10, reaches past the 320 x 200 screen; the setup program shows "
+                      "only the part on it",
+                      ColourZeroWarning(p)}});
   }
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto oracle = DecodeWithGiflib(c.bytes);
@@ -84,7 +106,11 @@ TEST_F(KvdosGif, RawIsTheFrameBufferAndColourTableAsGiflibReadsThePicture) {
 
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.warning.empty() ? "" : "kvdos: warning: " + picture + ": " + c.warning + "\n");
+    std::string warnings;
+    for (const std::string& warning : c.warnings) {
+      if (!warning.empty()) warnings += "kvdos: warning: " + picture + ": " + warning + "\n";
+    }
+    EXPECT_EQ(run.err, warnings);
     const std::string raw = ReadFile(out);
     ASSERT_EQ(raw.size(), 64000u + 768u);
     const Frame expectedFrame = PlaceOnScreen(*oracle, 0);
@@ -110,7 +136,8 @@ TEST_F(KvdosGif, APictureTheSetupProgramRefusesPrintsItsCodeAndMeaningWithStatus
   } cases[] = {
       {"aspect-ratio byte not 0", LogoWithAspectByte(1), "402",
        "start-up error 402 (\"The Setup Wizard cannot initialize (code 402)\"): the picture's pixel-aspect-ratio "
-       "byte (the last of its screen descriptor) is not 0"},
+       "byte (the last of its screen descriptor) is not 0; save the picture without an aspect ratio, so that byte "
+       "13 of the file is 0"},
       {"the header and the trailer", LogoHeaderAndTrailer(), "403",
        "start-up error 403 (\"The Setup Wizard cannot unpack a file (code 403)\"): something other than an "
        "extension or an image comes first after the picture's colours, or the file ends before its image data"},
@@ -138,6 +165,49 @@ TEST_F(KvdosGif, APictureTheSetupProgramRefusesPrintsItsCodeAndMeaningWithStatus
       EXPECT_EQ(run.err, "");
       EXPECT_FALSE(std::filesystem::exists(out)) << "an output was written";
     }
+  }
+}
+
+// The setup program reads a picture whatever its first six bytes; a file without the
+// GIF signature is shown all the same, or refused for what follows, with a warning
+// beside its code.
+TEST_F(KvdosGif, AFileWithoutAGifSignatureGetsAWarning) {
+  const std::string warning = "the file does not begin with GIF87a or GIF89a, the signature of a GIF picture (the "
+                              "setup program reads it all the same)";
+  const std::filesystem::path out = dir_.path() / "screen.raw";
+  const std::string logo = Write("logo.gif", ReadLogo()).string();
+  ASSERT_EQ(Kvdos({logo, "--raw", out.string()}).status, 0);
+  const std::string asLogo = ReadFile(out);
+
+  Bytes renamed = ReadLogo();
+  std::copy_n("GIF88x", 6, renamed.begin());
+  const std::string other = Write("other.gif", renamed).string();
+  const ProcessResult shown = Kvdos({other, "--raw", out.string()});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "kvdos: warning: " + other + ": " + warning + "\n");
+  EXPECT_TRUE(ReadFile(out) == asLogo) << "not drawn as the logo is";
+
+  const std::string text = Write("text.gif", Bytes{'h', 'e', 'l', 'l', 'o'}).string();
+  const ProcessResult refused = Kvdos({text});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out.rfind("403: " + text + ": the setup program would stop with start-up error 403", 0), 0u)
+      << refused.out;
+  EXPECT_EQ(refused.err, "kvdos: warning: " + text + ": " + warning + "\n");
+}
+
+// A colour 0 that is not black shows black; only pixels that use it make it matter.
+TEST_F(KvdosGif, AColourZeroThatIsNotBlackGetsAWarningWhenPixelsUseIt) {
+  Picture used = NoisePicture(2, 40, 10, 3);
+  Picture unused = used;
+  std::fill(unused.pixels.begin(), unused.pixels.end(), std::uint8_t{1});
+  for (const auto& [name, picture] : {std::pair{"used", used}, std::pair{"unused", unused}}) {
+    SCOPED_TRACE(name);
+    const std::string path = Write("picture.gif", EncodeWithGiflib(picture)).string();
+    const ProcessResult run = Kvdos({path, "--raw", (dir_.path() / "screen.raw").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning = ColourZeroWarning(picture);
+    EXPECT_EQ(warning.empty(), picture.pixels == unused.pixels);
+    EXPECT_EQ(run.err, warning.empty() ? "" : "kvdos: warning: " + path + ": " + warning + "\n");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "support/packages/package_builder.h"
 #include "platform/forms/forms.h"
 #include "support/drives/forwarding_dos_files.h"
+#include "support/drives/small_drive.h"
 #include "shared/run_state.h"
 #include "startup/setup_main.h"
 #include "startup_fixture.h"
@@ -77,6 +78,20 @@ TEST_F(ResumeStart, BrokenStateFileIsSaidDeletedAndEndsWithStatusOne) {
        "line 1 is longer than 260 characters."},
       {"a bad number", "C:\\KV\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\nX\r\n",
        "line 8 is not a check-box value: \"X\"."},
+      // A directory no start could ever install to: every start would fail alike.
+      {"a device", "C:\\NUL\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n",
+       "line 1, \"C:\\NUL\\\", is no directory to install to: \"NUL\" is the name of the DOS device NUL, which no "
+       "file or directory can have."},
+      {"a device below", "C:\\KV\\CON\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n",
+       "line 1, \"C:\\KV\\CON\\\", is no directory to install to: \"CON\" is the name of the DOS device CON, which "
+       "no file or directory can have."},
+      {"a device with an extension", "C:\\COM1.TXT\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n",
+       "line 1, \"C:\\COM1.TXT\\\", is no directory to install to: \"COM1.TXT\" is the name of the DOS device COM1, "
+       "which no file or directory can have."},
+      {"too deep", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\XXXX\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n",
+       "line 1, \"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\XXXX\\\", is no directory to install to: it is "
+       "too deep for DOS, which holds at most 64 characters of a directory's path after the drive: its "
+       "subdirectory QUEUE\\AFIXCTRL would take 65."},
   };
   for (const char* tail : {"", "/?", "/NOLOGO"}) {
     for (const Case& c : cases) {
@@ -352,6 +367,36 @@ TEST_F(ResumedRun, MissingPackageFileIsTheReleaseFileError) {
   ExpectResumeAdvice(services_->ScreenRows(), 1);
 }
 
+// A damaged package file and a KV299.EXE that cannot give a sound copy: the copy's
+// error, then what the next start does; the StateFile stays for it.
+TEST_F(ResumedRun, FailedCopyOutOfTheSetupExecutableKeepsTheStateFileAndSaysSo) {
+  Start("", kGoodStateFile, true);
+  services_->WriteHostFile('C', "tobrek.pak", "damaged");
+  services_->WriteHostFile('C', "KV299.EXE", "MZ");
+  services_->AddKeys("snap Enter");
+  EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+  EXPECT_TRUE(services_->started().empty());
+  const auto rows = services_->ScreenRows();
+  EXPECT_EQ(test::TrimRight(rows[0]), "KV299.EXE is too short to hold the release package.");
+  ExpectResumeAdvice(rows, 1);
+  EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+  EXPECT_EQ(TargetFiles(), std::vector<std::string>{"KORVANE.PRM"});
+}
+
+// The copy of the parameter file from before the migration goes once the tool has
+// ended well, which its own copy still there shows; without it, the copy is one kept
+// for the user from an earlier upgrade whose tool did not end well, and stays.
+TEST_F(ResumedRun, TheSettingsCopyGoesOnlyAfterTheMigrationTool) {
+  for (const bool toolCopy : {true, false}) {
+    SCOPED_TRACE(toolCopy ? "after the tool" : "no tool's copy");
+    Start("", kGoodStateFile, toolCopy);
+    services_->WriteHostFile('C', "kvsetup.prm", "settings as they were");
+    EXPECT_EQ(RunToTheMailer().program, "KV");
+    EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "KVUPD.EXE"));
+    EXPECT_EQ(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.prm"), !toolCopy);
+  }
+}
+
 // A package file that is missing or damaged is copied out of KV299.EXE again when that
 // is in the folder the run was started from (the migration tool starts it from
 // there), and the installation completes; the check comes before anything changes.
@@ -373,6 +418,112 @@ TEST_F(ResumedRun, DamagedPackageIsCopiedOutOfTheSetupExecutableAgain) {
     EXPECT_EQ(services_->ReadHostFile('C', "KV/KV.EXE"), "the new mailer");
     EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
     EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "tobrek.pak"));
+  }
+}
+
+// A StateFile sound in itself whose directory cannot be reached now: a fault of the
+// world, not of the file. Refused before anything changes with what to mend, and the
+// StateFile and its record kept, so that a start after the mending completes it.
+TEST_F(ResumedRun, UnreachableDirectoryIsRefusedWithTheFixAndTheFileKept) {
+  struct Case {
+    const char* name;
+    const char* dir;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"an unmapped drive", "Q:\\KV\\",
+       {"The interrupted installation into Q:\\KV\\ is not resumed:", "drive Q: is not available.",
+        "Make drive Q: available again, then start the Setup Wizard again. To start over",
+        "instead, delete C:\\kvsetup.ins first."}},
+      {"a folder gone", "C:\\GONE\\",
+       {"The interrupted installation into C:\\GONE\\ is not resumed:", "C:\\GONE does not exist.",
+        "Put the directory C:\\GONE back, then start the Setup Wizard again. To start over",
+        "instead, delete C:\\kvsetup.ins first."}},
+      {"a file where a level belongs", "C:\\KV299.EXE\\",
+       {"The interrupted installation into C:\\KV299.EXE\\ is not resumed:",
+        "C:\\KV299.EXE is a file, not a directory.",
+        "Move or rename C:\\KV299.EXE, then start the Setup Wizard again. To start over",
+        "instead, delete C:\\kvsetup.ins first."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stateFile = std::string(c.dir) + "\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n";
+    Start("", stateFile, true);
+    services_->WriteHostFile('C', "KV299.EXE", "the setup");
+    services_->WriteHostFile('C', "kvsetup.dec", " 0 \r\n 1 \r\n");
+    EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+    EXPECT_EQ(services_->plainLines(), c.lines);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.ins"), stateFile);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), " 0 \r\n 1 \r\n");
+    EXPECT_EQ(services_->ReadHostFile('C', "KVUPD.EXE"), "migration tool") << "changed before the refusal";
+    EXPECT_TRUE(services_->started().empty());
+  }
+}
+
+// A new installation cut off after its commit and before its directory was made:
+// the record says the run makes it, and the resumed run does, with its tree.
+TEST_F(ResumedRun, MissingDirectoryTheRunMakesIsMade) {
+  Start("", "C:\\NEW\\DIR\\\r\nC:\r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n 0 \r\n", false);
+  services_->WriteHostFile('C', "kvsetup.dec", " 1 \r\n 0 \r\n");
+  const test::StartedProgram started = RunToTheMailer();
+  EXPECT_EQ(started.currentDirectory, "C:\\NEW\\DIR");
+  EXPECT_EQ(services_->ReadHostFile('C', "NEW/DIR/KV.EXE"), "the new mailer");
+  EXPECT_TRUE(std::filesystem::is_directory(services_->DriveDir('C') / "NEW" / "DIR" / "QUEUE" / "AFIXCTRL"));
+  EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.dec"));
+}
+
+// A record cut short or damaged alone is decided as a missing one (the directory as it
+// is: the stale files go over an installed KV.EXE), and the sound StateFile beside it
+// completes the installation.
+TEST_F(ResumedRun, BrokenRecordIsDecidedAsAMissingOne) {
+  for (const std::string& record : {std::string(), std::string(" 1 \r\n"), std::string(" 7 \r\n 1 \r\n"),
+                                   std::string(" 1 \r\n 0 \r\nmore"), std::string("garbage"), std::string(5000, '1')}) {
+    SCOPED_TRACE(testing::PrintToString(record.substr(0, 20)));
+    Start("", kGoodStateFile, true);
+    services_->WriteHostFile('C', "kvsetup.dec", record);
+    services_->WriteHostFile('C', "KV/KV.EXE", "the old mailer");
+    services_->WriteHostFile('C', "KV/KV05.250", "an old overlay");
+    const test::StartedProgram started = RunToTheMailer();
+    EXPECT_EQ(started.program, "KV");
+    EXPECT_EQ(services_->ReadHostFile('C', "KV/KV.EXE"), "the new mailer");
+    EXPECT_EQ(TargetFiles(), (std::vector<std::string>{"KORVANE.PRM", "KV.EXE", "KV01.299", "SAMPHTML.ZIP", "kv06.dat"}));
+    EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.dec"));
+    EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+  }
+}
+
+// The resumed run checks the room as the first run did, before anything changes: the
+// same Error box and console line, status 1, the StateFile kept. What the cut-off run
+// had copied already counts as there.
+TEST_F(ResumedRun, TooLittleRoomIsSaidBeforeAnythingChanges) {
+  struct Case {
+    std::int64_t freeClusters;
+    bool refused;
+  };
+  // KV.EXE, KV01.299 and SAMPHTML.ZIP of a cluster each, and kv06.dat: 4; with KV.EXE
+  // copied already, it replaces itself in place: still 4 at its peak, beside its old one.
+  for (const Case c : {Case{3, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.freeClusters);
+    Start("", kGoodStateFile, true);
+    services_->AddKeys("snap Enter");
+    const std::vector<std::string> before = test::HostFiles(*services_, 'C');
+    test::SmallDrive drive(services_->files(), services_->DriveDir('C'), 4096, c.freeClusters);
+    test::FilesInPlace inPlace(drive);
+    if (!c.refused) {
+      EXPECT_EQ(RunToTheMailer().program, "KV");
+      EXPECT_EQ(services_->ReadHostFile('C', "KV/SAMPHTML.ZIP"), "html");
+      continue;
+    }
+    EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+    EXPECT_TRUE(test::AnySnapshotShows(*services_, "There is not enough room on drive C: for the"));
+    EXPECT_TRUE(test::AnySnapshotShows(*services_, "Error"));
+    const std::string console = test::ScreenWords(services_->ScreenRows());
+    for (const char* words : {"There is not enough room on drive C: for the installation: it needs 16,384 bytes",
+                              "12,288 bytes are free.", "The next start of the Setup Wizard completes it."}) {
+      EXPECT_NE(console.find(words), std::string::npos) << console;
+    }
+    EXPECT_EQ(test::HostFiles(*services_, 'C'), before) << "changed without room";
+    EXPECT_TRUE(services_->started().empty());
   }
 }
 

@@ -152,7 +152,7 @@ TEST_F(SelfExtraction, SetupExecutableTooShortForAPackage) {
     services_.WriteHostFile('C', "KV299.EXE", std::string(length, '\0'));
     services_.WriteHostFile('C', "tobrek.pak", "stale");
     services_.AddKeys("snap Enter");
-    EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 1);
+    EXPECT_EQ(ExitStatusOf([] { CopyReleasePackage(); }), 1);
     ExpectFailureShown("KV299.EXE is too short to hold the release package.");
     EXPECT_FALSE(PackageFileExists());
   }
@@ -163,7 +163,7 @@ TEST_F(SelfExtraction, UnreadableSetupExecutable) {
   FailingWrites failing(services_.files(), "KV299.EXE", 20000, FailingWrites::Fail::kReads);
   UseFiles(failing);
   services_.AddKeys("snap Enter");
-  EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 1);
+  EXPECT_EQ(ExitStatusOf([] { CopyReleasePackage(); }), 1);
   ExpectFailureShown("KV299.EXE: read fault");
   EXPECT_FALSE(PackageFileExists());
 }
@@ -174,7 +174,7 @@ TEST_F(SelfExtraction, FullWorkDriveLeavesNoPartialPackage) {
   FailingWrites failing(services_.files(), "C:\\tobrek.pak", 30000);
   UseFiles(failing);
   services_.AddKeys("snap Enter");
-  EXPECT_EQ(ExitStatusOf(CopyReleasePackage), 1);
+  EXPECT_EQ(ExitStatusOf([] { CopyReleasePackage(); }), 1);
   ExpectFailureShown("C:\\TOBREK.PAK: disk full");
   EXPECT_FALSE(PackageFileExists());
   EXPECT_TRUE(services_.ReadHostFile('C', "KV299.EXE") == exe);

@@ -78,6 +78,38 @@ TEST(CommandLine, AnyArgumentWithoutNologoPrintsTheUsageAndLeavesNoFile) {
   }
 }
 
+// Without a StateFile no run is committed: a record, a tool's copy or a package on the
+// work drive is what a run left that ended without its clean-up (a host migration tool
+// that failed in the setup's place). They go before anything else, however the start
+// ends; the copy of the parameter file is kept for the user, and other drives are not
+// touched.
+TEST(LeftOverWorkFiles, GoFirstWhenThereIsNoStateFile) {
+  const struct {
+    const char* name;
+    const char* tail;
+    bool setupExecutable;
+    std::vector<std::string> left;  // on C: afterwards
+  } cases[] = {
+      {"the usage", "/?", true, {"KV299.EXE", "kvsetup.prm"}},
+      {"KV299.EXE missing", "", false, {"kvsetup.prm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServicesOptions options = WithTail(c.tail);
+    options.drives = "CD";
+    TestServices services(options);
+    if (c.setupExecutable) services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(4000)));
+    for (const char* name : {"kvsetup.dec", "KVUPD.EXE", "tobrek.pak", "kvsetup.prm"}) {
+      services.WriteHostFile('C', name, "left over");
+      services.WriteHostFile('D', name, "another drive's");
+    }
+    EXPECT_NE(ExitStatusOf(SetupMain), std::nullopt);
+    EXPECT_EQ(test::HostFiles(services, 'C'), c.left);
+    EXPECT_EQ(services.ReadHostFile('C', "kvsetup.prm"), "left over");
+    EXPECT_EQ(test::HostFiles(services, 'D').size(), 4u);
+  }
+}
+
 TEST(CommandLine, NologoInAnyCaseSkipsUsageAndCountdown) {
   for (const char* tail : {"/nologo", "-NoLogo", "NOLOGO", "/x NOLOGO"}) {
     SCOPED_TRACE(tail);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "failing_text_files.h"
@@ -87,9 +88,13 @@ TEST_F(StateFileTest, WrittenToTheWorkDriveRootWhateverTheCurrentDirectory) {
   EXPECT_EQ(test::HostFiles(*services_, 'C'), (std::vector<std::string>{"SETUP", "SETUP/KV299.EXE"}));
 }
 
+// The deepest directory DOS can still make the whole tree in: "\QUEUE\AFIXCTRL" below
+// it takes it to DOS's 64 characters.
 TEST_F(StateFileTest, WhatIsWrittenIsReadBack) {
   std::string dir = "C:\\";
-  while (dir.size() < 240) dir += "LEVEL" + std::to_string(dir.size() % 1000) + "\\";
+  for (int level = 1; level <= 5; ++level) dir += "LEVEL00" + std::to_string(level) + "\\";
+  dir += "DDD\\";
+  ASSERT_EQ(dir.size() - 2 + std::string("QUEUE\\AFIXCTRL").size(), 64u);
   for (const Checks& checks : {Checks{0, 1, 1, 0, 0, 1}, Checks{1, 0, 0, 1, 1, 0}}) {
     Save(checks, dir.c_str(), "E:");
     const SetupState state = ReadStateFile();
@@ -123,11 +128,15 @@ TEST_F(StateFileTest, ARefusedOpenKeepsTheEarlierFile) {
 
 // Any value in the written form is taken, and counts as the pages count it: a
 // component and "show issues" at 1 only, an environment at anything but 0.
+// Read as a line reader reads it: empty lines after the eighth are none, and a number
+// line is its number with the blanks around it stripped. Line 1 is resolved as DOS
+// resolves it.
 TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
   struct Case {
     const char* name;
     std::string bytes;
     Checks checks;
+    const char* dir = "C:\\KV\\";
   };
   const std::string head = "C:\\KV\\\r\nD:\r\n";
   const Case cases[] = {
@@ -139,12 +148,21 @@ TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
        {0, 0, 0, 0, 0, 1}},
       {"wider numbers for the environments", head + " 1 \r\n 2 \r\n 1 \r\n 2 \r\n-1 \r\n 7 \r\n",
        {1, 0, 1, 0, 1, 1}},
+      {"an empty line after the last", head + " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n\r\n", {1, 0, 1, 0, 1, 0}},
+      {"empty lines after the last, mixed ends", head + " 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n\r\n\n\r",
+       {1, 0, 1, 0, 1, 0}},
+      {"numbers without blanks", head + "1\r\n0\r\n1\r\n1\r\n-1\r\n0\r\n", {1, 0, 1, 1, 1, 0}},
+      {"numbers with more blanks", head + "  1\r\n1  \r\n   0   \r\n 12\r\n-32768\r\n 007 \r\n",
+       {1, 1, 0, 0, 1, 1}},
+      {"a level \"..\" resolved", "C:\\OLD\\..\\KV\\.\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n",
+       {1, 0, 1, 0, 1, 0}},
+      {"the names' case kept", "c:\\kv\\\r\nD:\r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n 1 \r\n 0 \r\n", {1, 0, 1, 0, 1, 0}, "C:\\kv\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
     const SetupState state = ReadStateFile();
-    EXPECT_EQ(state.targetDir.WithBackslash(), c.bytes.substr(0, c.bytes.find_first_of("\r\n")));
+    EXPECT_EQ(state.targetDir.WithBackslash(), c.dir);
     EXPECT_EQ(state.currentDrive, "D:");
     EXPECT_EQ(state.answers, AnswersOf(c.checks));
   }
@@ -162,31 +180,58 @@ TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
       {"empty", "", "the file has 0 lines, not the 8 of a resume file."},
       {"seven lines", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "the file has 7 lines, not the 8 of a resume file."},
       {"nine lines", head + numbers + "C:\\\r\n", "the file has more than the 8 lines of a resume file."},
-      {"an empty ninth line", head + numbers + "\r\n", "the file has more than the 8 lines of a resume file."},
+      {"a ninth line after empty ones", head + numbers + "\r\n\r\nC:\\\r\n",
+       "the file has more than the 8 lines of a resume file."},
       {"a path too long", "C:\\" + std::string(258, 'X') + "\r\nD:\r\n" + numbers,
        "line 1 is longer than 260 characters."},
       {"far too big", std::string(9000, 'x'), "the file is 9000 bytes long, too long for a resume file."},
-      {"no blanks", head + " 1 \r\n1\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 4 is not a check-box value: \"1\"."},
-      {"no trailing blank", head + " 1 \r\n 1 \r\n 1\r\n 1 \r\n 1 \r\n 1 \r\n", "line 5 is not a check-box value: \" 1\"."},
-      {"two digits, no trailing blank", head + " 12\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
-       "line 3 is not a check-box value: \" 12\"."},
-      {"two leading blanks", head + " 1 \r\n 1 \r\n 1 \r\n  1 \r\n 1 \r\n 1 \r\n",
-       "line 6 is not a check-box value: \"  1 \"."},
       {"a plus sign", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n+1 \r\n 1 \r\n", "line 7 is not a check-box value: \"+1 \"."},
       {"a word", head + " 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n yes \r\n", "line 8 is not a check-box value: \" yes \"."},
       {"no digits", head + "  \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 3 is not a check-box value: \"  \"."},
       {"beyond 16 bits", head + " 32768 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
        "line 3 is not a check-box value: \" 32768 \"."},
+      {"a minus alone", head + " - \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 3 is not a check-box value: \" - \"."},
+      {"a blank after the minus", head + "- 1\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
+       "line 3 is not a check-box value: \"- 1\"."},
+      {"below 16 bits", head + "-32769\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
+       "line 3 is not a check-box value: \"-32769\"."},
+      {"many digits", head + " 1000000000000000000001 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
+       "line 3 is not a check-box value: \" 1000000000000000000001 \"."},
+      {"a tab", head + "\t1\r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n", "line 3 is not a check-box value: \"\t1\"."},
       {"two numbers", head + " 1 0 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n 1 \r\n",
        "line 3 is not a check-box value: \" 1 0 \"."},
       // Line 1 as the directory page confirms a directory, or the run would write
       // into the current folder or glue names onto the directory's.
       {"an empty first line", "\r\nD:\r\n" + numbers, "line 1 names no installation directory."},
       {"no backslash at its end", "C:\\KV\r\nD:\r\n" + numbers, "line 1, \"C:\\KV\", does not end in a backslash."},
+      // Or a directory that no start could ever install to: the file is broken.
       {"not a DOS path", "C:\\TOO LONG NAME\\\r\nD:\r\n" + numbers,
-       "line 1, \"C:\\TOO LONG NAME\\\", is not a DOS path (not a valid DOS name (at most 8 characters, a dot "
-       "and 3 more, none of \"*+,/:;<=>?[\\]|))."},
-      {"no drive letter", "1:\\KV\\\r\nD:\r\n" + numbers, "line 1, \"1:\\KV\\\", is not a DOS path (invalid drive)."},
+       "line 1, \"C:\\TOO LONG NAME\\\", is no directory to install to: \"TOO LONG NAME\" holds a blank, which "
+       "DOS does not allow in a name."},
+      {"a name too long", "C:\\FIDONETMAILER\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\FIDONETMAILER\\\", is no directory to install to: \"FIDONETMAILER\" has more than 8 "
+       "characters (a DOS name has at most 8, then a dot and at most 3 more)."},
+      {"no drive letter", "1:\\KV\\\r\nD:\r\n" + numbers,
+       "line 1, \"1:\\KV\\\", is no directory to install to: \"1:\" names no drive (a drive is a letter from A to "
+       "Z and a colon)."},
+      {"a device", "C:\\NUL\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\NUL\\\", is no directory to install to: \"NUL\" is the name of the DOS device NUL, which no "
+       "file or directory can have."},
+      {"a device below", "C:\\KV\\CON\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\KV\\CON\\\", is no directory to install to: \"CON\" is the name of the DOS device CON, which "
+       "no file or directory can have."},
+      {"a device with an extension", "C:\\COM1.TXT\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\COM1.TXT\\\", is no directory to install to: \"COM1.TXT\" is the name of the DOS device COM1, "
+       "which no file or directory can have."},
+      {"above the root", "C:\\..\\KV\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\..\\KV\\\", is no directory to install to: its \"..\" leads above the root of drive C:."},
+      {"an empty level", "C:\\KV\\\\X\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\KV\\\\X\\\", is no directory to install to: it has an empty level (two backslashes in a row)."},
+      {"too deep for DOS", "C:\\" + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" + std::string(8, 'C') +
+                               "\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\XXXX\\\r\nD:\r\n" + numbers,
+       "line 1, \"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\XXXX\\\", is no directory to install to: it is "
+       "too deep for DOS, which holds at most 64 characters of a directory's path after the drive: its "
+       "subdirectory QUEUE\\AFIXCTRL would take 65."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +244,45 @@ TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
     }
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.ins"), c.bytes) << "the reader changed the file";
   }
+}
+
+// The record beside the StateFile, read as the StateFile is; one this program could
+// not have written counts as none, and the file is left as it is.
+TEST_F(StateFileTest, DecisionRecordOrNone) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<RunDecisions> decisions;
+  };
+  const Case cases[] = {
+      {"as written", " 1 \r\n 0 \r\n", RunDecisions{true, false, {}}},
+      {"without blanks, no end", "0\r\n1", RunDecisions{false, true, {}}},
+      {"empty lines after", " 0 \r\n 0 \r\n\r\n\n", RunDecisions{false, false, {}}},
+      // The digest of the package the run checked, after the two numbers.
+      {"with a digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n", RunDecisions{true, false, 0x0123456789ABCDEFu}},
+      {"a digest with blanks around, empty lines after", " 0 \r\n 1 \r\n FFFFFFFFFFFFFFFF \r\n\r\n",
+       RunDecisions{false, true, ~std::uint64_t{0}}},
+      {"a digest of 15 digits", " 1 \r\n 0 \r\n0123456789ABCDE\r\n", std::nullopt},
+      {"a digest of 17 digits", " 1 \r\n 0 \r\n0123456789ABCDEF0\r\n", std::nullopt},
+      {"a digest in lower case", " 1 \r\n 0 \r\n0123456789abcdef\r\n", std::nullopt},
+      {"a digest that is no number", " 1 \r\n 0 \r\n0123456789ABCDEG\r\n", std::nullopt},
+      {"a line after the digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n", std::nullopt},
+      {"the digest first", "0123456789ABCDEF\r\n 1 \r\n 0 \r\n", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"one line", " 1 \r\n", std::nullopt},
+      {"a third line", " 1 \r\n 0 \r\nmore\r\n", std::nullopt},
+      {"not 0 or 1", " 1 \r\n 2 \r\n", std::nullopt},
+      {"a word", " 1 \r\nyes\r\n", std::nullopt},
+      {"a line too long", " 1 \r\n" + std::string(100, ' ') + "1\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_->WriteHostFile('C', "kvsetup.dec", c.bytes);
+    EXPECT_EQ(ReadRunDecisions(), c.decisions);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
+  }
+  std::filesystem::remove(services_->DriveDir('C') / "kvsetup.dec");
+  EXPECT_EQ(ReadRunDecisions(), std::nullopt) << "no record";
 }
 
 TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
@@ -227,9 +311,9 @@ TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
 namespace kv {
 namespace {
 
-// The decision record beside the StateFile, with the digest of the package the run
-// checked when it had one; a record of the two lines alone, as earlier setups wrote
-// it, still reads, without a digest.
+// The decision record as written, with the digest of the package the run checked
+// when it had one, reads back; a record of the two lines alone, as earlier setups
+// wrote it, has no digest.
 TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
   const SetupState state{TargetDir::FromSaved("C:\\KV\\"), "D:", AnswersOf({1, 1, 1, 0, 1, 1})};
   struct Case {
@@ -248,38 +332,6 @@ TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
     CommitInstallation(state, c.decisions);
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
     EXPECT_EQ(ReadRunDecisions(), c.decisions);
-  }
-}
-
-TEST_F(StateFileTest, ADecisionRecordItDidNotWriteIsAFault) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    const char* fault;
-  };
-  const Case cases[] = {
-      {"one line", " 1 \r\n", "the file has 1 lines, not 2 or 3."},
-      {"four lines", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n", "the file has 4 lines, not 2 or 3."},
-      {"a digest of 15 digits", " 1 \r\n 0 \r\n0123456789ABCDE\r\n",
-       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789ABCDE\"."},
-      {"a digest of 17 digits", " 1 \r\n 0 \r\n0123456789ABCDEF0\r\n",
-       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789ABCDEF0\"."},
-      {"a digest in lower case", " 1 \r\n 0 \r\n0123456789abcdef\r\n",
-       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789abcdef\"."},
-      {"a digest that is no number", " 1 \r\n 0 \r\n0123456789ABCDEG\r\n",
-       "line 3 is not a package digest of 16 hexadecimal digits: \"0123456789ABCDEG\"."},
-      {"an empty third line", " 1 \r\n 0 \r\n\r\n", "line 3 is not a package digest of 16 hexadecimal digits: \"\"."},
-      {"a digest first", "0123456789ABCDEF\r\n 1 \r\n 0 \r\n", "line 1 is not 0 or 1: \"0123456789ABCDEF\"."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    services_->WriteHostFile('C', "kvsetup.dec", c.bytes);
-    try {
-      ReadRunDecisions();
-      ADD_FAILURE() << "the record was taken";
-    } catch (const StateFileFault& fault) {
-      EXPECT_EQ(std::string(fault.what()), std::string("C:\\kvsetup.dec: ") + c.fault);
-    }
   }
 }
 

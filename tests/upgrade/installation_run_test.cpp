@@ -2,6 +2,7 @@
 // stop at the warnings page and the answers it hands back, the hand-off to the
 // migration tool, and a target directory that cannot be made.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "shared/run_state.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/drives/recording_files.h"
+#include "support/drives/small_drive.h"
 #include "support/screen_words.h"
 #include "upgrade/installation_run.h"
 
@@ -250,6 +252,28 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
   }
 }
 
+// Once committed, a run that fails keeps its StateFile: the error, then that the next
+// start completes the installation and how to start over instead.
+TEST_F(Run, ACommittedRunThatFailsKeepsTheStateFileAndSaysTheNextStartCompletesIt) {
+  services_.WriteHostFile('C', "KV/KV01.299", "an overlay that cannot be replaced");
+  ::chmod((services_.DriveDir('C') / "KV/KV01.299").c_str(), 0444);
+  services_.AddKeys("Enter");
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_TRUE(HostExists('X', "kvsetup.ins"));
+  // The error may take two rows; the advice follows it.
+  const auto rows = services_.ScreenRows();
+  EXPECT_NE(rows[0].find("C:\\KV\\KV01.299"), std::string::npos) << rows[0];
+  std::size_t row = 1;
+  while (row < rows.size() && test::TrimRight(rows[row]).rfind("The installation into", 0) != 0) ++row;
+  ASSERT_LE(row + 3, rows.size()) << test::ScreenWords(rows);
+  EXPECT_EQ(test::TrimRight(rows[row]), "The installation into C:\\KV\\ is not complete.");
+  EXPECT_EQ(test::TrimRight(rows[row + 1]),
+            "The next start of the Setup Wizard completes it. To start over instead, delete");
+  EXPECT_EQ(test::TrimRight(rows[row + 2]), "X:\\kvsetup.ins first; an upgrade then migrates the settings again.");
+}
+
 TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
   for (const int check1 : {1, 0}) {
     SCOPED_TRACE(check1);
@@ -269,56 +293,143 @@ TEST_F(Run, StaleFilesGoOnlyWithTheMainProgramFiles) {
   }
 }
 
-// A drive that says it has `free` bytes.
-class DriveWithRoom final : public ForwardingDosFiles {
- public:
-  DriveWithRoom(DosFiles& inner, std::int64_t free) : ForwardingDosFiles(inner), free_(free) {}
-  std::int64_t FreeSpace(std::string_view) override { return free_; }
+// An upgrade whose copy fails before it reaches the mailer (a read-only file the
+// release replaces, earlier in its order) leaves the old mailer and its overlay in
+// place: the stale-file removal leaves what the release brings to the copy, and
+// deletes only what nothing replaces.
+TEST_F(Run, UpgradeThatFailsInTheCopyLeavesTheMailer) {
+  WritePackage(test::PackageWith({{"1AMERICA.COS", "new table"}, {"1KV.EXE", "MZ new mailer"}, {"1KV01.299", "overlay"}}));
+  ExistingInstallation();
+  services_.WriteHostFile('C', "KV/KV01.299", "old overlay");
+  services_.WriteHostFile('C', "KV/KV05.250", "old overlay of another release");
+  services_.WriteHostFile('C', "KV/AMERICA.COS", "the sysop's table");
+  std::filesystem::permissions(services_.DriveDir('C') / "KV" / "AMERICA.COS", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  services_.AddKeys("Enter");
+  const Outcome outcome = RunToEnd([this] { Install(EntryMode::kResumed); });
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_NE(services_.ScreenRows()[0].find("C:\\KV\\AMERICA.COS"), std::string::npos) << ScreenText();
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), "MZ old mailer");
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/KV01.299"), "old overlay");
+  EXPECT_EQ(services_.ReadHostFile('C', "KV/AMERICA.COS"), "the sysop's table");
+  EXPECT_FALSE(HostExists('C', "KV/KV05.250")) << "nothing replaces it";
+  EXPECT_FALSE(HostExists('C', "KV/KVNEW.$$$"));
+}
 
- private:
-  std::int64_t free_;
+// The room check against a drive C of `cluster`-byte clusters that really holds no
+// more than it says it has free: the run is refused when the copy's peak would not
+// fit, and with exactly that much free it completes. The peak is the largest, over
+// the copy order, of what the earlier entries took in place of their old files plus
+// the entry being copied whole (it is written beside its old file), in whole clusters;
+// then the hand-off file; and in a new directory first its missing levels and the
+// eight subdirectories, a cluster each.
+struct RoomCase {
+  const char* name;
+  std::vector<test::StoredFile> components;
+  std::vector<std::pair<std::string, std::string>> existing;  // below C:, before the run
+  std::int64_t cluster;
+  std::int64_t neededClusters;  // the peak
+  const char* target = "C:\\KV\\";
+  const char* hostDir = "KV";
+  EntryMode mode = EntryMode::kAfterWarnings;
 };
 
-// The copy needs what it writes, less what it replaces, and one temporary copy of the
-// largest file: here 1000 for KV.EXE, 500 - 300 for the samples over the old ones,
-// and 1000 for the temporary copy of KV.EXE; a file kept as it is needs nothing.
-TEST_F(Run, TooLittleRoomIsSaidBeforeAnythingChanges) {
-  WritePackage(test::PackageWith({{"1KV.EXE", std::string(1000, 'k')},
-                                  {"3SAMPHTML.ZIP", std::string(500, 's')},
-                                  {"3JUNK.HTM", std::string(4000, 'j')}}));
-  services_.WriteHostFile('C', "KV/SAMPHTML.ZIP", std::string(300, 'o'));
-  services_.WriteHostFile('C', "KV/JUNK.HTM", "the sysop's own page");
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+const test::StoredFile kTinyMailer = {"1KV.EXE", "M"};
+
+// "12,345": as the Error box writes a figure.
+std::string Grouped(std::int64_t value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+std::vector<test::StoredFile> SmallFiles(int count) {
+  std::vector<test::StoredFile> files = {kTinyMailer};
+  for (int i = 0; i < count; ++i) files.push_back({"1F" + std::to_string(i) + ".TXT", std::string(100, 'f')});
+  return files;
+}
+
+const RoomCase kRoomCases[] = {
+    // KV.EXE 1 cluster, A.BIN 2, then B.BIN 2 beside its old 4: 5 at the peak.
+    // Counted as the total change plus the largest file, it would seem to need 1,001
+    // bytes, and the copy would run out at B.BIN.
+    {"LateShrinkingFile",
+     {kTinyMailer, {"1A.BIN", std::string(1000, 'a')}, {"1B.BIN", std::string(1000, 'b')}},
+     {{"KV/B.BIN", std::string(2000, 'o')}},
+     512,
+     5},
+    // 41 files of at most 100 bytes take 41 clusters, not 4,101 bytes, and the
+    // hand-off one more.
+    {"ManySmallFilesTakeAClusterEach", SmallFiles(40), {}, 4096, 42},
+    // KV.EXE 2, then the samples 1 beside their old 1: 3; a file kept as it is takes
+    // nothing.
+    {"KeptAndReplacedFiles",
+     {{"1KV.EXE", std::string(1000, 'k')}, {"3SAMPHTML.ZIP", std::string(500, 's')}, {"3JUNK.HTM", std::string(4000, 'j')}},
+     {{"KV/SAMPHTML.ZIP", std::string(300, 'o')}, {"KV/JUNK.HTM", "the sysop's own page"}},
+     512,
+     3},
+    // The temporary copy a cut-off run left goes at the first copy: its 3 clusters
+    // hold KV.EXE's 1 and A.BIN's 2, and the hand-off needs one more.
+    {"TemporaryCopyLeftBehind", {kTinyMailer, {"1A.BIN", std::string(1000, 'a')}},
+     {{"KV/KVNEW.$$$", std::string(1536, 't')}}, 512, 1},
+    // Two missing levels and eight subdirectories, then KV.EXE, then the hand-off.
+    {"NewDirectoryWithItsTree", {{"1KV.EXE", std::string(100, 'k')}}, {}, 512, 12, "C:\\NEW\\SUB\\", "NEW/SUB",
+     EntryMode::kReadyToCopy},
+};
+
+class Room : public Run, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(Room, TooLittleIsSaidBeforeAnythingChangesAndEnoughCompletes) {
+  const RoomCase& c = GetParam();
   answers_.showIssues = false;
-  struct Case {
-    std::int64_t free;
-    bool refused;
-  };
-  for (const Case c : {Case{2199, true}, Case{2200, false}}) {
-    SCOPED_TRACE(c.free);
+  target_ = TargetDir::FromSaved(c.target);
+  createDirFlag_ = 1;
+  for (const bool enough : {false, true}) {
+    SCOPED_TRACE(enough ? "enough" : "one cluster short");
+    std::filesystem::remove_all(services_.DriveDir('C'));
+    std::filesystem::create_directories(services_.DriveDir('C'));
+    if (c.mode != EntryMode::kReadyToCopy) std::filesystem::create_directories(services_.DriveDir('C') / "KV");
+    for (const auto& [path, bytes] : c.existing) services_.WriteHostFile('C', path, bytes);
+    WritePackage(test::PackageWith(c.components));
+    const std::vector<std::string> before = test::AllHostFiles(services_, 'C');
     forms::EnterFormsDisplay();
-    DriveWithRoom drive(services_.files(), c.free);
+    const std::int64_t free = enough ? c.neededClusters : c.neededClusters - 1;
+    if (free < 0) continue;
+    test::SmallDrive drive(services_.files(), services_.DriveDir('C'), c.cluster, free);
     test::FilesInPlace inPlace(drive);
     services_.AddKeys("snap Enter");
     const auto shotsBefore = services_.snapshots().size();
     RunStop stop{};
-    const Outcome outcome = RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); });
-    if (c.refused) {
+    const Outcome outcome = RunToEnd([&] { stop = Install(c.mode); });
+    if (!enough) {
       ASSERT_TRUE(outcome.returned);
       EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
       ASSERT_GT(services_.snapshots().size(), shotsBefore);
+      const std::string needed = Grouped(c.neededClusters * c.cluster);
+      const std::string freeBytes = Grouped(free * c.cluster);
       EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), "There is not enough room on drive C: for the"));
-      EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), "it needs 2,200 bytes, and 2,199 bytes are free"));
-      EXPECT_EQ(services_.ReadHostFile('C', "KV/SAMPHTML.ZIP"), std::string(300, 'o'));
-      EXPECT_FALSE(HostExists('C', "KV/KV.EXE"));
+      EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(),
+                                         "it needs " + needed + " bytes, and " + freeBytes + " bytes are free"))
+          << test::ScreenWords(services_.snapshots().back());
+      EXPECT_EQ(test::AllHostFiles(services_, 'C'), before) << "changed, or a folder made, without room";
       EXPECT_FALSE(HostExists('X', "kvsetup.ins")) << "committed without room";
     } else {
-      ASSERT_TRUE(outcome.started) << "the copy did not run";
-      EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), std::string(1000, 'k'));
-      EXPECT_EQ(services_.ReadHostFile('C', "KV/SAMPHTML.ZIP"), std::string(500, 's'));
-      EXPECT_EQ(services_.ReadHostFile('C', "KV/JUNK.HTM"), "the sysop's own page");
+      ASSERT_TRUE(outcome.started) << "the copy did not complete on a drive of that much room: "
+                                   << test::ScreenWords(services_.ScreenRows());
+      EXPECT_EQ(outcome.started->program, "KV");
+      for (const test::StoredFile& file : c.components) {
+        const std::string name = file.name.substr(1);
+        if (name == "JUNK.HTM") continue;  // kept as it is
+        EXPECT_EQ(services_.ReadHostFile('C', std::string(c.hostDir) + "/" + name), file.bytes) << name;
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Room, ::testing::ValuesIn(kRoomCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Installed into the work-drive root, a release file named like a work file would
 // take the place of the package or the StateFile the run still needs.

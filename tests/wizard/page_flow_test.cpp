@@ -10,6 +10,7 @@
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
+#include "support/host_files.h"
 
 namespace kv::wizard_test {
 namespace {
@@ -35,13 +36,22 @@ void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
 constexpr const char* kCreateIt[] = {"Installation", "That directory doesn't exist. Create it?"};
 constexpr const char* kEnterOne[] = {"Error", "You must enter a directory to install or upgrade."};
 constexpr const char* kCannotWrite[] = {"Error", "The directory D: cannot be written to"};
+// What DOS would refuse is said when Next is pressed, before anything is offered.
+constexpr const char* kBlank[] = {"Error", "holds a blank, which DOS does not allow"};
+constexpr const char* kTooLong[] = {"Error", "\"FIDONETMAILER\" has more than 8 characters"};
+constexpr const char* kDevice[] = {"Error", "is the name of the DOS device CON"};
+constexpr const char* kDeviceWithExtension[] = {"Error", "is the name of the DOS device COM1"};
+constexpr const char* kNoDrive[] = {"Error", "drive Q: is not available"};
+constexpr const char* kAFile[] = {"Error", "C:\\FILE.TXT is a file, not a directory"};
+constexpr const char* kTooDeep[] = {"Error", "too deep for DOS"};
+constexpr const char* kAboveTheRoot[] = {"Error", "leads above the root of drive C:"};
 
 const DirectoryCase kDirectoryCases[] = {
     {"GainsTrailingBackslash", "C:\\KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
     {"KeepsItsBackslash", "C:\\KV\\", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
     {"DriveRootUnchanged", "C:\\", {}, {}, "", nullptr, "C:\\", "Kvsetupi", 0, 0},
     {"TrailingBlanksDropped", "C:\\KV   ", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
-    {"LeadingBlanksKept", "  C:\\KV", {"KV"}, {}, "A-n", kCreateIt, "  C:\\KV\\", "Kvsetup3", 0, 0},
+    {"LeadingBlanksAreNoDosName", "  C:\\KV", {"KV"}, {}, "Enter", kBlank, "", "Kvsetup3", 0, 0},
     {"EmptyField", "", {}, {}, "Enter", kEnterOne, "", "Kvsetup3", 1, 0},
     {"BlanksOnlyAreEmpty", "    ", {}, {}, "Enter", kEnterOne, "", "Kvsetup3", 1, 0},
     {"KvExeAloneIsNoInstallation", "C:\\KV", {"KV"}, {"KV/KV.EXE"}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
@@ -53,6 +63,21 @@ const DirectoryCase kDirectoryCases[] = {
     {"MissingAndNoKeepsTheFlag", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 1, 1},
     {"MissingAndNoKeepsTheFlagClear", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 0, 0},
     {"WriteProtectedIsSaidAndThePageStays", "D:\\", {}, {}, "Enter", kCannotWrite, "D:\\", "Kvsetup3", 0, 0},
+    {"NameTooLongBeforeAnyOffer", "C:\\FIDONETMAILER", {}, {}, "Enter", kTooLong, "", "Kvsetup3", 1, 1},
+    {"DeviceNameAtALevel", "C:\\KV\\CON\\X", {"KV"}, {}, "Enter", kDevice, "", "Kvsetup3", 0, 0},
+    {"DeviceNameWithAnExtension", "C:\\COM1.TXT", {}, {}, "Enter", kDeviceWithExtension, "", "Kvsetup3", 0, 0},
+    {"TooDeepForItsSubdirectories", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\XXXX", {}, {}, "Enter",
+     kTooDeep, "", "Kvsetup3", 0, 0},
+    {"AboveTheRoot", "C:\\..\\KV", {}, {}, "Enter", kAboveTheRoot, "", "Kvsetup3", 0, 0},
+    {"UnmappedDrive", "Q:\\KV", {}, {}, "Enter", kNoDrive, "Q:\\KV\\", "Kvsetup3", 0, 0},
+    {"FileWhereALevelBelongs", "C:\\FILE.TXT\\KV", {}, {"FILE.TXT"}, "Enter", kAFile, "C:\\FILE.TXT\\KV\\",
+     "Kvsetup3", 0, 0},
+    // "." and ".." as DOS resolves them: the directory meant, and nothing of the way.
+    {"DotDotResolved", "C:\\A\\..\\NEW", {"A"}, {}, "A-y", kCreateIt, "C:\\NEW\\", "Kvsetupi", 0, 1},
+    {"DotResolved", "C:\\KV\\.", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
+    {"RelativeToTheCurrentDirectory", "KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
+    // A folder of the probe's name keeps the probe out, and says nothing of the directory.
+    {"ProbeNamedFolderInside", "C:\\KV", {"KV", "KV/TEST.$$$"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
 };
 
 class DirectoryNext : public PageFlow, public ::testing::WithParamInterface<DirectoryCase> {};
@@ -61,6 +86,7 @@ TEST_P(DirectoryNext, ConfirmsTheDirectoryAndGoesOn) {
   const DirectoryCase& c = GetParam();
   for (const std::string& dir : c.hostDirs) MakeDir(dir);
   for (const std::string& file : c.hostFiles) services_.WriteHostFile('C', file, "x");
+  const std::vector<std::string> before = test::EntriesBelow(services_.DriveDir('C'));
   Wizard().CreateDirFlag = static_cast<std::int16_t>(c.createDirFlagBefore);
   forms::SetText("Kvsetup3", "InstallDir", c.field);
   Open("Kvsetup3");
@@ -79,6 +105,8 @@ TEST_P(DirectoryNext, ConfirmsTheDirectoryAndGoesOn) {
   EXPECT_EQ(forms::Appearance(4), 7) << "button text back to light grey";
   EXPECT_FALSE(DosFileExists(std::string(c.targetDir) + "TEST.$$$")) << "no probe left";
   EXPECT_EQ(StateFileLines(), kNoStateFile);
+  // Nothing is made here, not even a directory the user agreed to create.
+  EXPECT_EQ(test::EntriesBelow(services_.DriveDir('C')), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DirectoryNext, ::testing::ValuesIn(kDirectoryCases),

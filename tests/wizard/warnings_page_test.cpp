@@ -191,7 +191,16 @@ INSTANTIATE_TEST_SUITE_P(Names, FailedExport,
                                            FailedExportCase{"C:\\BAD|NAME.TXT", "not a valid DOS name"},
                                            // The setup's own files, in any spelling DOS takes.
                                            FailedExportCase{"C:\\tobrek.pak", "tobrek.pak is the Setup Wizard's own file"},
-                                           FailedExportCase{"c:\\KVSETUP.INS", "kvsetup.ins is the Setup Wizard's own file"}),
+                                           FailedExportCase{"c:\\KVSETUP.INS", "kvsetup.ins is the Setup Wizard's own file"},
+                                           // Whether they exist now or not: the clean exit would delete the
+                                           // export, or a later step write over it.
+                                           FailedExportCase{"C:\\kvsetup.DEC", "kvsetup.dec is the Setup Wizard's own file"},
+                                           FailedExportCase{"C:\\KV\\..\\.\\KVUPD.EXE", "KVUPD.EXE is the Setup Wizard's own file"},
+                                           FailedExportCase{"kvsetup.tmp", "kvsetup.tmp is the Setup Wizard's own file"},
+                                           FailedExportCase{"C:\\KVSWERRS.12", "KVSWERRS.12 is the Setup Wizard's own file"},
+                                           FailedExportCase{"C:\\kv299.exe", "KV299.EXE is the Setup Wizard's own file"},
+                                           FailedExportCase{"C:\\KV\\KV06.DAT", "C:\\KV\\kv06.dat is the Setup Wizard's own file"},
+                                           FailedExportCase{"\\KV\\test.$$$", "C:\\KV\\TEST.$$$ is the Setup Wizard's own file"}),
                          [](const auto& p) { return test::ParamName(p.param.why); });
 
 // Text writes to one file fail as a full drive does, once `budget` bytes have gone

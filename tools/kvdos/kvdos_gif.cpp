@@ -1,7 +1,9 @@
 // kvdos gif FILE [--raw OUT]: any GIF file through the logo's decoder, on the graphics
 // screen as the setup program shows it, or as the raw frame and colour table a VGA
 // would hold, for comparing with other decoders. A picture the setup program would
-// refuse is named with its start-up error, one it would cut with a warning.
+// refuse is named with its start-up error and what to change in it; one it would cut,
+// one without a GIF signature and one whose colour 0 (shown black) is not black get a
+// warning.
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -97,14 +99,22 @@ int ShowGif(int argc, char** argv) {
   if (!bytes) return 2;
   // A picture the setup program would refuse gets the code of its start-up error
   // first, so that a script can read it, then the error in words.
+  // A file without a GIF signature is read all the same, as the setup program reads
+  // it; said beside its start-up code, which it then often has.
   const kv::GifLayout layout = kv::ReadGifLayout(*bytes);
+  const auto warn = [&path](const std::string& text) {
+    std::fprintf(stderr, "kvdos: warning: %s: %s\n", path.c_str(), text.c_str());
+  };
   if (const kv::StartupErrorText* error = kv::StartupErrorOf(layout.error)) {
     std::printf("%d: %s: the setup program would stop with %s\n", error->code, path.c_str(),
                 kv::pack::DescribeStartupError(*error).c_str());
+    std::fflush(stdout);
+    if (const auto signature = kv::pack::SignatureWarning(*bytes)) warn(*signature);
     return 1;
   }
-  if (!kv::GifImageFitsScreen(layout))
-    std::fprintf(stderr, "kvdos: warning: %s: %s\n", path.c_str(), kv::pack::DescribeCut(layout).c_str());
+  if (!kv::GifImageFitsScreen(layout)) warn(kv::pack::DescribeCut(layout));
+  if (const auto signature = kv::pack::SignatureWarning(*bytes)) warn(*signature);
+  if (const auto colourZero = kv::pack::ColourZeroWarning(*bytes, layout)) warn(*colourZero);
 
   if (raw) return WriteRawScreen(*bytes, layout, argv[4]);
   return kv::RunWithHostServices(argc, argv, [&] { ShowOnGraphicsScreen(*bytes, layout); });

@@ -78,20 +78,28 @@ class PercentLine {
   int percent_ = -1;
 };
 
+// Every fault of every manifest line, and the contract's over the entries the lines
+// name; the setup program's own header check comes before the contract, once every
+// line is sound (a header of some of the entries would say nothing).
 int Build(const std::string& manifest, const std::string& out) {
-  const auto entries = kv::pack::ReadManifest(manifest);
-  // The setup program's own header check comes first, then the release contract.
-  kv::pack::CheckPackageHeaderOf(entries, out);
-  if (const int faults = Report(kv::pack::CheckReleaseContract(manifest, kv::pack::ReleaseEntriesOf(entries, manifest)));
-      faults > 0) {
+  const kv::pack::ManifestReading reading = kv::pack::ReadManifestFile(manifest);
+  std::vector<kv::pack::ContractFinding> findings;
+  for (const std::string& fault : reading.faults) findings.push_back({true, fault});
+  if (reading.faults.empty()) {
+    kv::pack::CheckManifestLayout(reading.entries, manifest);
+    kv::pack::CheckPackageHeaderOf(reading.entries, out);
+  }
+  for (auto& finding : kv::pack::CheckReleaseContract(manifest, kv::pack::ReleaseEntriesOf(reading.entries, manifest)))
+    findings.push_back(std::move(finding));
+  if (const int faults = Report(findings); faults > 0) {
     std::fprintf(stderr, "kvpack: %s: %s, %s not written\n", manifest.c_str(), Faults(faults).c_str(), out.c_str());
     return 1;
   }
   {
     PercentLine progress(out);
-    kv::pack::BuildPackage(entries, out, [&](std::int64_t done, std::int64_t total) { progress(done, total); });
+    kv::pack::BuildPackage(reading.entries, out, [&](std::int64_t done, std::int64_t total) { progress(done, total); });
   }
-  std::printf("%s: %s\n", out.c_str(), Entries(entries.size()).c_str());
+  std::printf("%s: %s plus the checksum list\n", out.c_str(), Entries(reading.entries.size()).c_str());
   return 0;
 }
 
@@ -131,9 +139,12 @@ int Verify(const std::string& file) {
     std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), Faults(faults).c_str());
     return 1;
   }
-  std::printf("%s: ok, %s\n", file.c_str(), Entries(package.check.entries.size()).c_str());
+  // Counted as build counts them: the entries of the manifest, then the list it adds.
+  const bool hasList = kv::FindChecksumList(package.check.entries).has_value();
+  const std::size_t listed = package.check.entries.size() - (hasList ? 1 : 0);
+  std::printf("%s: ok, %s%s\n", file.c_str(), Entries(listed).c_str(), hasList ? " plus the checksum list" : "");
   // Still a package the setup program installs, as releases made before the list are.
-  if (!kv::FindChecksumList(package.check.entries)) {
+  if (!hasList) {
     std::fprintf(stderr, "kvpack: warning: %s: no checksum list %s, so the setup program cannot tell a damaged "
                  "copy from a sound one; build it again with kvpack build\n", file.c_str(),
                  std::string(kv::kChecksumListName).c_str());

@@ -100,8 +100,15 @@ void OutputFile::WriteZeros(std::int64_t count) {
   }
 }
 
+// The bytes on the disk before the rename that puts them in place, and the folder
+// after it, so that a power cut leaves the old output or the whole new one.
 void OutputFile::Commit(mode_t mode) {
   if (::fchmod(fd_, mode & ~CurrentUmask()) != 0) throw PackError(Describe(target_, "cannot set its mode"));
+  while (::fdatasync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) break;  // nothing to keep there
+    throw PackError(Describe(target_, "cannot commit the output file"));
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throw PackError(Describe(target_, "write failed"));
@@ -109,6 +116,16 @@ void OutputFile::Commit(mode_t mode) {
     throw PackError(Describe(target_, "cannot put the output file in place"));
   committed_ = true;
   HavePendingTemp = 0;
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) throw PackError(Describe(folder, "cannot commit the folder"));
+  int synced;
+  while ((synced = ::fsync(folderFd)) != 0 && errno == EINTR) {
+  }
+  const bool kept = synced == 0 || errno == EINVAL || errno == EROFS;
+  ::close(folderFd);
+  if (!kept) throw PackError(Describe(folder, "cannot commit the folder"));
 }
 
 }  // namespace kv::pack

@@ -165,9 +165,77 @@ std::string EntryLabel(std::size_t index, const PackageEntry& entry) {
 
 }  // namespace
 
-std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::filesystem::path& baseDir,
-                                         const std::string& manifestName) {
-  std::vector<ManifestEntry> entries;
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Every fault of one manifest line (`where` is "manifest.txt:7: "), into `faults`;
+// the entry when the line names one, whether or not its file can be read.
+std::optional<ManifestEntry> ReadManifestLine(const std::string& line, int lineNumber, const std::string& where,
+                                              const std::filesystem::path& baseDir,
+                                              const std::vector<ManifestEntry>& earlier,
+                                              std::vector<std::string>* faults) {
+  if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) || (line[1] != ' ' && line[1] != '\t')) {
+    faults->push_back(where + "expected a component digit, a blank and a file path");
+    return std::nullopt;
+  }
+  ManifestEntry entry;
+  entry.line = lineNumber;
+  entry.file = Trim(line.substr(2));
+  if (entry.file.is_relative()) entry.file = baseDir / entry.file;
+
+  // The name first: what the package would be called, and whether the file is there
+  // are separate faults, and both are said.
+  const std::string hostName = entry.file.filename().string();
+  bool named = false;
+  if (!IsAscii(hostName)) {
+    // Host names are UTF-8; the setup program reads entry names as CP437 text, so each
+    // byte of such a name would become a character of its own.
+    faults->push_back(where + "\"" + hostName + "\" is not an ASCII file name; the setup program reads entry " +
+                      "names as DOS code page 437 and would install it as \"" + Cp437ToUtf8(Upper(hostName)) +
+                      "\"; rename the file");
+  } else if (const std::string fileName = Upper(hostName); !IsValidDosFileName(fileName)) {
+    faults->push_back(where + "\"" + hostName + "\" is not a valid DOS 8.3 file name");
+  } else {
+    entry.name = line[0] + fileName;
+    named = true;
+    if (entry.name == kChecksumListName) {
+      faults->push_back(where + "entry " + entry.name +
+                        " has the name of the checksum list kvpack adds to every package; rename the file");
+      named = false;
+    }
+    for (const ManifestEntry& other : earlier) {
+      if (named && other.name == entry.name) {
+        faults->push_back(where + "entry " + entry.name + " is already on line " + std::to_string(other.line));
+        named = false;
+      }
+    }
+  }
+
+  std::error_code error;
+  const auto status = std::filesystem::status(entry.file, error);
+  entry.fileReadable = false;
+  if (!std::filesystem::exists(status)) {
+    faults->push_back(where + entry.file.string() + ": no such file");
+  } else if (!std::filesystem::is_regular_file(status)) {
+    faults->push_back(where + entry.file.string() + ": not a regular file");
+  } else if (::access(entry.file.c_str(), R_OK) != 0) {
+    faults->push_back(where + SystemError(entry.file, "cannot be read"));
+  } else {
+    entry.fileReadable = true;
+    entry.size = static_cast<std::int64_t>(std::filesystem::file_size(entry.file));
+  }
+  if (!named) return std::nullopt;
+  return entry;
+}
+
+}  // namespace
+
+ManifestReading ReadManifestLines(std::string_view text, const std::filesystem::path& baseDir,
+                                  const std::string& manifestName) {
+  ManifestReading reading;
   int lineNumber = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -178,47 +246,50 @@ std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::files
     ++lineNumber;
     if (line.empty() || line[0] == '#') continue;
     const std::string where = manifestName + ":" + std::to_string(lineNumber) + ": ";
-
-    if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) || (line[1] != ' ' && line[1] != '\t'))
-      throw PackError(where + "expected a component digit, a blank and a file path");
-    ManifestEntry entry;
-    entry.line = lineNumber;
-    entry.file = Trim(line.substr(2));
-    if (entry.file.is_relative()) entry.file = baseDir / entry.file;
-
-    const std::string fileName = Upper(entry.file.filename().string());
-    if (!IsValidDosFileName(fileName))
-      throw PackError(where + "\"" + entry.file.filename().string() + "\" is not a valid DOS 8.3 file name");
-    entry.name = line[0] + fileName;
-    if (entry.name == kChecksumListName)
-      throw PackError(where + "entry " + entry.name + " has the name of the checksum list kvpack adds to every "
-                      "package; rename the file");
-    for (const ManifestEntry& earlier : entries) {
-      if (earlier.name == entry.name)
-        throw PackError(where + "entry " + entry.name + " is already on line " + std::to_string(earlier.line));
+    if (auto entry = ReadManifestLine(line, lineNumber, where, baseDir, reading.entries, &reading.faults)) {
+      reading.entries.push_back(std::move(*entry));
     }
-
-    std::error_code error;
-    const auto status = std::filesystem::status(entry.file, error);
-    if (!std::filesystem::exists(status)) throw PackError(where + entry.file.string() + ": no such file");
-    if (!std::filesystem::is_regular_file(status)) throw PackError(where + entry.file.string() + ": not a regular file");
-    if (::access(entry.file.c_str(), R_OK) != 0) throw PackError(where + SystemError(entry.file, "cannot be read"));
-    entry.size = static_cast<std::int64_t>(std::filesystem::file_size(entry.file));
-    entries.push_back(std::move(entry));
   }
+  return reading;
+}
+
+void CheckManifestLayout(const std::vector<ManifestEntry>& entries, const std::string& manifestName) {
   if (entries.empty()) throw PackError(manifestName + ": no entries");
   LayOut(entries, [&](std::size_t index, const std::string& message) {
     throw PackError(manifestName + ":" + std::to_string(entries[index].line) + ": " + message);
   });
-  return entries;
 }
 
-std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest) {
+ManifestReading ReadManifestFile(const std::filesystem::path& manifest) {
   std::ifstream in(manifest, std::ios::binary);
   if (!in) throw PackError(SystemError(manifest, "cannot open the manifest"));
   std::ostringstream text;
   text << in.rdbuf();
-  return ParseManifest(text.str(), manifest.parent_path(), manifest.string());
+  return ReadManifestLines(text.str(), manifest.parent_path(), manifest.string());
+}
+
+namespace {
+
+std::vector<ManifestEntry> SoundEntries(const ManifestReading& reading) {
+  if (reading.faults.empty()) return reading.entries;
+  std::string message;
+  for (const std::string& fault : reading.faults) message += (message.empty() ? "" : "\n") + fault;
+  throw PackError(message);
+}
+
+}  // namespace
+
+std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::filesystem::path& baseDir,
+                                         const std::string& manifestName) {
+  std::vector<ManifestEntry> entries = SoundEntries(ReadManifestLines(text, baseDir, manifestName));
+  CheckManifestLayout(entries, manifestName);
+  return entries;
+}
+
+std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest) {
+  std::vector<ManifestEntry> entries = SoundEntries(ReadManifestFile(manifest));
+  CheckManifestLayout(entries, manifest.string());
+  return entries;
 }
 
 namespace {
@@ -363,6 +434,35 @@ std::optional<std::string> FindPackageFault(const OpenedPackage& package) {
   return FindChecksumFault(package);
 }
 
+namespace {
+
+// For a name given without its component digit ("TOBREK.GIF"), the entries it may
+// mean ("; entry names begin with their component digit: 0TOBREK.GIF"); "" when none.
+std::string EntriesMeant(const std::vector<PackageEntry>& entries, std::string_view name) {
+  const std::string wanted = dos::UpperCp437(name);
+  std::string meant;
+  for (const PackageEntry& entry : entries) {
+    if (entry.name.size() < 2 || dos::UpperCp437(std::string_view(entry.name).substr(1)) != wanted) continue;
+    meant += (meant.empty() ? "" : ", ") + Cp437ToUtf8(entry.name);
+  }
+  if (meant.empty()) return {};
+  return "; entry names begin with their component digit: " + meant;
+}
+
+// What to take instead of a setup program over the limit: the size-optimised one of
+// the same build, which a sanitize or Debug build makes in shipped/ beside its own.
+std::string SmallerProgramFor(const std::filesystem::path& program) {
+  const std::filesystem::path shipped = program.parent_path() / "shipped" / program.filename();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(shipped, error)) {
+    return "; take the size-optimised program of the same build, " + shipped.string();
+  }
+  return "; a sanitize or Debug build is larger than the program that ships: take the size-optimised program of "
+         "the same build, build/<dir>/shipped/kvsetup (or build/release/kvsetup)";
+}
+
+}  // namespace
+
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,
                           const std::filesystem::path& out) {
   InputFile programFile(program);
@@ -377,7 +477,8 @@ void BuildSetupExecutable(const std::filesystem::path& program, const std::files
   }
   if (programFile.size() >= kExePackageOffset + 1) {
     throw PackError(program.string() + ": " + std::to_string(programFile.size()) +
-                    " bytes; the program must stay below 800,000 bytes, where the package starts");
+                    " bytes; the program must stay below 800,000 bytes, where the package starts" +
+                    SmallerProgramFor(program));
   }
   const OpenedPackage opened = OpenPackage(package);
   if (opened.check.fault) throw PackError(package.string() + ": " + *opened.check.fault);
@@ -419,7 +520,8 @@ std::vector<std::filesystem::path> ExtractEntries(const std::filesystem::path& p
   } else {
     for (const std::string& name : names) {
       const auto it = firstNamed(name);
-      if (it == entries.end()) throw PackError(package.string() + ": no entry named " + name);
+      if (it == entries.end()) throw PackError(package.string() + ": no entry named " + Cp437ToUtf8(name) +
+                                               EntriesMeant(entries, name));
       if (std::find(chosen.begin(), chosen.end(), &*it) == chosen.end()) chosen.push_back(&*it);
     }
   }

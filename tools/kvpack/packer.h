@@ -31,12 +31,30 @@ struct ManifestEntry {
   std::filesystem::path file;   // host file, relative paths resolved against the manifest
   std::int64_t size = 0;
   int line = 0;                 // 1-based line of the manifest
+  bool fileReadable = true;     // false: the line names the entry, but its file is missing or unreadable
 };
 
-// The entries of a manifest text: "DIGIT PATH" a line, blank lines and lines whose
-// first non-blank character is '#' skipped. Refuses, naming `manifestName` and the
-// line, a bad line, a bad or repeated entry name, a missing or unreadable file, more
-// than 255 entries and a header list longer than 1024 characters.
+// A manifest read line by line to its end, so that every fault of every line is
+// named: the entries its lines name (in line order, those whose file cannot be read
+// included, so that nothing calls them missing), and each fault worded with
+// `manifestName` and the line ("manifest.txt:7: ..."). Faults: a bad line, a file
+// name that is not ASCII or not DOS 8.3, the checksum list's name, a repeated entry
+// name, a missing or unreadable file.
+struct ManifestReading {
+  std::vector<ManifestEntry> entries;
+  std::vector<std::string> faults;
+};
+ManifestReading ReadManifestLines(std::string_view text, const std::filesystem::path& baseDir,
+                                  const std::string& manifestName);
+ManifestReading ReadManifestFile(const std::filesystem::path& manifest);
+
+// Refuses, naming `manifestName` and the line that overflows, a manifest of sound
+// lines that holds no entry, more than 255 entries or a header list longer than 1024
+// characters.
+void CheckManifestLayout(const std::vector<ManifestEntry>& entries, const std::string& manifestName);
+
+// The entries of a manifest whose lines are all sound and fit the header; otherwise a
+// PackError whose text is the faults of its lines, one a line, or the layout's.
 std::vector<ManifestEntry> ParseManifest(std::string_view text, const std::filesystem::path& baseDir,
                                          const std::string& manifestName);
 std::vector<ManifestEntry> ReadManifest(const std::filesystem::path& manifest);

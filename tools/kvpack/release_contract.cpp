@@ -42,6 +42,8 @@ std::optional<std::string> CollisionOf(std::string_view fileName) {
   return std::nullopt;
 }
 
+bool IsInstalledComponent(std::string_view name) { return !name.empty() && name[0] >= '1' && name[0] <= '3'; }
+
 // `size` bytes of `file` from 0-based `offset`; PackError when they cannot be read.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file, std::int64_t offset, std::int64_t size) {
   std::ifstream in(file, std::ios::binary);
@@ -59,8 +61,11 @@ std::vector<ReleaseEntry> ReleaseEntriesOf(const std::vector<ManifestEntry>& ent
   std::vector<ReleaseEntry> release;
   for (const ManifestEntry& entry : entries) {
     const std::string line = std::to_string(entry.line);
-    release.push_back({entry.name, manifestName + ":" + line + ": entry " + entry.name, entry.name + " on line " + line,
-                       [file = entry.file, size = entry.size] { return ReadBytes(file, 0, size); }});
+    ReleaseEntry named{entry.name, manifestName + ":" + line + ": entry " + entry.name, entry.name + " on line " + line,
+                       {}};
+    // A file that cannot be read is its line's fault already; the entry still counts.
+    if (entry.fileReadable) named.bytes = [file = entry.file, size = entry.size] { return ReadBytes(file, 0, size); };
+    release.push_back(std::move(named));
   }
   return release;
 }
@@ -79,8 +84,10 @@ std::vector<ReleaseEntry> ReleaseEntriesOf(const OpenedPackage& package) {
 }
 
 std::string DescribeStartupError(const StartupErrorText& error) {
-  return "start-up error " + std::to_string(error.code) + " (\"" + std::string(error.error) +
-         "\"): " + std::string(error.cause);
+  std::string text = "start-up error " + std::to_string(error.code) + " (\"" + std::string(error.error) +
+                     "\"): " + std::string(error.cause);
+  if (!error.change.empty()) text += "; " + std::string(error.change);
+  return text;
 }
 
 std::string DescribeCut(const GifLayout& layout) {
@@ -92,12 +99,52 @@ std::string DescribeCut(const GifLayout& layout) {
   return text;
 }
 
+std::optional<std::string> SignatureWarning(std::span<const std::uint8_t> bytes) {
+  const std::string_view start(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 6));
+  if (start == "GIF87a" || start == "GIF89a") return std::nullopt;
+  return std::string("the file does not begin with GIF87a or GIF89a, the signature of a GIF picture (the setup "
+                     "program reads it all the same)");
+}
+
+namespace {
+
+// Counts the pixels the picture draws on the screen in colour 0.
+class ColourZeroCount final : public PixelPlotter {
+ public:
+  void Plot(int, int, std::uint8_t index) override { pixels += index == 0 ? 1 : 0; }
+  long pixels = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> ColourZeroWarning(std::span<const std::uint8_t> bytes, const GifLayout& layout) {
+  if (layout.error != GifLayoutError::kNone || layout.paletteEntries == 0) return std::nullopt;
+  const auto red = layout.palette[0], green = layout.palette[1], blue = layout.palette[2];
+  if (red == 0 && green == 0 && blue == 0) return std::nullopt;
+  ColourZeroCount count;
+  DecodeGifImage(bytes, layout, count);
+  if (count.pixels == 0) return std::nullopt;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "colour 0 of the picture is %d,%d,%d, not black, and %ld pixels use it; the setup program shows "
+                "colour 0 black (it is the logo's transparent colour)",
+                red, green, blue, count.pixels);
+  return text;
+}
+
 std::vector<ContractFinding> CheckLogo(std::span<const std::uint8_t> bytes, std::string_view where) {
+  std::vector<ContractFinding> findings;
   const GifLayout layout = ReadGifLayout(bytes);
-  if (const StartupErrorText* error = StartupErrorOf(layout.error))
-    return {{true, std::string(where) + ": the setup program would stop with " + DescribeStartupError(*error)}};
-  if (!GifImageFitsScreen(layout)) return {{false, std::string(where) + ": " + DescribeCut(layout)}};
-  return {};
+  if (const StartupErrorText* error = StartupErrorOf(layout.error)) {
+    findings.push_back({true, std::string(where) + ": the setup program would stop with " + DescribeStartupError(*error)});
+  } else if (!GifImageFitsScreen(layout)) {
+    findings.push_back({false, std::string(where) + ": " + DescribeCut(layout)});
+  }
+  if (const auto warning = SignatureWarning(bytes)) findings.push_back({false, std::string(where) + ": " + *warning});
+  if (const auto warning = ColourZeroWarning(bytes, layout)) {
+    findings.push_back({false, std::string(where) + ": " + *warning});
+  }
+  return findings;
 }
 
 std::vector<ContractFinding> CheckReleaseContract(std::string_view release, const std::vector<ReleaseEntry>& entries) {
@@ -126,13 +173,20 @@ std::vector<ContractFinding> CheckReleaseContract(std::string_view release, cons
       if (const auto collision = CollisionOf(std::string_view(entry.name).substr(1)))
         fault(entry.where + ": installed, it would collide with " + *collision);
     }
-    if (logo == i) {
+    if (logo == i && entry.bytes) {
       for (ContractFinding& finding : CheckLogo(entry.bytes(), entry.where)) findings.push_back(std::move(finding));
     }
     for (const auto& [first, second] : shared) {
       if (second != i) continue;
-      findings.push_back({false, entry.where + " has the file name of " + entries[first].mention +
-                                     "; the two cannot be extracted into one folder"});
+      // Components 1 to 3 all go into the installation directory; component 0 never does.
+      const bool bothInstalled = IsInstalledComponent(entries[first].name) && IsInstalledComponent(entry.name);
+      if (bothInstalled) {
+        fault(entry.where + " has the file name of " + entries[first].mention +
+              "; both are installed into the installation directory, where the later replaces the earlier");
+      } else {
+        findings.push_back({false, entry.where + " has the file name of " + entries[first].mention +
+                                       "; the two cannot be extracted into one folder"});
+      }
     }
   }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,8 +69,8 @@ inline constexpr std::array<WarningText, 14> kWarningTexts = {{
 // Names a component entry (digit 1 to 3) must not have, since it is copied into the
 // installation directory: the subdirectories the setup makes there, and the work
 // files it writes there or in the work-drive root (which may be the installation
-// directory). Kept here until the program names its work files in one shared header;
-// the subdirectories are install/directory_preparation's kSubdirectories, whose nested
+// directory). The work files are those of shared/work_files.h, each said in words;
+// the subdirectories are shared/target_dir.h's kSubdirectories, whose nested
 // ones (QUEUE\AFIXCTRL, ...) lie inside these and meet no entry.
 inline constexpr std::array<std::string_view, 5> kInstallationSubdirectories = {"INBOUND", "MESSAGES", "QUEUE",
                                                                                 "DATA", "BADECHO"};
@@ -77,11 +78,12 @@ struct WorkFile {
   std::string_view name;  // any case; "KVSWERRS.*" stands for every extension
   std::string_view what;
 };
-inline constexpr std::array<WorkFile, 9> kWorkFiles = {{
+inline constexpr std::array<WorkFile, 10> kWorkFiles = {{
     {work_file::kPackage, "the package copy in the work-drive root"},
     {work_file::kStateFile, "the resume file in the work-drive root"},
     {work_file::kDecisionRecord, "the resume file's record in the work-drive root"},
     {work_file::kMigrationTool, "the migration tool's copy in the work-drive root"},
+    {work_file::kSettingsCopy, "the copy of the parameter file from before the migration, in the work-drive root"},
     {work_file::kLogo, "the logo's copy in the work-drive root"},
     {work_file::kDriveProbe, "the work-drive probe file"},
     {"KVSWERRS.*", "the warning texts' copies in the work-drive root"},
@@ -119,8 +121,11 @@ struct ContractFinding {
 // Faults: a component digit other than 0 to 3, a required entry or a warning text
 // missing, a logo the setup program would refuse at start-up, a first entry of
 // component 1 to 3 (which the setup never installs), a component entry named like a
-// subdirectory or a work file. Warnings: a logo larger than the screen, two
-// entries that share a file name in different components. An unknown entry of
+// subdirectory or a work file, two entries of components 1 to 3 that share a file
+// name (one installation directory holds one of them). Warnings: what the logo
+// gets from CheckLogo, an entry of component 0 that shares its file name with another
+// component's. An entry whose bytes are not known (its manifest file cannot be read)
+// counts as there but is not judged as a logo. An unknown entry of
 // component 0 with a valid name is accepted: the setup program never extracts it.
 std::vector<ContractFinding> CheckReleaseContract(std::string_view release, const std::vector<ReleaseEntry>& entries);
 
@@ -131,9 +136,18 @@ std::string DescribeStartupError(const StartupErrorText& error);
 // setup program shows cut.
 std::string DescribeCut(const GifLayout& layout);
 
+// "the file does not begin with GIF87a or GIF89a ...", for a logo without either
+// signature (the setup program reads any); nothing for one with it.
+std::optional<std::string> SignatureWarning(std::span<const std::uint8_t> bytes);
+// "colour 0 of the picture is 255,0,0, not black, and 12 pixels use it ...", for a
+// logo whose global colour 0 is not black and is drawn on the screen (the setup
+// program shows colour 0 black); nothing otherwise, or when `layout` has an error.
+std::optional<std::string> ColourZeroWarning(std::span<const std::uint8_t> bytes, const GifLayout& layout);
+
 // The logo's findings alone, each text following `where`: the start-up error the
-// setup program would stop with (its code, screen text and cause) as a fault, or a
-// picture that would be cut to the screen as a warning. Used by kvdos gif too.
+// setup program would stop with (its code, screen text, cause and what to change in
+// the picture) as a fault, or a picture that would be cut to the screen as a warning;
+// then the signature's and colour 0's warnings. Used by kvdos gif too.
 std::vector<ContractFinding> CheckLogo(std::span<const std::uint8_t> bytes, std::string_view where);
 
 }  // namespace kv::pack

@@ -40,6 +40,7 @@
 #include "platform/dos/drive_locks.h"
 #include "platform/dos/host_beneath.h"
 #include "platform/dos/power_cut.h"
+#include "platform/dos/power_journal.h"
 
 namespace kv {
 
@@ -113,6 +114,7 @@ struct OpenFile {
   OpenMode mode = OpenMode::kInput;
   int recordLength = 128;
   std::string dosPath;
+  std::string hostPath;  // as it was opened, for the power-loss model
   // The host file, so that every handle on it can be found.
   dev_t device = 0;
   ino_t inode = 0;
@@ -321,7 +323,7 @@ class HostDosFiles final : public DosFiles {
   void ChangeDrive(std::string_view drive) override;
   void ChangeDirectory(std::string_view path) override;
   std::string HostPathOf(std::string_view path) override;
-  std::int64_t FreeSpace(std::string_view path) override;
+  DiskFreeSpace GetDiskFreeSpace(std::string_view path) override;
   bool IsDirectory(std::string_view path) override;
   void RequireWritableDirectory(std::string_view path) override;
   void LockDrive(std::string_view drive) override;
@@ -332,6 +334,7 @@ class HostDosFiles final : public DosFiles {
   struct HostPlace {
     host::Descriptor folder;
     std::string name;
+    std::string hostPath;  // of the entry itself
   };
   HostPlace PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink) const;
   std::vector<HostPlace> TwinsToDelete(const DosPath& path, const HostEntry& entry) const;
@@ -517,7 +520,7 @@ HostDosFiles::HostPlace HostDosFiles::PlaceOf(const DosPath& path, const std::st
     Fail(DosErrorCode::kAccessDenied, path.text, "a link that leads outside drive " + DriveName(path.drive));
   }
   if (beforeHostCall_) beforeHostCall_(hostPath);
-  HostPlace place{host::OpenFolderBeneath(drive.root, *realFolder), std::move(name)};
+  HostPlace place{host::OpenFolderBeneath(drive.root, *realFolder), std::move(name), target};
   if (!place.folder.valid()) {
     const int error = errno;
     if (error == ELOOP || error == ENOTDIR || error == EXDEV) {
@@ -674,6 +677,10 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
     file.writeRefusal = DosErrorCode::kAccessDenied;
     file.refusalWhy = "a link to a file that another name also shows, which is never written through";
   }
+  file.hostPath = place.hostPath;
+  if (writing && !file.writeRefusal && entry.exists) {
+    power_loss::OpenedForWriting(file.hostPath, dosPath.text, info.st_size, mode == OpenMode::kOutput);
+  }
   if (mode == OpenMode::kOutput && entry.exists && ::ftruncate(file.fd, 0) != 0) {
     const int error = errno;
     ::close(file.fd);
@@ -685,6 +692,7 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   // is then written out at whole multiples of its size, where the host's page cache
   // takes each write in one large page rather than several small ones.
   file.nextWrite = 0;
+  if (!entry.exists) power_loss::Created(file.hostPath);
   if (!entry.exists || mode == OpenMode::kOutput) NoteDiskChange(DiskChange::kCreate, dosPath.text);
   return AddHandle(std::move(file));
 }
@@ -725,6 +733,8 @@ FileHandle HostDosFiles::CreateNew(std::string_view path, OpenMode mode) {
   file.device = info.st_dev;
   file.inode = info.st_ino;
   file.nextWrite = 0;
+  file.hostPath = place.hostPath;
+  power_loss::Created(file.hostPath);
   NoteDiskChange(DiskChange::kCreate, dosPath.text);
   return AddHandle(std::move(file));
 }
@@ -738,6 +748,11 @@ void HostDosFiles::Commit(FileHandle file) {
     if (errno == EINVAL || errno == EROFS) break;  // the null device: nothing to keep
     FailErrno(errno, open.dosPath, "cannot commit the file");
   }
+  if (power_loss::Armed()) {
+    struct stat info {};
+    if (!open.hostPath.empty() && ::fstat(open.fd, &info) == 0) power_loss::Committed(open.hostPath, info.st_size);
+  }
+  NoteDiskCommit(false, open.dosPath);
 }
 
 void HostDosFiles::CommitDirectory(std::string_view path) {
@@ -755,6 +770,8 @@ void HostDosFiles::CommitDirectory(std::string_view path) {
     if (errno == EINVAL || errno == EROFS) break;  // a file system that keeps nothing to flush
     FailErrno(errno, dosPath.text, "cannot commit the directory");
   }
+  power_loss::CommittedDirectory(entry.hostPath);
+  NoteDiskCommit(true, dosPath.text);
 }
 
 const Drive& HostDosFiles::MappedDrive(std::string_view drive) const {
@@ -916,6 +933,7 @@ std::size_t HostDosFiles::ReadHost(const OpenFile& file, std::int64_t offset, un
 }
 
 void HostDosFiles::WriteHost(const OpenFile& file, std::int64_t offset, const unsigned char* bytes, std::size_t size) {
+  power_loss::Writing(file.hostPath, file.dosPath, offset);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = ::pwrite(file.fd, bytes + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
@@ -1073,12 +1091,14 @@ void HostDosFiles::Delete(std::string_view path) {
   RequireWritable(dosPath, entry);
   // The twins first: should one refuse, the file DOS sees is still there.
   for (const HostPlace& twin : TwinsToDelete(dosPath, entry)) {
+    power_loss::KeepAside(twin.folder.get(), twin.name, twin.hostPath);
     if (::unlinkat(twin.folder.get(), twin.name.c_str(), 0) != 0) {
       FailErrno(errno, dosPath.text, "cannot delete the file");
     }
     NoteDiskChange(DiskChange::kDelete, dosPath.text);
   }
   const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  power_loss::KeepAside(place.folder.get(), place.name, place.hostPath);
   if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
     FailErrno(errno, dosPath.text, "cannot delete the file");
   }
@@ -1097,6 +1117,7 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
   if (::mkdirat(place.folder.get(), place.name.c_str(), 0777) != 0) {
     FailErrno(errno, dosPath.text, "cannot make the directory");
   }
+  power_loss::MadeDirectory(place.hostPath);
   NoteDiskChange(DiskChange::kMakeDirectory, dosPath.text);
 }
 
@@ -1140,6 +1161,7 @@ void HostDosFiles::Rename(std::string_view from, std::string_view to) {
     renamed = ::renameat(oldPlace.folder.get(), oldPlace.name.c_str(), newPlace.folder.get(), newPlace.name.c_str());
   }
   if (renamed != 0) FailErrno(errno, target.text, "cannot rename " + source.text);
+  power_loss::Renamed(oldPlace.hostPath, newPlace.hostPath);
   NoteDiskChange(DiskChange::kRename, source.text, target.text);
 }
 
@@ -1212,16 +1234,27 @@ std::string HostDosFiles::HostPathOf(std::string_view path) {
   return entry.hostPath;
 }
 
-// INT 21h function 36h: the room on a drive as a whole, whatever folder is asked.
-std::int64_t HostDosFiles::FreeSpace(std::string_view path) {
+// INT 21h function 36h: the room on a drive as a whole, whatever folder is asked. The
+// host's fragment size is the cluster (what a file's last piece takes up), in sectors
+// of 512 bytes where it is a whole number of them.
+DiskFreeSpace HostDosFiles::GetDiskFreeSpace(std::string_view path) {
   const int index = dos::SplitDrive(path, current_).drive;
   const Drive& drive = drives_[index];
   if (!drive.mapped) Fail(DosErrorCode::kInvalidDrive, DriveName(index), "invalid drive");
-  if (drive.writeProtected) return 0;
   struct statvfs info {};
   if (::statvfs(drive.root.c_str(), &info) != 0) FailErrno(errno, DriveName(index), "cannot read the free space");
-  if ((info.f_flag & ST_RDONLY) != 0) return 0;  // a read-only mount takes nothing either
-  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+  DiskFreeSpace space;
+  const auto cluster = static_cast<std::int64_t>(info.f_frsize > 0 ? info.f_frsize : info.f_bsize);
+  if (cluster % 512 == 0 && cluster > 0) {
+    space.sectorsPerCluster = cluster / 512;
+  } else {
+    space.bytesPerSector = std::max<std::int64_t>(cluster, 1);
+  }
+  space.totalClusters = static_cast<std::int64_t>(info.f_blocks);
+  // A write-protected drive, or a read-only mount, takes nothing.
+  const bool writable = !drive.writeProtected && (info.f_flag & ST_RDONLY) == 0;
+  space.freeClusters = writable ? static_cast<std::int64_t>(info.f_bavail) : 0;
+  return space;
 }
 
 bool HostDosFiles::IsDirectory(std::string_view path) {

@@ -160,23 +160,29 @@ class HostProgramHost final : public ProgramHost {
     HandBackScreen();
     std::cerr << "Cannot start " << Cp437GlyphsToUtf8(dosProgram) << ": " << ControlsAsGlyphs(why) << "\n";
     std::cerr.flush();
-    AfterFailure(2);
+    if (after_ != nullptr) AfterFailure(after_->notStarted);
+    throw ProgramExit{2};
   }
 
-  // What a start that was to come back here leaves when it failed: the files it
-  // names for it gone and its lines said, then the end with `status`.
-  [[noreturn]] void AfterFailure(int status) {
-    if (after_ != nullptr) {
-      for (const std::string& path : after_->deleteOnFailure) {
-        try {
-          if (files_.Exists(path)) files_.Delete(path);
-        } catch (const DosError&) {
-        }
-      }
-      for (const std::string& line : after_->failureLines) std::cerr << ToHost(line) << "\n";
-      std::cerr.flush();
-    }
+  // A program that ran and did not end well, or whose end is not known: `said` tells
+  // how it ended, then what the start that was to come back here leaves for it.
+  [[noreturn]] void EndedBadly(const std::string& said, int status) {
+    std::cerr << ControlsAsGlyphs(said) << "\n";
+    std::cerr.flush();
+    if (after_ != nullptr) AfterFailure(after_->failed);
     throw ProgramExit{status};
+  }
+
+  // The files of `failure` gone and its lines said.
+  void AfterFailure(const AfterDosProgram::Failure& failure) {
+    for (const std::string& path : failure.deletes) {
+      try {
+        if (files_.Exists(path)) files_.Delete(path);
+      } catch (const DosError&) {
+      }
+    }
+    for (const std::string& line : failure.lines) std::cerr << ToHost(line) << "\n";
+    std::cerr.flush();
   }
 
   DosFiles& files_;
@@ -314,14 +320,19 @@ void HostProgramHost::StartDosProgram(const FoundProgram& program, std::string_v
 
   const DosboxEnd end = RunDosbox(dosbox, dosbox_, start);
   if (!end.failure.empty()) CannotStart(dosPath, end.failure);
+  // From here on the program ran: what it did is not known to us, only how it ended.
+  const std::string name = Cp437GlyphsToUtf8(dosPath);
   if (!end.programEnded) {
-    std::string said = "DOSBox ended with status " + std::to_string(end.status) + " before the program did";
+    std::string said = "DOSBox started " + name + ", but ended with status " + std::to_string(end.status) +
+                       " before the program's end was recorded";
     if (dosbox_.headless && !dosbox_.outputLog.empty()) said += " (DOSBox's output is in " + dosbox_.outputLog + ")";
-    CannotStart(dosPath, said);
+    EndedBadly(said + ".", 2);
   }
   // In its emulator the program could not start us again; we do it for it, once it
   // has done its work.
-  if (after != nullptr && end.status != 0) AfterFailure(end.status);
+  if (after != nullptr && end.status != 0) {
+    EndedBadly(name + " started and ended with status " + std::to_string(end.status) + ".", end.status);
+  }
   if (after != nullptr && files_.Exists(after->whenExists)) Start(after->thenStart, "", nullptr);
   throw ProgramExit{end.status};
 }

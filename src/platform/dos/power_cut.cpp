@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/dos/power_journal.h"
 
 namespace kv {
 
@@ -67,14 +68,32 @@ void AppendLine(const std::string& line) {
 
 }  // namespace
 
-void ArmPowerCut(std::string_view cutAfter, std::string_view logPath) {
+void ArmPowerCut(std::string_view cutAfter, std::string_view logPath, std::string_view mode,
+                 std::string_view journal) {
   PowerCut cut;
+  power_loss::Disarm();
   if (cutAfter.empty()) {
     if (!logPath.empty()) {
       throw std::invalid_argument("KV_CUT_LOG=" + std::string(logPath) + ": needs KV_CUT_AFTER (a number or count)");
     }
+    if (!mode.empty()) {
+      throw std::invalid_argument("KV_CUT_MODE=" + std::string(mode) + ": needs KV_CUT_AFTER (a number or count)");
+    }
+    if (!journal.empty()) {
+      throw std::invalid_argument("KV_CUT_JOURNAL=" + std::string(journal) + ": needs KV_CUT_MODE=power");
+    }
     State() = cut;
     return;
+  }
+  const bool power = mode == "power";
+  if (!power && !mode.empty() && mode != "kill") {
+    throw std::invalid_argument("KV_CUT_MODE=" + std::string(mode) + ": must be kill or power");
+  }
+  if (power && journal.empty()) {
+    throw std::invalid_argument("KV_CUT_MODE=power: needs KV_CUT_JOURNAL, the file of what a cut undoes");
+  }
+  if (!power && !journal.empty()) {
+    throw std::invalid_argument("KV_CUT_JOURNAL=" + std::string(journal) + ": needs KV_CUT_MODE=power");
   }
   cut.armed = true;
   cut.log = std::string(logPath);
@@ -96,10 +115,14 @@ void ArmPowerCut(std::string_view cutAfter, std::string_view logPath) {
     }
     cut.left = value;
   }
+  if (power) power_loss::Arm(journal);
   State() = cut;
 }
 
-void DisarmPowerCut() { State() = PowerCut{}; }
+void DisarmPowerCut() {
+  power_loss::Disarm();
+  State() = PowerCut{};
+}
 
 void NoteDiskChange(DiskChange change, std::string_view dosPath, std::string_view secondPath) {
   PowerCut& cut = State();
@@ -109,7 +132,15 @@ void NoteDiskChange(DiskChange change, std::string_view dosPath, std::string_vie
   if (change == DiskChange::kRename) line += '\t' + Cp437ToUtf8(secondPath);
   AppendLine(line + '\n');
   if (cut.countOnly) return;
-  if (--cut.left == 0) ::_exit(kPowerCutStatus);
+  if (--cut.left == 0) {
+    power_loss::UndoWhatIsNotDurable();
+    ::_exit(kPowerCutStatus);
+  }
+}
+
+void NoteDiskCommit(bool folder, std::string_view dosPath) {
+  if (!State().armed) return;
+  AppendLine(std::string(folder ? "commitdir" : "commit") + '\t' + Cp437ToUtf8(dosPath) + '\n');
 }
 
 std::optional<std::pair<std::string, std::string>> PowerCutForStart(std::string_view dosProgram) {

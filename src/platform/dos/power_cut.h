@@ -20,7 +20,16 @@
 //                       "OPERATION<TAB>DOS PATH" (OPERATION create, write, delete or
 //                       mkdir) or "rename<TAB>FROM<TAB>TO"; and "start<TAB>PROGRAM"
 //                       for each program started in our place, so that each change
-//                       can be told to the program that made it.
+//                       can be told to the program that made it. Commits (INT 21h
+//                       function 68h, and a folder's) get lines of their own,
+//                       "commit<TAB>DOS PATH" and "commitdir<TAB>DOS PATH": they
+//                       change what a power cut keeps, not the disk, so they are no
+//                       cut points.
+//   KV_CUT_MODE=kill    (the default) the cut ends the process; the host keeps all
+//                       that reached it, as its page cache does when a program dies.
+//   KV_CUT_MODE=power   the cut first undoes what a power cut may lose: all that was
+//                       not committed (platform/dos/power_journal.h), recorded in
+//   KV_CUT_JOURNAL=FILE so that the programs started in our place add to it.
 // Unset or empty, nothing is counted and nothing costs more than a test of a flag.
 #include <optional>
 #include <string>
@@ -35,10 +44,13 @@ inline constexpr int kPowerCutStatus = 9;
 
 enum class DiskChange { kCreate, kWrite, kRename, kDelete, kMakeDirectory };
 
-// Arms the cut from the values of KV_CUT_AFTER and KV_CUT_LOG. Throws
-// std::invalid_argument naming the setting for a value that is neither a whole
-// number from 1 nor "count", and for a KV_CUT_LOG without KV_CUT_AFTER.
-void ArmPowerCut(std::string_view cutAfter, std::string_view logPath);
+// Arms the cut from the values of KV_CUT_AFTER, KV_CUT_LOG, KV_CUT_MODE and
+// KV_CUT_JOURNAL. Throws std::invalid_argument naming the setting for a value that is
+// neither a whole number from 1 nor "count", for a KV_CUT_LOG or KV_CUT_MODE without
+// KV_CUT_AFTER, a mode other than kill or power, power without KV_CUT_JOURNAL (or a
+// journal without power), and a journal that cannot be used.
+void ArmPowerCut(std::string_view cutAfter, std::string_view logPath, std::string_view mode = {},
+                 std::string_view journal = {});
 
 // Disarms it (for tests of the counting itself).
 void DisarmPowerCut();
@@ -47,6 +59,10 @@ void DisarmPowerCut();
 // rename's new name. Logs the change and ends the program when it was the last one
 // allowed.
 void NoteDiskChange(DiskChange change, std::string_view dosPath, std::string_view secondPath = {});
+
+// Called by the DOS files right after a file (`folder` false) or a folder was
+// committed: logged, never a cut.
+void NoteDiskCommit(bool folder, std::string_view dosPath);
 
 // Called right before a program starts in our place: logs the start, and gives the
 // setting the started program must inherit (KV_CUT_AFTER with what is left of the

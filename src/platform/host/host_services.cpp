@@ -98,7 +98,7 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
   dosbox.drives = ParseDriveMap(Setting("KV_DRIVES"), cwd);
   dosbox.headless = !terminal;
   host->files = MakeHostDosFiles(dosbox.drives, cwd);
-  ArmPowerCut(Setting("KV_CUT_AFTER"), Setting("KV_CUT_LOG"));
+  ArmPowerCut(Setting("KV_CUT_AFTER"), Setting("KV_CUT_LOG"), Setting("KV_CUT_MODE"), Setting("KV_CUT_JOURNAL"));
 
   if (terminal) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -47,7 +47,7 @@ class ForwardingDosFiles : public DosFiles {
   void ChangeDrive(std::string_view drive) override { inner_.ChangeDrive(drive); }
   void ChangeDirectory(std::string_view path) override { inner_.ChangeDirectory(path); }
   std::string HostPathOf(std::string_view path) override { return inner_.HostPathOf(path); }
-  std::int64_t FreeSpace(std::string_view path) override { return inner_.FreeSpace(path); }
+  DiskFreeSpace GetDiskFreeSpace(std::string_view path) override { return inner_.GetDiskFreeSpace(path); }
   bool IsDirectory(std::string_view path) override { return inner_.IsDirectory(path); }
   void RequireWritableDirectory(std::string_view path) override { inner_.RequireWritableDirectory(path); }
   void LockDrive(std::string_view drive) override { inner_.LockDrive(drive); }

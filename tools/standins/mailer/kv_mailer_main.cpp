@@ -27,8 +27,10 @@ void WriteParameterFile(kv::DosFiles& files, const std::string& installDir) {
                                   std::string("; areas none"), installDir + "\\AREAS"}) {
     files.WriteText(file, line, true);
   }
+  files.Commit(file);
   files.Close(file);
   files.Rename(kParameterDraft, kParameterFile);
+  kv::CommitFolderOf(files, kParameterFile);
 }
 
 void RunMailer() {

@@ -1,16 +1,23 @@
 // KVUPD.EXE of the sample release: a stand-in for the settings-migration tool. Given
 // the work drive, it reads the installation directory from the setup program's
 // resume file on that drive's root, marks the parameter file there as migrated, and
-// starts the setup program again from the current directory in its own place. When it
-// cannot migrate, it deletes the resume file before it ends with status 1: the setup
-// program must then not go on as if the settings had been migrated.
+// starts the setup program again from the current directory in its own place. A host
+// program started in the setup's place never returns to it, so when it cannot
+// migrate, it removes the setup's work files itself before it ends with status 1: the
+// resume file first (the setup must then not go on as if the settings had been
+// migrated), its record, the package file and its own copy. The setup's copy of the
+// parameter file goes too when nothing was written; once writing has begun, that copy
+// is kept and named, as the settings may have been changed in part.
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console/screen_calls.h"
 #include "platform/dos_files.h"
 #include "platform/host/host_services.h"
+#include "shared/work_files.h"
 
 namespace {
 
@@ -32,7 +39,9 @@ std::string WorkDriveArgument() {
 }
 
 // Appends the mark as a line of its own, even when the file's last line has no end.
-void MarkMigrated(kv::DosFiles& files, const std::string& parameterFile) {
+// `writing` is set once the file is open for the mark: from then on a failure may
+// have left part of it.
+void MarkMigrated(kv::DosFiles& files, const std::string& parameterFile, bool* writing) {
   const kv::FileHandle probe = files.Open(parameterFile, kv::OpenMode::kBinary);
   const std::int64_t length = files.Length(probe);
   char last = '\n';
@@ -40,17 +49,33 @@ void MarkMigrated(kv::DosFiles& files, const std::string& parameterFile) {
   files.Close(probe);
 
   const kv::FileHandle file = files.Open(parameterFile, kv::OpenMode::kAppend);
+  *writing = true;
   if (last != '\n') files.WriteText(file, "", true);
   files.WriteText(file, kMigrationMark, true);
+  files.Commit(file);
   files.Close(file);
 }
 
-[[noreturn]] void CannotMigrate(kv::DosFiles& files, const std::string& stateFile, const std::string& why) {
-  Say(why + "; nothing was migrated.");
-  try {
-    if (files.Exists(stateFile)) files.Delete(stateFile);
-  } catch (const kv::DosError& error) {
-    Say(std::string("cannot delete ") + error.what());
+// `parameterFile` is empty when the tool failed before it had one.
+[[noreturn]] void CannotMigrate(kv::DosFiles& files, const std::string& drive, const std::string& why,
+                                const std::string& parameterFile = {}, bool writing = false) {
+  namespace work_file = kv::work_file;
+  const auto onDrive = [&](std::string_view name) { return drive + "\\" + std::string(name); };
+  std::vector<std::string> workFiles = {onDrive(work_file::kStateFile), onDrive(work_file::kDecisionRecord),
+                                        onDrive(work_file::kPackage), onDrive(work_file::kMigrationTool)};
+  if (writing) {
+    Say(why + "; the settings in " + parameterFile + " may have been changed in part.");
+    Say("The parameter file as it was before is kept as " + onDrive(work_file::kSettingsCopy) + ".");
+  } else {
+    Say(why + "; nothing was migrated.");
+    workFiles.push_back(onDrive(work_file::kSettingsCopy));
+  }
+  for (const std::string& path : workFiles) {
+    try {
+      if (files.Exists(path)) files.Delete(path);
+    } catch (const kv::DosError& error) {
+      Say(std::string("cannot delete ") + error.what());
+    }
   }
   kv::EndProgram(1);
 }
@@ -62,7 +87,7 @@ void RunMigration() {
     kv::PrintText("usage: KVUPD drive:   (the work drive whose root holds kvsetup.ins)", true);
     kv::EndProgram(1);
   }
-  const std::string stateFile = drive + "\\kvsetup.ins";
+  const std::string stateFile = drive + "\\" + std::string(kv::work_file::kStateFile);
   if (!files.Exists(stateFile)) {
     Say(stateFile + " not found: the setup program starts this tool during an upgrade; "
                     "nothing was migrated.");
@@ -73,15 +98,16 @@ void RunMigration() {
   files.ReadLine(state, &targetDir);
   files.Close(state);
   targetDir = Trim(targetDir);
-  if (targetDir.empty()) CannotMigrate(files, stateFile, stateFile + " names no installation directory");
+  if (targetDir.empty()) CannotMigrate(files, drive, stateFile + " names no installation directory");
 
   if (targetDir.back() != '\\') targetDir += '\\';
   const std::string parameterFile = targetDir + "korvane.prm";
   if (files.Exists(parameterFile)) {
+    bool writing = false;
     try {
-      MarkMigrated(files, parameterFile);
+      MarkMigrated(files, parameterFile, &writing);
     } catch (const kv::DosError& error) {
-      CannotMigrate(files, stateFile, std::string("cannot migrate ") + error.what());
+      CannotMigrate(files, drive, std::string("cannot migrate ") + error.what(), parameterFile, writing);
     }
     Say("settings in " + parameterFile + " migrated.");
   } else {
