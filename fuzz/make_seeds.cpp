@@ -2,6 +2,9 @@
 // inputs of each kind, so that the fuzzers start from the shapes the parsers take.
 //
 //   kv_fuzz_seeds DIR
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "gif_builder.h"
+#include "package/package_format.h"
 #include "support/packages/package_builder.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +54,23 @@ void GifSeeds(const fs::path& dir) {
   Write(dir / "table-full.gif", Text(BuildGif(full)));
 }
 
+// `package` with the size of its last entry one less (the package one byte shorter).
+std::string WithLastSizeOneLess(std::string package) {
+  std::array<std::uint8_t, kv::kPackageHeaderSize> bytes{};
+  std::copy_n(package.begin(), bytes.size(), bytes.begin());
+  kv::PackageHeader header = kv::DecodePackageHeader(bytes);
+  std::string sizes(header.sizeList.data(), static_cast<std::size_t>(header.sizeListLength));
+  const std::size_t last = sizes.rfind(' ') + 1;
+  sizes = sizes.substr(0, last) + std::to_string(std::stoll(sizes.substr(last)) - 1);
+  header.sizeList.fill(' ');
+  std::copy(sizes.begin(), sizes.end(), header.sizeList.begin());
+  header.sizeListLength = static_cast<std::int16_t>(sizes.size());
+  const auto encoded = kv::EncodePackageHeader(header);
+  std::copy(encoded.begin(), encoded.end(), package.begin());
+  package.pop_back();
+  return package;
+}
+
 void PackageSeeds(const fs::path& dir) {
   using kv::test::StoredFile;
   Write(dir / "two.pak", kv::test::LayOutPackage({{"0TOBREK.GIF", "GIF89a"}, {"1KV.EXE", "MZ program"}}));
@@ -62,6 +83,16 @@ void PackageSeeds(const fs::path& dir) {
   // With the checksum list kvpack adds, so that extraction reaches its check.
   Write(dir / "checked.pak", kv::test::LayOutPackageWithChecksums({{"0TOBREK.GIF", "GIF89a"},
                                                                     {"1BIG.DAT", kv::test::PatternBytes(16400, 6)}}));
+  // Small, so that most mutations meet the header and the list; and with the list
+  // one byte shorter than its lines make (as its size in the header says), and with a
+  // checksum that is not hexadecimal.
+  const std::string small = kv::test::LayOutPackageWithChecksums(
+      {{"0TOBREK.GIF", "GIF89a"}, {"1KV.EXE", "mailer"}, {"2BINKDWIN.EXE", "binkd"}, {"3SAMPHTML.ZIP", "html"}});
+  Write(dir / "checked-small.pak", small);
+  Write(dir / "list-short.pak", WithLastSizeOneLess(small));
+  std::string notHex = small;
+  notHex[notHex.find("1KV.EXE ", kv::kFirstEntryPosition) + 9] = 'g';
+  Write(dir / "list-not-hex.pak", notHex);
 }
 
 const std::string kSoundStateFile = "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n-1 \r\n 0 \r\n";
@@ -74,12 +105,20 @@ void StateFileSeeds(const fs::path& dir) {
   Write(dir / "with-record.ins", kSoundStateFile + kSplit + kDecisionRecord);
 }
 
-// A flags byte (see resume_fuzz.cpp), the StateFile and its record.
+// Two flags bytes (see resume_fuzz.cpp), the StateFile and its record.
 void ResumeSeeds(const fs::path& dir) {
-  Write(dir / "new.txt", std::string("\x00", 1) + kSoundStateFile + kSplit + kDecisionRecord);
-  Write(dir / "upgrade.txt", "\x08" + kSoundStateFile + kSplit + " 0 \r\n 1 \r\n");
-  Write(dir / "links.txt", "\xF9" + kSoundStateFile);
-  Write(dir / "copy-again.txt", "\x03" + kSoundStateFile + kSplit + kDecisionRecord);
+  const std::string old("\x00", 1);  // a package of before the list, no stamp
+  Write(dir / "new.txt", std::string("\x00", 1) + old + kSoundStateFile + kSplit + kDecisionRecord);
+  Write(dir / "upgrade.txt", "\x08" + old + kSoundStateFile + kSplit + " 0 \r\n 1 \r\n");
+  Write(dir / "links.txt", "\xF9" + old + kSoundStateFile);
+  Write(dir / "copy-again.txt", "\x03" + old + kSoundStateFile + kSplit + kDecisionRecord);
+  // With the list: stamped, with the digest in the record, another release's package
+  // in the package file's place with KV299.EXE to copy the right one again, and a
+  // damaged stamp.
+  Write(dir / "stamped.txt", std::string("\x00\x15", 2) + kSoundStateFile + kSplit + kDecisionRecord);
+  Write(dir / "recorded.txt", std::string("\x08\x45", 2) + kSoundStateFile + kSplit + " 0 \r\n 1 \r\n");
+  Write(dir / "swapped.txt", std::string("\x01\x56", 2) + kSoundStateFile + kSplit + kDecisionRecord);
+  Write(dir / "damaged-stamp.txt", std::string("\x00\x35", 2) + kSoundStateFile + kSplit + kDecisionRecord);
 }
 
 // A flags byte, five bytes of file tests, the parameter file and the warning texts

@@ -2,7 +2,8 @@
 // either refused before anything is written, or every entry comes out into C:\OUT\
 // with exactly its stored bytes, the keep-existing rule applied, and nothing is
 // written anywhere else. An entry that does not match the package's checksum list is
-// refused and changes nothing.
+// refused and changes nothing; so is a list of the wrong size or one whose checksums
+// are not hexadecimal.
 //
 // Then the same bytes as the program meets them: inside KV299.EXE, copied out to the
 // work drive (exactly, or not at all), and, when the package passes, the component
@@ -194,13 +195,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   drive.WriteHostFile("tobrek.pak", bytes);
   std::filesystem::create_directory(drive.root() / "OUT");
+  // The copy out of KV299.EXE goes byte by byte through the last 8 to 16 KiB, which
+  // makes it the slowest part by far: it runs for one input in eight, picked by the
+  // size, so that the extraction's own checks meet many more packages.
+  const bool copyOut = size % 8 == 0;
 
   kv::PackageCheck package;
   try {
     package = kv::ReadCheckedPackage();
+    // What the check at start keeps: every extraction holds the package to it, as in
+    // the program. A list of the wrong size is refused here already.
+    kv::PackageDigest = kv::ReadDigestedPackage(kv::PackagePath).digest;
   } catch (const kv::PackageFault&) {
     if (drive.Entries() != std::vector<std::string>{"OUT", "tobrek.pak"}) std::abort();
-    CopyOutAndInstall(bytes);
+    if (copyOut) CopyOutAndInstall(bytes);
     return 0;
   }
 
@@ -238,6 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (found != expected) std::abort();
   if (drive.ReadHostFile("tobrek.pak") != bytes) std::abort();
-  CopyOutAndInstall(bytes);
+  if (copyOut) CopyOutAndInstall(bytes);
   return 0;
 }

@@ -151,6 +151,13 @@ ChecksumListCheck ParseChecksumList(std::string_view text, const std::vector<Pac
   return check;
 }
 
+std::uint64_t HeaderAndListDigest(std::span<const std::uint8_t> header, std::string_view list) {
+  EntryChecksum digest;
+  digest.Add(header.data(), header.size());
+  digest.Add(list.data(), list.size());
+  return digest.Value();
+}
+
 std::string DamagedEntryFault(const PackageEntry& entry, std::uint64_t actual, std::uint64_t listed) {
   return "entry " + PrintableText(entry.name) + " is damaged: its bytes have the checksum " + ChecksumText(actual) +
          ", the checksum list " + std::string(kChecksumListName) + " gives " + ChecksumText(listed);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,13 @@ struct ChecksumListCheck {
 };
 ChecksumListCheck ParseChecksumList(std::string_view text, const std::vector<PackageEntry>& entries,
                                     std::size_t listIndex);
+
+// The digest of a package's header and checksum list: the XXH3-64 of the 3142 header
+// bytes followed by the list's stored bytes (none for a package without a list). The
+// stamp kvpack exe gives the setup program holds it, and the setup keeps it from its
+// check at start, so that a header or list damaged or replaced later is known
+// whatever part of it changed: the list's own name and the lists' lengths included.
+std::uint64_t HeaderAndListDigest(std::span<const std::uint8_t> header, std::string_view list);
 
 // What the setup program and the tools say of an entry whose bytes do not match.
 std::string DamagedEntryFault(const PackageEntry& entry, std::uint64_t actual, std::uint64_t listed);

@@ -2,6 +2,7 @@
 #include "package/extract_entry.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -50,44 +51,66 @@ DosError CopyFailure(const DosError& error, const std::string& destinationPath, 
   return DosError(error.code(), destinationPath, "the new copy is left as " + temporaryPath + ": " + cause);
 }
 
-// The check of a copy against the checksum list: the checksum of the bytes the copy
-// moves, taken as they pass, and the one the list gives the entry.
+// The check of a copy: the checksum of the bytes the copy moves, taken as they pass,
+// against the one the list gives the entry; and, once the run keeps the digest of the
+// package it checked, that the file the copy read from is still that package: its
+// header and list are read again through the copy's own open file, after the bytes,
+// so that a package put in the file's place between the header's read and the copy
+// is caught by the copy it would feed.
 class CopyCheck final : public CopyWatcher {
  public:
-  CopyCheck(const PackageCheck& package, std::size_t index) : package_(package), index_(index) {}
-  void Passed(const std::uint8_t* bytes, std::size_t size) override { checksum_.Add(bytes, size); }
+  CopyCheck(const PackageCheck& package, std::size_t index)
+      : package_(package), index_(index), listIndex_(FindChecksumList(package.entries)) {}
+  void Passed(const std::uint8_t* bytes, std::size_t size) override {
+    if (Checksummed()) checksum_.Add(bytes, size);
+  }
 
-  // Reads the list through the copy's own open package file.
-  void ReadList(FileHandle source) { listed_ = ReadChecksumList(source, PackagePath, package_)->checksums[index_]; }
+  // Reads the header and the list through the copy's own open package file.
+  void ReadPackageAgain(FileHandle source) {
+    std::string list;
+    if (listIndex_) list = ReadChecksumListText(source, PackagePath, package_.entries, *listIndex_);
+    if (PackageDigest) {
+      std::array<std::uint8_t, kPackageHeaderSize> header{};
+      Sys().files->ReadAt(source, 1, header.data(), header.size());
+      RequireExpectedDigest(PackagePath, HeaderAndListDigest(header, list));
+    }
+    if (!Checksummed()) return;
+    ChecksumListCheck check = ParseChecksumList(list, package_.entries, *listIndex_);
+    if (check.fault) throw PackageFault(PackagePath + ": " + *check.fault);
+    listed_ = check.checksums[index_];
+  }
 
   // Before the new file takes the old one's place: damaged bytes are a PackageFault.
   void Decide() const {
-    if (checksum_.Value() != listed_) {
+    if (Checksummed() && checksum_.Value() != listed_) {
       throw PackageFault(PackagePath + ": " + DamagedEntryFault(package_.entries[index_], checksum_.Value(), listed_));
     }
   }
 
  private:
+  // The list does not list itself.
+  bool Checksummed() const { return listIndex_ && index_ != *listIndex_; }
+
   const PackageCheck& package_;
   std::size_t index_;
+  std::optional<std::size_t> listIndex_;
   EntryChecksum checksum_;
   std::uint64_t listed_ = 0;
 };
 
-// Writes the stored bytes to `temporaryPath`, showing them to `check` on the way when
-// given. The caller removes it on a failure.
-void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath,
-                     CopyCheck* check) {
+// Writes the stored bytes to `temporaryPath`, showing them to `check` on the way. The
+// caller removes it on a failure.
+void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath, CopyCheck& check) {
   // A copy that was cut off (the machine switched off) may have left one; it goes, and
   // the copy is made new, so a name linked in meanwhile is never written through.
   OpenDosFile source(files, PackagePath, OpenMode::kInput);
   OpenDosFile destination(files, temporaryPath, OpenMode::kBinary, kMadeAnew);
-  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, check);
+  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, &check);
   // Its bytes on the disk before the rename puts it in place: a file system may keep
   // the rename and lose the bytes.
   destination.Commit();
   destination.Close();
-  if (check) check->ReadList(source.get());
+  check.ReadPackageAgain(source.get());
   source.Close();
 }
 
@@ -108,11 +131,7 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   const bool replacing = files.Exists(destinationPath);
   if (replacing && MustKeepExisting(storedName)) return;
 
-  // Checked when the package has a checksum list (which does not list itself).
-  const auto index = static_cast<std::size_t>(match - package.entries.begin());
-  const std::optional<std::size_t> listIndex = FindChecksumList(package.entries);
-  std::optional<CopyCheck> check;
-  if (listIndex && index != *listIndex) check.emplace(package, index);
+  CopyCheck check(package, static_cast<std::size_t>(match - package.entries.begin()));
 
   const std::string temporaryPath = TemporaryCopyPath(destinationDir, package.entries);
   CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
@@ -120,9 +139,9 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   try {
     // Declared before the copy opens the file, so that it is closed before it goes.
     PendingOutput complete(files, temporaryPath);
-    CopyToTemporary(files, *match, temporaryPath, check ? &*check : nullptr);
+    CopyToTemporary(files, *match, temporaryPath, check);
     // Damaged bytes never take the old file's place: the temporary copy goes again.
-    if (check) check->Decide();
+    check.Decide();
     // DOS renames over no existing name: the old file goes first, and only now.
     if (replacing) {
       files.Delete(destinationPath);

@@ -54,6 +54,20 @@ void VerifyEntries(std::string_view dosPath, const PackageCheck& package, const 
   file.Close();
 }
 
+ListedChecksums ParsedList(std::string_view text, std::string_view dosPath, const PackageCheck& package,
+                           std::size_t index) {
+  ChecksumListCheck check = ParseChecksumList(text, package.entries, index);
+  if (check.fault) throw PackageFault(std::string(dosPath) + ": " + *check.fault);
+  return ListedChecksums{index, std::move(check.checksums)};
+}
+
+// The list of a package read with its digest, which holds the list's bytes already.
+std::optional<ListedChecksums> ListOf(std::string_view dosPath, const DigestedPackage& digested) {
+  const std::optional<std::size_t> index = FindChecksumList(digested.package.entries);
+  if (!index) return std::nullopt;
+  return ParsedList(digested.listText, dosPath, digested.package, *index);
+}
+
 }  // namespace
 
 std::optional<ListedChecksums> ReadChecksumList(std::string_view dosPath, const PackageCheck& package) {
@@ -69,24 +83,16 @@ std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_vie
                                                 const PackageCheck& package) {
   const std::optional<std::size_t> index = FindChecksumList(package.entries);
   if (!index) return std::nullopt;
-  const PackageEntry& list = package.entries[*index];
-  if (auto fault = ChecksumListSizeFault(package.entries, *index)) {
-    throw PackageFault(std::string(dosPath) + ": " + *fault);
-  }
-  std::string text(static_cast<std::size_t>(list.size), '\0');
-  if (Sys().files->ReadAt(file, list.offset, text.data(), text.size()) != text.size()) {
-    throw PackageFault(std::string(dosPath) + ": the checksum list ends early");
-  }
-  ChecksumListCheck check = ParseChecksumList(text, package.entries, *index);
-  if (check.fault) throw PackageFault(std::string(dosPath) + ": " + *check.fault);
-  return ListedChecksums{*index, std::move(check.checksums)};
+  return ParsedList(ReadChecksumListText(file, dosPath, package.entries, *index), dosPath, package, *index);
 }
 
-void VerifyPackageFile(std::string_view dosPath) {
-  const PackageCheck package = ReadCheckedPackage(dosPath);
-  if (const std::optional<ListedChecksums> listed = ReadChecksumList(dosPath, package)) {
-    VerifyEntries(dosPath, package, *listed);
+std::uint64_t VerifyPackageFile(std::string_view dosPath) {
+  const DigestedPackage digested = ReadDigestedPackage(dosPath);
+  RequireExpectedDigest(dosPath, digested.digest);
+  if (const std::optional<ListedChecksums> listed = ListOf(dosPath, digested)) {
+    VerifyEntries(dosPath, digested.package, *listed);
   }
+  return digested.digest;
 }
 
 PackageStreamCheck::PackageStreamCheck(std::int64_t packageLength) : packageLength_(packageLength) {}
@@ -132,10 +138,12 @@ void PackageStreamCheck::Passed(const std::uint8_t* bytes, std::size_t size) {
   }
 }
 
-void PackageStreamCheck::Finish(std::string_view dosPath) {
-  const PackageCheck package = ReadCheckedPackage(dosPath);
-  const std::optional<ListedChecksums> listed = ReadChecksumList(dosPath, package);
-  if (!listed) return;
+std::uint64_t PackageStreamCheck::Finish(std::string_view dosPath) {
+  const DigestedPackage digested = ReadDigestedPackage(dosPath);
+  RequireExpectedDigest(dosPath, digested.digest);
+  const PackageCheck& package = digested.package;
+  const std::optional<ListedChecksums> listed = ListOf(dosPath, digested);
+  if (!listed) return digested.digest;
   // Empty entries at the very end lie past the last byte.
   while (streamed_ && current_ < entries_.size() && entries_[current_].size == 0) {
     checksums_[current_++] = checksum_.Value();
@@ -143,13 +151,14 @@ void PackageStreamCheck::Finish(std::string_view dosPath) {
   if (!streamed_ || position_ != packageLength_ || current_ != entries_.size() ||
       !SameEntries(entries_, package.entries)) {
     VerifyEntries(dosPath, package, *listed);
-    return;
+    return digested.digest;
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (i != listed->listIndex && checksums_[i] != listed->checksums[i]) {
       Damaged(dosPath, entries_[i], checksums_[i], listed->checksums[i]);
     }
   }
+  return digested.digest;
 }
 
 }  // namespace kv

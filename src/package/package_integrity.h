@@ -34,10 +34,12 @@ std::optional<ListedChecksums> ReadChecksumList(std::string_view dosPath, const 
 std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_view dosPath,
                                                 const PackageCheck& package);
 
-// The header of the package file at `dosPath` checked as ReadCheckedPackage does,
-// then every entry against the list, by reading each once. Throws PackageFault for
-// the first fault: a broken header or list, the first damaged entry by name.
-void VerifyPackageFile(std::string_view dosPath);
+// The header of the package file at `dosPath` checked as ReadCheckedPackage does
+// (against PackageDigest too, when set), then every entry against the list, by
+// reading each once. Throws PackageFault for the first fault: a broken header or
+// list, a digest other than PackageDigest, the first damaged entry by name. Returns
+// the digest of the header and list, for the run to keep.
+std::uint64_t VerifyPackageFile(std::string_view dosPath);
 
 // The same check made on the way, as the copy out of the setup executable moves the
 // package's bytes (`packageLength` of them, from position 1) through the block copy:
@@ -51,8 +53,10 @@ class PackageStreamCheck final : public CopyWatcher {
   // checked as ReadCheckedPackage does, then every entry against its list. Entries
   // that lie one after another behind the header, as kvpack lays them out, are judged
   // by the checksums taken on the way; any other layout is read once more, as
-  // VerifyPackageFile does. Throws PackageFault for the first fault.
-  void Finish(std::string_view dosPath);
+  // VerifyPackageFile does. Throws PackageFault for the first fault, a digest other
+  // than PackageDigest (when set) before any entry is judged. Returns the digest of
+  // the header and list, for the run to keep.
+  std::uint64_t Finish(std::string_view dosPath);
 
  private:
   void PlanEntries();

@@ -1,11 +1,15 @@
 #pragma once
 // Reading the header of the package file at PackagePath. Every reader calls this
-// afresh; nothing of the header is kept between calls.
+// afresh; nothing of the header is kept between calls but its digest, which every
+// fresh read is held against.
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "package/package_format.h"
+#include "platform/dos_files.h"
 
 namespace kv {
 
@@ -22,10 +26,34 @@ struct PackageFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The header and the length of the package file, checked with CheckPackage. Throws
-// PackageFault before anything is written anywhere.
+// The header of the package file at `dosPath` checked with CheckPackage, and the
+// digest of its header and checksum list as the file holds them now
+// (HeaderAndListDigest). Throws PackageFault as ReadCheckedPackage does, and for a
+// list entry whose size is not that of a list for the other entries (read before
+// its size could decide how much is read).
+struct DigestedPackage {
+  PackageCheck package;
+  std::uint64_t digest = 0;
+  std::string listText;  // the checksum list's stored bytes; empty without one
+};
+DigestedPackage ReadDigestedPackage(std::string_view dosPath);
+
+// The header and the length of the package file, checked with CheckPackage, and,
+// once PackageDigest is set, held against it: a header or checksum list that differs
+// (damaged, or another package put in the file's place since the check at start) is a
+// PackageFault too. Throws PackageFault before anything is written anywhere.
 PackageCheck ReadCheckedPackage();
 // The same for the package file at `dosPath`.
 PackageCheck ReadCheckedPackage(std::string_view dosPath);
+
+// Throws the PackageFault of a package file whose digest is `found` when PackageDigest
+// is set and says otherwise.
+void RequireExpectedDigest(std::string_view dosPath, std::uint64_t found);
+
+// The stored bytes of the checksum list, entry `listIndex` of `entries`, read through
+// `file` (the package file at `dosPath`, open for reading). A list whose size is not
+// ChecksumListSize, or one the file ends inside, is a PackageFault.
+std::string ReadChecksumListText(FileHandle file, std::string_view dosPath, const std::vector<PackageEntry>& entries,
+                                 std::size_t listIndex);
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 namespace kv {
 
 std::string PackagePath;
+std::optional<std::uint64_t> PackageDigest;
 std::string CommandLine;
 std::string StatusLine;
 std::int16_t StatusPhase = 0;
@@ -18,6 +19,7 @@ std::string StateFilePath() { return WorkFilePath(work_file::kStateFile); }
 
 void ResetRunState() {
   PackagePath.clear();
+  PackageDigest.reset();
   CommandLine.clear();
   StatusLine.clear();
   StatusPhase = 0;

@@ -4,6 +4,7 @@
 // are not among them: they are values the wizard makes and hands on
 // (shared/setup_answers.h, shared/target_dir.h).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace kv {
 
 // The package file on the work drive, e.g. "C:\tobrek.pak"; set once by the probe.
 extern std::string PackagePath;
+// The digest of the package's header and checksum list (HeaderAndListDigest) that
+// every read of the header must give: the setup program's stamp or the resumed run's
+// record until the check at start, then what that check found. Empty until one of
+// them says; a package file replaced or damaged after the check is refused by it.
+extern std::optional<std::uint64_t> PackageDigest;
 // The command-line tail in upper case; asked only whether it holds "NOLOGO".
 extern std::string CommandLine;
 

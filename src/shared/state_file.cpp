@@ -1,6 +1,7 @@
 #include "shared/state_file.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -23,8 +24,9 @@ namespace {
 // wrote, and is refused before it is read into memory.
 constexpr std::int64_t kMaxStateFileBytes = kStateFileLines * static_cast<std::int64_t>(kMaxStateLineLength + 2);
 
-// Longer than any number line, so a longer line of the decision record is none.
-constexpr std::size_t kDecisionLineLength = 16;
+// Longer than any number line and than the digest with a blank on each side, so a
+// longer line of the decision record is none.
+constexpr std::size_t kDecisionLineLength = 24;
 
 [[noreturn]] void Fault(const std::string& what) { throw StateFileFault(StateFilePath() + ": " + what); }
 
@@ -114,10 +116,39 @@ TargetDir TargetDirOf(const std::string& line) {
   return *resolved.dir;
 }
 
-// One value a line, in the form of the StateFile's number lines.
+constexpr std::size_t kDigestDigits = 16;
+
+// One value a line, in the form of the StateFile's number lines, then the digest.
 void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& decisions) {
   files.WriteText(file, StateNumberLine(decisions.prepareDirectory ? 1 : 0), true);
   files.WriteText(file, StateNumberLine(decisions.removeStaleFiles ? 1 : 0), true);
+  if (decisions.packageDigest) {
+    char digits[kDigestDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(*decisions.packageDigest));
+    files.WriteText(file, digits, true);
+  }
+}
+
+// 16 hexadecimal digits, as WriteDecisionLines writes them, blanks around them passed
+// over as around a number; nullopt for anything else.
+std::optional<std::uint64_t> ParseDigestLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  if (line.size() != kDigestDigits) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : line) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
 }
 
 // Writes `path` through `write`; a write that fails half-way leaves no file.
@@ -170,7 +201,8 @@ std::optional<RunDecisions> ReadRunDecisions() {
   DosFiles& files = *Sys().files;
   const std::string path = WorkFilePath(work_file::kDecisionRecord);
   if (!files.Exists(path)) return std::nullopt;
-  // Two lines, read as the StateFile is: empty lines after them are none.
+  // Two lines, then the digest when the run had one, read as the StateFile is: empty
+  // lines after them are none.
   std::vector<std::string> lines;
   try {
     OpenDosFile file(files, path, OpenMode::kInput);
@@ -178,7 +210,7 @@ std::optional<RunDecisions> ReadRunDecisions() {
     bool cut = false;
     while (files.ReadLineUpTo(file.get(), &line, kDecisionLineLength, &cut)) {
       if (cut) return std::nullopt;
-      if (lines.size() < 2) {
+      if (lines.size() < 2 || (lines.size() == 2 && !line.empty())) {
         lines.push_back(line);
       } else if (!line.empty()) {
         return std::nullopt;
@@ -195,6 +227,10 @@ std::optional<RunDecisions> ReadRunDecisions() {
     const std::optional<std::int16_t> value = ParseNumberLine(lines[i]);
     if (!value || (*value != 0 && *value != 1)) return std::nullopt;
     *values[i] = *value == 1;
+  }
+  if (lines.size() == 3) {
+    decisions.packageDigest = ParseDigestLine(lines[2]);
+    if (!decisions.packageDigest) return std::nullopt;
   }
   return decisions;
 }

@@ -40,10 +40,13 @@ void SaveSetupState(const SetupState& state);
 // then: whether the eight subdirectories are to be made (a new installation) and
 // whether the old release's stale files are to be removed (the main program chosen
 // over an installed KV.EXE). A resumed run follows it, never the directory as it
-// finds it, which the run it resumes may have changed half-way.
+// finds it, which the run it resumes may have changed half-way. With them, the digest
+// of the package the run checked at its start (PackageDigest), so that the resumed run
+// installs from that package or from none.
 struct RunDecisions {
   bool prepareDirectory = false;
   bool removeStaleFiles = false;
+  std::optional<std::uint64_t> packageDigest;
   friend bool operator==(const RunDecisions&, const RunDecisions&) = default;
 };
 
@@ -53,10 +56,12 @@ struct RunDecisions {
 void CommitInstallation(const SetupState& state, const RunDecisions& decisions);
 
 // The decision record beside the StateFile: two number lines of 0 or 1, read as
-// the StateFile's are (blanks around a number and empty lines after the second
-// passed over). Nothing when there is none or it is not one this program wrote (cut
-// short, damaged, unreadable): a resumed run then decides as the directory is, as
-// for a StateFile of an earlier setup.
+// the StateFile's are (blanks around a number and empty lines after the last
+// passed over), then the package digest as 16 hexadecimal digits when the run had
+// one; a record of the two lines alone (an earlier setup's, or a run without a
+// digest) has none. Nothing when there is none or it is not one this program wrote
+// (cut short, damaged, unreadable): a resumed run then decides as the directory is,
+// as for a StateFile of an earlier setup, and holds the package to the stamp alone.
 std::optional<RunDecisions> ReadRunDecisions();
 
 // Deletes the StateFile's record and then the StateFile, each when it exists: the

@@ -111,7 +111,7 @@ void RequireRoom(const SetupState& state, const std::optional<RunDecisions>& dec
 // release-file error, and the StateFile stays for a start that has it.
 void RequireUsablePackage(const SetupState& state) {
   try {
-    VerifyPackageFile(PackagePath);
+    PackageDigest = VerifyPackageFile(PackagePath);
     return;
   } catch (const PackageFault&) {
     if (!Sys().files->Exists(work_file::kSetupExecutable)) throw;
@@ -131,6 +131,9 @@ void ResumeFromStateFile() {
   const std::optional<RunDecisions> decisions = ReadRunDecisions();
   RequireDeletableStateFile();
   RequireReachableTarget(state, decisions);
+  // The package the interrupted run checked, whatever the program's stamp says: its
+  // files are the ones half installed. A record without a digest leaves the stamp's.
+  if (decisions && decisions->packageDigest) PackageDigest = decisions->packageDigest;
   try {
     RequireUsablePackage(state);
     RequireRoom(state, decisions, UnfinishedInstallationAdvice(state.targetDir));

@@ -91,7 +91,8 @@ void CopyPackageOut(const std::vector<std::string>& advice) {
     // The whole header and every stored file, before anything is shown or installed
     // from the package, with or without the logo. A package that fails is not kept:
     // it could only fail again.
-    check.Finish(PackagePath);
+    // Kept for the rest of the run: every later read of the header is held against it.
+    PackageDigest = check.Finish(PackagePath);
     output.Keep();
   } catch (const DosError& error) {
     CopyFailed(std::string("Cannot copy the release package: ") + error.what(), advice);

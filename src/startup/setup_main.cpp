@@ -30,6 +30,8 @@
 
 namespace kv {
 
+PackageStamp ProgramStamp;
+
 namespace {
 
 constexpr std::string_view kProbeDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -213,6 +215,19 @@ void InitializeSetup() {
   ProposeInstallDir(WorkDrive() + "\\KV");
 }
 
+void AdoptProgramStamp() {
+  switch (StateOf(ProgramStamp)) {
+    case StampState::kEmpty:
+      return;
+    case StampState::kSound:
+      PackageDigest = ProgramStamp.digest;
+      return;
+    case StampState::kDamaged:
+      throw PackageFault(std::string(work_file::kSetupExecutable) +
+                         ": the setup program's stamp of its package is damaged (its two halves disagree)");
+  }
+}
+
 void RunF4Countdown() {
   const std::string f4 = key::Extended(key::kF4);
   for (int counter = 10; counter >= 1; --counter) {
@@ -255,6 +270,8 @@ namespace {
 
 [[noreturn]] void RunStartup() {
   InitializeSetup();
+  // Before the package file is first read, on either path.
+  AdoptProgramStamp();
 
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.

@@ -18,6 +18,7 @@
 #include "shared/message_box.h"
 #include "shared/own_files.h"
 #include "shared/run_end.h"
+#include "shared/run_state.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
@@ -105,10 +106,12 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   const bool installedMailer = files.Exists(target.Path("KV.EXE"));
   RunDecisions decisions;
   if (mode == EntryMode::kResumed) {
-    decisions = order.decisions.value_or(RunDecisions{false, answers.mainProgram && installedMailer});
+    decisions = order.decisions.value_or(RunDecisions{false, answers.mainProgram && installedMailer, {}});
   } else {
     decisions.prepareDirectory = mode == EntryMode::kReadyToCopy && !hasParameterFile;
     decisions.removeStaleFiles = answers.mainProgram && installedMailer;
+    // The resumed run installs from the package this run checked, or from none.
+    decisions.packageDigest = PackageDigest;
     const SetupState committed{target, order.setup.currentDrive, answers};
     if (hasParameterFile) HandOffToMigrationTool(committed, decisions);
     CommitInstallation(committed, decisions);

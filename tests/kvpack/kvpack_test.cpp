@@ -14,6 +14,7 @@
 
 #include "kvpack/packer.h"
 #include "support/packages/package_builder.h"
+#include "support/program_stamp.h"
 #include "package/checksum_list.h"
 #include "package/package_format.h"
 #include "release_fixture.h"
@@ -447,7 +448,8 @@ TEST_F(KvpackTest, SetupExecutablePutsThePackageAtPosition800000) {
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string exe = ReadFile(root() / "SETUP.EXE");
     ASSERT_EQ(exe.size(), 799999 + package.size());
-    EXPECT_EQ(exe.substr(0, program.size()), program);
+    // The program as it was but for its stamp.
+    EXPECT_EQ(kv::test::WithEmptyStamp(exe.substr(0, program.size())), program);
     EXPECT_EQ(exe.substr(program.size(), 799999 - program.size()), std::string(799999 - program.size(), '\0'));
     EXPECT_EQ(exe.substr(799999), package);
     EXPECT_NE(fs::status(root() / "SETUP.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);

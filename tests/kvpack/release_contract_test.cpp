@@ -14,6 +14,7 @@
 #include "install/directory_preparation.h"
 #include "kvpack/release_contract.h"
 #include "kvpack/setup_program_check.h"
+#include "support/program_stamp.h"
 #include "support/packages/package_builder.h"
 #include "release_fixture.h"
 #include "splash/gif_decoder.h"
@@ -57,6 +58,12 @@ std::vector<StoredFile> Without(std::vector<StoredFile> files, const std::string
 
 std::vector<StoredFile> With(std::vector<StoredFile> files, std::vector<StoredFile> more) {
   files.insert(files.end(), more.begin(), more.end());
+  return files;
+}
+
+// `files` with `file` in front of them.
+std::vector<StoredFile> WithFirst(const StoredFile& file, std::vector<StoredFile> files) {
+  files.insert(files.begin(), file);
   return files;
 }
 
@@ -192,6 +199,14 @@ TEST_F(ReleaseContract, EachFaultIsNamedByBuildAndVerify) {
        {"1KVSWERRS.5", "work file KVSWERRS.*"}},
       {"the directory probe's name", With(ContractFiles(), {{"1TEST.$$$", "x"}}), {"1TEST.$$$", "TEST.$$$"}},
       {"the hand-off file's name", With(ContractFiles(), {{"1KV06.DAT", "x"}}), {"1KV06.DAT", "work file KV06.DAT"}},
+      // The component copy starts at the second entry.
+      {"a component 1 entry first", WithFirst({"1README.TXT", "x"}, ContractFiles()),
+       {"1README.TXT", "the first entry is of component 1", "never installs the first",
+        "put an entry of component 0 (the logo 0TOBREK.GIF) first"}},
+      {"a component 2 entry first", WithFirst({"2SAMPLE.CFG", "x"}, ContractFiles()),
+       {"2SAMPLE.CFG", "the first entry is of component 2"}},
+      {"a component 3 entry first", WithFirst({"3SAMPHTML.ZIP", "x"}, ContractFiles()),
+       {"3SAMPHTML.ZIP", "the first entry is of component 3"}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -285,6 +300,41 @@ TEST_F(ReleaseContract, AnUnknownComponentZeroEntryWithAValidNameIsAccepted) {
   EXPECT_EQ(run.verify.status, 0) << run.verify.err;
   EXPECT_EQ(run.verify.err, "");
   EXPECT_EQ(run.build.status, 0) << run.build.err;
+}
+
+// A package file has no stamp to hold its header against; a list that lost its name
+// to one flipped bit (in the name or in the name list's length) is still known for
+// what it is, and is a fault, where a package of before the list only warns.
+TEST_F(ReleaseContract, AChecksumListUnderAnotherNameIsAFaultOfVerify) {
+  const std::string sound = kv::test::LayOutPackageWithChecksums(ContractFiles());
+  const std::size_t name = sound.find("0KVSUMS.LST");
+  ASSERT_LT(name, 1084u);
+  struct Case {
+    const char* what;
+    std::size_t at;
+    char mask;
+  };
+  const Case cases[] = {
+      {"a bit of the list's name", name + 10, 0x01},
+      {"the name list's length, 2 less", 1084, 0x02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    damaged[c.at] = static_cast<char>(damaged[c.at] ^ c.mask);
+    WriteFile(root() / "damaged.pak", damaged);
+    const auto verified = RunProcess({kKvpack, "verify", "damaged.pak"}, root());
+    EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
+    EXPECT_NE(verified.err.find("is a checksum list of the other entries, but the list is named 0KVSUMS.LST: the "
+                                "header is damaged"),
+              std::string::npos)
+        << verified.err;
+  }
+  // Without the list the package is one of before it.
+  WriteFile(root() / "old.pak", kv::test::LayOutPackage(ContractFiles()));
+  const auto old = RunProcess({kKvpack, "verify", "old.pak"}, root());
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_NE(old.err.find("no checksum list"), std::string::npos) << old.err;
 }
 
 TEST_F(ReleaseContract, TheSetupProgramsHeaderCheckComesFirst) {
@@ -398,7 +448,8 @@ TEST_F(SetupExecutable, TheBuiltSetupProgramCarriesTheMarkAndOtherProgramsDoNot)
 }
 
 TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
-  WriteFile(root() / "other-version", WithMarkVersion(MarkedProgram(), 2));
+  WriteFile(root() / "other-version", WithMarkVersion(MarkedProgram(), 3));
+  WriteFile(root() / "first-version", WithMarkVersion(MarkedProgram(), 1));
   WriteFile(root() / "past-its-bytes", WithSectionTableAt(MarkedProgram(), 1u << 30));
   WriteFile(root() / "script.sh", "#!/bin/sh\nexit 0\n");
   WriteFile(root() / "empty", "");
@@ -415,7 +466,8 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
       {"rel.pak", "rel.pak: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"script.sh", "script.sh: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"empty", "empty: not the setup program (kvsetup): it is no 64-bit ELF program"},
-      {"other-version", "other-version: a setup program of mark version 2, which this kvpack (version 1) does not know"},
+      {"other-version", "other-version: a setup program of mark version 3, which this kvpack (version 2) does not know"},
+      {"first-version", "first-version: a setup program of mark version 1, which this kvpack (version 2) does not know"},
       {"past-its-bytes", "past-its-bytes: not the setup program (kvsetup): its ELF headers reach past its"},
       {"wrapping", "wrapping: not the setup program (kvsetup): its ELF headers reach past its"},
       {"cut", "cut: not the setup program (kvsetup): its ELF headers reach past its 200 bytes"},
@@ -510,7 +562,9 @@ TEST_F(SetupExecutable, TheSetupProgramMustStayBelow800000Bytes) {
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string exe = ReadFile(root() / "KV299.EXE");
     EXPECT_EQ(exe.size(), 799999 + package_.size());
-    EXPECT_EQ(exe.substr(0, size), program);
+    // The program as it was but for its stamp.
+    EXPECT_EQ(kv::test::WithEmptyStamp(exe.substr(0, size)), program);
+    EXPECT_NE(kv::test::StampedDigest(exe.substr(0, size)), 0u);
     EXPECT_EQ(exe.substr(799999), package_);
   }
 }

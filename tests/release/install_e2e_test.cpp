@@ -26,6 +26,7 @@
 #include "built_release.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/program_stamp.h"
 #include "support/screen_log.h"
 #include "support/screen_words.h"
 #include "support/tmux_pane.h"
@@ -292,7 +293,8 @@ TEST_F(FreshInstall, TypicalInstallsEveryComponentAndStartsTheMailerInItsDirecto
 }
 
 // The sample KV299.EXE as a release made before the checksum list: the header lists
-// end before 0KVSUMS.LST, and the file ends with the entry before it.
+// end before 0KVSUMS.LST, the file ends with the entry before it, and the program
+// carries no stamp, as no kvpack exe of that time gave one.
 std::string WithoutChecksumList(std::string exe) {
   constexpr std::size_t kHeader = 799999;
   const auto used = [&](std::size_t at) {
@@ -313,7 +315,7 @@ std::string WithoutChecksumList(std::string exe) {
   // The next free position is where the list was; the spare byte before it goes too.
   for (std::size_t i = 0; i < 4; ++i) exe[kHeader + 3138 + i] = static_cast<char>((listOffset >> (8 * i)) & 0xFF);
   exe.resize(kHeader + static_cast<std::size_t>(listOffset) - 2);
-  return exe;
+  return kv::test::WithEmptyStamp(exe);
 }
 
 // Releases made before the list install as they always did; one flipped byte in a
@@ -351,6 +353,47 @@ TEST_F(FreshInstall, AnOldReleaseInstallsAndADamagedOneIsRefusedAtStart) {
   // Headless, what the console is left with is said on standard error as well.
   EXPECT_NE(refused.err.find("1KV.EXE"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("damaged"), std::string::npos) << refused.err;
+}
+
+// A bit flipped where damage once switched the check off, and where nothing else
+// would see it: the stamp refuses each before anything is shown or installed, and
+// kvpack verify fails on each.
+TEST_F(FreshInstall, AFlippedBitInTheHeaderOrTheStampIsRefusedAtStart) {
+  constexpr std::size_t kHeader = 799999;
+  const std::size_t listName = setupExe_.find("0KVSUMS.LST", kHeader) - kHeader;
+  ASSERT_LT(listName, 1084u) << "the list's name lies in the header's name list";
+  const std::size_t stamp = kv::test::ProgramStampOffset(setupExe_);
+  struct Flip {
+    const char* what;
+    std::size_t at;  // in KV299.EXE, 0-based
+    std::uint8_t mask;
+    const char* said;  // on the console
+  };
+  const Flip flips[] = {
+      {"the list's name in the header", kHeader + listName + 10, 0x01, "checksum list is damaged"},
+      {"the name list's length, 2 less", kHeader + 1084, 0x02, "checksum list is damaged"},
+      {"the banner, which nothing else reads", kHeader + 5, 0x20, "checksum list is damaged"},
+      {"the stamp's digest", stamp + 3, 0x10, "stamp of its package is damaged"},
+      {"the stamp's complement", stamp + 15, 0x80, "stamp of its package is damaged"},
+  };
+  for (const Flip& flip : flips) {
+    SCOPED_TRACE(flip.what);
+    fs::remove_all(LogDir());
+    fs::create_directories(LogDir());
+    std::string damaged = setupExe_;
+    damaged[flip.at] = static_cast<char>(damaged[flip.at] ^ flip.mask);
+    WriteFile(Drive('c') / "KV299.EXE", damaged);
+    const auto verified = RunProcess({kKvpack, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
+    EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
+    const ProcessResult refused = Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"});
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_EQ(ExecLog(), "") << "a program was started";
+    EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
+    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+    ASSERT_FALSE(screens.empty());
+    for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
+    EXPECT_TRUE(SaysWords(screens.back(), flip.said)) << kv::test::ScreenWords(screens.back().rows);
+  }
 }
 
 TEST_F(FreshInstall, TheHtmlSamplesAloneLeaveNoMailerToStart) {

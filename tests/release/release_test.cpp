@@ -16,6 +16,7 @@
 #include "built_release.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/program_stamp.h"
 #include "support/release_entries.h"
 
 namespace {
@@ -124,7 +125,10 @@ TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
   // Far below the package start at 800,000, so that the program can grow.
   EXPECT_LT(program.size(), 450000u);
   ASSERT_EQ(exe.size(), 799999 + package.size());
-  EXPECT_TRUE(exe.compare(0, program.size(), program) == 0);
+  // The program but for its stamp, which holds the digest of the package's header and list.
+  EXPECT_TRUE(kv::test::WithEmptyStamp(exe.substr(0, program.size())) == program);
+  EXPECT_NE(kv::test::StampedDigest(exe), 0u);
+  EXPECT_EQ(kv::test::StampedComplement(exe), ~kv::test::StampedDigest(exe));
   EXPECT_EQ(exe.find_first_not_of('\0', program.size()), 799999u);
   EXPECT_TRUE(exe.compare(799999, std::string::npos, package) == 0);
   EXPECT_NE(fs::status(kSetupExe).permissions() & fs::perms::owner_exec, fs::perms::none);

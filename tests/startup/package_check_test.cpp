@@ -4,14 +4,20 @@
 // before the checksum list starts as it always did.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "package/checksum_list.h"
+#include "package/package_format.h"
+#include "shared/run_state.h"
+#include "startup/setup_main.h"
+#include "startup/setup_program_mark.h"
+#include "startup_fixture.h"
 #include "support/drives/files_kept_at_deletion.h"
 #include "support/packages/package_builder.h"
 #include "support/services/files_in_place.h"
-#include "startup/setup_main.h"
-#include "startup_fixture.h"
 
 namespace kv {
 namespace {
@@ -143,6 +149,67 @@ TEST_F(StartupCheck, PackagesWithAndWithoutTheListReachTheWelcomePage) {
       EXPECT_TRUE(test::AnySnapshotShows(*services_, "Welcome!"));
       EXPECT_TRUE(kept.Held("C:\\tobrek.pak") == package);
       EXPECT_EQ(test::HostFiles(*services_, 'C'), std::vector<std::string>{"KV299.EXE"});
+    }
+  }
+}
+
+// The digest of a package's header and list, as the check at start finds it.
+std::uint64_t DigestOf(const std::string& package) {
+  std::array<std::uint8_t, kPackageHeaderSize> header{};
+  std::memcpy(header.data(), package.data(), header.size());
+  const PackageCheck check = CheckPackage(DecodePackageHeader(header), static_cast<std::int64_t>(package.size()));
+  std::string list;
+  if (const auto index = FindChecksumList(check.entries)) {
+    list = package.substr(static_cast<std::size_t>(check.entries[*index].offset - 1),
+                          static_cast<std::size_t>(check.entries[*index].size));
+  }
+  return HeaderAndListDigest(header, list);
+}
+
+// The program's stamp for the time of a run, as its entry sets it.
+class Stamped {
+ public:
+  explicit Stamped(const PackageStamp& stamp) { ProgramStamp = stamp; }
+  ~Stamped() { ProgramStamp = {}; }
+  Stamped(const Stamped&) = delete;
+  Stamped& operator=(const Stamped&) = delete;
+};
+
+// A stamped program starts with the package it was stamped for, and refuses any
+// other before the logo and the welcome page, a package of before the list too; a
+// damaged stamp is refused before anything is read. The digest the check found is
+// kept for the run.
+TEST_F(StartupCheck, AStampedProgramStartsOnlyWithItsOwnPackage) {
+  const std::string own = test::LayOutPackageWithChecksums(ReleaseFiles());
+  std::vector<StoredFile> otherFiles = ReleaseFiles();
+  otherFiles[3].bytes = test::PatternBytes(40000, 9);
+  const std::string other = test::LayOutPackageWithChecksums(otherFiles);
+  struct Case {
+    const char* what;
+    PackageStamp stamp;
+    std::string package;
+    const char* refusal;  // nothing: the welcome page
+  };
+  const Case cases[] = {
+      {"its own package", StampFor(DigestOf(own)), own, nullptr},
+      {"another release's", StampFor(DigestOf(own)), other, "the header or the checksum list is damaged"},
+      {"one of before the list", StampFor(DigestOf(own)), test::LayOutPackage(ReleaseFiles()),
+       "the header or the checksum list is damaged"},
+      {"a damaged stamp", {DigestOf(own), ~DigestOf(own) ^ 1}, own, "stamp of its package is damaged"},
+      {"no stamp, another release's", {}, other, nullptr},
+  };
+  for (const Start& start : kStarts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(start.name) + ", " + c.what);
+      const Stamped stamped(c.stamp);
+      if (!c.refusal) {
+        EXPECT_EQ(Run(start, c.package), 3);
+        EXPECT_TRUE(test::AnySnapshotShows(*services_, "Welcome!"));
+        EXPECT_EQ(PackageDigest, DigestOf(c.package));
+        continue;
+      }
+      EXPECT_EQ(Run(start, c.package), 1);
+      ExpectRefusedAtStart(c.refusal);
     }
   }
 }

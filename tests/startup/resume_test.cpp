@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "failing_text_files.h"
+#include "package/checksum_list.h"
+#include "package/package_format.h"
 #include "support/packages/package_builder.h"
 #include "platform/forms/forms.h"
 #include "support/drives/forwarding_dos_files.h"
@@ -524,6 +527,170 @@ TEST_F(ResumedRun, TooLittleRoomIsSaidBeforeAnythingChanges) {
     }
     EXPECT_EQ(test::HostFiles(*services_, 'C'), before) << "changed without room";
     EXPECT_TRUE(services_->started().empty());
+  }
+}
+
+// The package files of the tests below: the first run's, with its checksum list, and
+// others that might be put in its place, with the list and without it.
+const std::vector<test::StoredFile> kFirstRunFiles = {{"0TOBREK.GIF", "GIF89a"},
+                                                      {"1KV.EXE", "the new mailer"},
+                                                      {"1KV01.299", "help"},
+                                                      {"2SOUPGATE.EXE", "gate"},
+                                                      {"3SAMPHTML.ZIP", "html"}};
+const std::vector<test::StoredFile> kOtherFiles = {{"0TOBREK.GIF", "GIF89a"},
+                                                   {"1KV.EXE", "another mailer"},
+                                                   {"1KV01.299", "HELP"},
+                                                   {"2SOUPGATE.EXE", "gate"},
+                                                   {"3SAMPHTML.ZIP", "html"}};
+
+// The digest of a package's header and list, as the setup's check at start finds it.
+std::uint64_t DigestOf(const std::string& package) {
+  std::array<std::uint8_t, kPackageHeaderSize> header{};
+  std::memcpy(header.data(), package.data(), header.size());
+  const PackageCheck check = CheckPackage(DecodePackageHeader(header), static_cast<std::int64_t>(package.size()));
+  std::string list;
+  if (const auto index = FindChecksumList(check.entries)) {
+    list = package.substr(static_cast<std::size_t>(check.entries[*index].offset - 1),
+                          static_cast<std::size_t>(check.entries[*index].size));
+  }
+  return HeaderAndListDigest(header, list);
+}
+
+std::string RecordWithDigest(std::uint64_t digest) { return " 0 \r\n 1 \r\n" + ChecksumText(digest) + "\r\n"; }
+
+// The resumed run installs from the package its record names, or from none: another
+// one in the package file's place is refused before anything changes, and a sound
+// one is copied out of KV299.EXE again when that holds it.
+TEST_F(ResumedRun, TheRecordsDigestHoldsTheRunToThePackageTheFirstRunChecked) {
+  const std::string firstRun = test::LayOutPackageWithChecksums(kFirstRunFiles);
+  const std::string other = test::LayOutPackageWithChecksums(kOtherFiles);
+  struct Case {
+    const char* name;
+    std::string packageFile;
+    std::optional<std::string> setupExecutable;  // its package
+    bool installed;
+  };
+  const Case cases[] = {
+      {"the first run's package", firstRun, std::nullopt, true},
+      {"another release's", other, std::nullopt, false},
+      {"a release of before the list", test::LayOutPackage(kFirstRunFiles), std::nullopt, false},
+      {"another release's, with KV299.EXE holding the first run's", other, firstRun, true},
+      {"another release's, with KV299.EXE holding it too", other, other, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("", kGoodStateFile, false);
+    services_->WriteHostFile('C', "tobrek.pak", c.packageFile);
+    services_->WriteHostFile('C', "kvsetup.dec", RecordWithDigest(DigestOf(firstRun)));
+    if (c.setupExecutable) services_->WriteHostFile('C', "KV299.EXE", test::SetupExecutable(*c.setupExecutable));
+    if (c.installed) {
+      EXPECT_EQ(RunToTheMailer().program, "KV");
+      EXPECT_EQ(services_->ReadHostFile('C', "KV/KV.EXE"), "the new mailer");
+      EXPECT_FALSE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.dec"));
+      continue;
+    }
+    services_->AddKeys("snap Enter");
+    EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+    EXPECT_TRUE(services_->started().empty());
+    EXPECT_TRUE(test::AnySnapshotShows(*services_, "Release file error. Contact technical support for"));
+    EXPECT_NE(test::ScreenWords(services_->ScreenRows()).find("the header or the checksum list is damaged"), std::string::npos)
+        << test::ScreenWords(services_->ScreenRows());
+    EXPECT_EQ(TargetFiles(), std::vector<std::string>{"KORVANE.PRM"});
+    EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+    EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.dec"));
+  }
+}
+
+// Puts `replacement` in the package file's place: by a rename just before the first
+// entry's copy opens it, written over it in place once that copy has it open, or by a
+// rename just before the fresh read of the header for the next entry. The check at
+// start reads the package once (opened for reading) before the first copy does.
+class PackageSwap final : public ForwardingDosFiles {
+ public:
+  enum class When { kAtTheFirstCopy, kInPlaceDuringTheFirstCopy, kBeforeTheSecondEntry };
+  PackageSwap(DosFiles& inner, std::filesystem::path file, std::string replacement, When when)
+      : ForwardingDosFiles(inner), file_(std::move(file)), replacement_(std::move(replacement)), when_(when) {}
+
+  FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
+    if (Upper(path) == "C:\\TOBREK.PAK") {
+      if (mode == OpenMode::kInput) ++reads_;
+      if (when_ == When::kAtTheFirstCopy && reads_ == 2 && mode == OpenMode::kInput) Swap(true);
+      if (when_ == When::kBeforeTheSecondEntry && reads_ == 2 && mode == OpenMode::kRandom) Swap(true);
+    }
+    return inner().Open(path, mode, recordLength);
+  }
+  // The first copy's temporary, made once its source is open.
+  FileHandle CreateNew(std::string_view path, OpenMode mode) override {
+    if (when_ == When::kInPlaceDuringTheFirstCopy && reads_ == 2 && Upper(path).starts_with("C:\\KV\\")) Swap(false);
+    return inner().CreateNew(path, mode);
+  }
+
+  bool swapped = false;
+
+ private:
+  void Swap(bool byRename) {
+    if (swapped) return;
+    swapped = true;
+    if (!byRename) {
+      test::WriteFile(file_, replacement_);
+      return;
+    }
+    // As a second program would put its package there.
+    test::WriteFile(file_.string() + ".new", replacement_);
+    std::filesystem::rename(file_.string() + ".new", file_);
+  }
+
+  std::filesystem::path file_;
+  std::string replacement_;
+  When when_;
+  int reads_ = 0;
+};
+
+// A package file replaced while the resumed run installs, by any package: the next
+// read of it is refused, and nothing more is installed; the StateFile stays.
+TEST_F(ResumedRun, APackageSwappedDuringTheRunIsRefusedAtTheNextEntry) {
+  const std::string firstRun = test::LayOutPackageWithChecksums(kFirstRunFiles);
+  struct Case {
+    const char* name;
+    std::string replacement;
+    PackageSwap::When when;
+    std::vector<std::string> installed;
+  };
+  const Case cases[] = {
+      {"at the first copy, by another release", test::LayOutPackageWithChecksums(kOtherFiles),
+       PackageSwap::When::kAtTheFirstCopy, {"KORVANE.PRM"}},
+      {"at the first copy, by one of before the list", test::LayOutPackage(kOtherFiles),
+       PackageSwap::When::kAtTheFirstCopy, {"KORVANE.PRM"}},
+      {"in place during the first copy, by another release", test::LayOutPackageWithChecksums(kOtherFiles),
+       PackageSwap::When::kInPlaceDuringTheFirstCopy, {"KORVANE.PRM"}},
+      {"in place during the first copy, by one of before the list", test::LayOutPackage(kOtherFiles),
+       PackageSwap::When::kInPlaceDuringTheFirstCopy, {"KORVANE.PRM"}},
+      {"before the second entry, by another release", test::LayOutPackageWithChecksums(kOtherFiles),
+       PackageSwap::When::kBeforeTheSecondEntry, {"KORVANE.PRM", "KV.EXE"}},
+      {"before the second entry, by one of before the list", test::LayOutPackage(kOtherFiles),
+       PackageSwap::When::kBeforeTheSecondEntry, {"KORVANE.PRM", "KV.EXE"}},
+  };
+  for (const bool withRecord : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withRecord ? ", the digest from the record" : ", a record without it"));
+      Start("", kGoodStateFile, false);
+      services_->WriteHostFile('C', "tobrek.pak", firstRun);
+      // Without a digest in the record, the run's own check at start gives it.
+      services_->WriteHostFile('C', "kvsetup.dec",
+                               withRecord ? RecordWithDigest(DigestOf(firstRun)) : std::string(" 0 \r\n 1 \r\n"));
+      services_->AddKeys("snap Enter");
+      PackageSwap swap(services_->files(), services_->DriveDir('C') / "tobrek.pak", c.replacement, c.when);
+      test::FilesInPlace inPlace(swap);
+      EXPECT_EQ(ExitStatusOf(SetupMain), 1);
+      EXPECT_TRUE(swap.swapped);
+      EXPECT_TRUE(services_->started().empty());
+      EXPECT_TRUE(test::AnySnapshotShows(*services_, "Release file error. Contact technical support for"));
+      EXPECT_EQ(TargetFiles(), c.installed);
+      if (c.installed.size() > 1) {
+        EXPECT_EQ(services_->ReadHostFile('C', "KV/KV.EXE"), "the new mailer");
+      }
+      EXPECT_TRUE(std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"));
+    }
   }
 }
 

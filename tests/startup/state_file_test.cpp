@@ -255,9 +255,19 @@ TEST_F(StateFileTest, DecisionRecordOrNone) {
     std::optional<RunDecisions> decisions;
   };
   const Case cases[] = {
-      {"as written", " 1 \r\n 0 \r\n", RunDecisions{true, false}},
-      {"without blanks, no end", "0\r\n1", RunDecisions{false, true}},
-      {"empty lines after", " 0 \r\n 0 \r\n\r\n\n", RunDecisions{false, false}},
+      {"as written", " 1 \r\n 0 \r\n", RunDecisions{true, false, {}}},
+      {"without blanks, no end", "0\r\n1", RunDecisions{false, true, {}}},
+      {"empty lines after", " 0 \r\n 0 \r\n\r\n\n", RunDecisions{false, false, {}}},
+      // The digest of the package the run checked, after the two numbers.
+      {"with a digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n", RunDecisions{true, false, 0x0123456789ABCDEFu}},
+      {"a digest with blanks around, empty lines after", " 0 \r\n 1 \r\n FFFFFFFFFFFFFFFF \r\n\r\n",
+       RunDecisions{false, true, ~std::uint64_t{0}}},
+      {"a digest of 15 digits", " 1 \r\n 0 \r\n0123456789ABCDE\r\n", std::nullopt},
+      {"a digest of 17 digits", " 1 \r\n 0 \r\n0123456789ABCDEF0\r\n", std::nullopt},
+      {"a digest in lower case", " 1 \r\n 0 \r\n0123456789abcdef\r\n", std::nullopt},
+      {"a digest that is no number", " 1 \r\n 0 \r\n0123456789ABCDEG\r\n", std::nullopt},
+      {"a line after the digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n", std::nullopt},
+      {"the digest first", "0123456789ABCDEF\r\n 1 \r\n 0 \r\n", std::nullopt},
       {"empty", "", std::nullopt},
       {"one line", " 1 \r\n", std::nullopt},
       {"a third line", " 1 \r\n 0 \r\nmore\r\n", std::nullopt},
@@ -292,6 +302,36 @@ TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
           }
         },
         StateFileFault);
+  }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The decision record as written, with the digest of the package the run checked
+// when it had one, reads back; a record of the two lines alone, as earlier setups
+// wrote it, has no digest.
+TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
+  const SetupState state{TargetDir::FromSaved("C:\\KV\\"), "D:", AnswersOf({1, 1, 1, 0, 1, 1})};
+  struct Case {
+    const char* name;
+    RunDecisions decisions;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a digest", {true, false, 0x0123456789ABCDEFu}, " 1 \r\n 0 \r\n0123456789ABCDEF\r\n"},
+      {"the digest 0", {false, true, 0u}, " 0 \r\n 1 \r\n0000000000000000\r\n"},
+      {"the highest digest", {false, false, ~std::uint64_t{0}}, " 0 \r\n 0 \r\nFFFFFFFFFFFFFFFF\r\n"},
+      {"no digest", {false, true, std::nullopt}, " 0 \r\n 1 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitInstallation(state, c.decisions);
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
+    EXPECT_EQ(ReadRunDecisions(), c.decisions);
   }
 }
 

@@ -64,13 +64,26 @@ std::string NoRoomForChecksumList(const std::string& limit) {
 std::optional<std::string> FindChecksumFault(const OpenedPackage& package) {
   const std::vector<PackageEntry>& entries = package.check.entries;
   const std::optional<std::size_t> index = FindChecksumList(entries);
-  if (!index) return std::nullopt;
+  if (!index && entries.empty()) return std::nullopt;
   const int fd = ::open(package.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw PackError(package.path.string() + ": cannot open: " + std::strerror(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  if (!index) {
+    // kvpack puts the list last: a last entry that is a sound list for the others
+    // under another name is the list with its name (or the name list's length)
+    // damaged, which would make the package pass for one of before the list.
+    const std::size_t last = entries.size() - 1;
+    if (entries.size() < 2 || ChecksumListSizeFault(entries, last)) return std::nullopt;
+    std::string text;
+    ReadRange(fd, package.path, package.start + entries[last].offset - 1, entries[last].size, nullptr, &text);
+    if (ParseChecksumList(text, entries, last).fault) return std::nullopt;
+    return "the last entry, " + PrintableText(entries[last].name) + ", is a checksum list of the other entries, "
+           "but the list is named " + std::string(kChecksumListName) +
+           ": the header is damaged (the list's name or the name list's length)";
+  }
 
   const PackageEntry& list = entries[*index];
   if (auto fault = ChecksumListSizeFault(entries, *index)) return fault;
@@ -88,6 +101,24 @@ std::optional<std::string> FindChecksumFault(const OpenedPackage& package) {
     }
   }
   return std::nullopt;
+}
+
+std::uint64_t HeaderAndListDigestOf(const OpenedPackage& package) {
+  const int fd = ::open(package.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw PackError(package.path.string() + ": cannot open: " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::string header;
+  ReadRange(fd, package.path, package.start, kPackageHeaderSize, nullptr, &header);
+  std::string list;
+  const std::vector<PackageEntry>& entries = package.check.entries;
+  if (const std::optional<std::size_t> index = FindChecksumList(entries);
+      !package.check.fault && index && !ChecksumListSizeFault(entries, *index)) {
+    ReadRange(fd, package.path, package.start + entries[*index].offset - 1, entries[*index].size, nullptr, &list);
+  }
+  return HeaderAndListDigest(std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()), list);
 }
 
 }  // namespace kv::pack

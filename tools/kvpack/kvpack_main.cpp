@@ -131,7 +131,9 @@ int Verify(const std::string& file) {
       findings.push_back(std::move(finding));
   }
   if (package.start > 0) {
-    if (const auto fault = kv::pack::ProgramPartFault(file)) findings.push_back({true, file + ": " + *fault});
+    const std::vector<std::uint8_t> program = kv::pack::ReadProgramPart(file);
+    if (const auto fault = kv::pack::ProgramPartFault(program)) findings.push_back({true, file + ": " + *fault});
+    if (auto stamp = kv::pack::StampFinding(package, program)) findings.push_back(std::move(*stamp));
   }
   if (const int faults = Report(findings); faults > 0) {
     std::fprintf(stderr, "kvpack: %s: %s\n", file.c_str(), Faults(faults).c_str());

@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "setup_program_check.h"
+#include "startup/setup_program_mark.h"
 
 namespace kv::pack {
 
@@ -468,8 +469,9 @@ void BuildSetupExecutable(const std::filesystem::path& program, const std::files
   // Whether it is the setup program at all comes first (a sanitized build of it is
   // larger than the limit); a file too large for any build of it is not read.
   constexpr std::int64_t kLargestProgramRead = 64 << 20;
+  std::vector<std::uint8_t> bytes;
   if (programFile.size() <= kLargestProgramRead) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(programFile.size()));
+    bytes.resize(static_cast<std::size_t>(programFile.size()));
     programFile.ReadExactly(0, bytes.data(), bytes.size());
     if (const auto why = NotTheSetupProgram(bytes)) throw PackError(program.string() + ": " + *why);
   }
@@ -480,10 +482,17 @@ void BuildSetupExecutable(const std::filesystem::path& program, const std::files
   }
   const OpenedPackage opened = OpenPackage(package);
   if (opened.check.fault) throw PackError(package.string() + ": " + *opened.check.fault);
+  if (const auto index = FindChecksumList(opened.check.entries)) {
+    if (auto fault = ChecksumListSizeFault(opened.check.entries, *index))
+      throw PackError(package.string() + ": " + *fault);
+  }
   InputFile packageFile(package);
 
+  // The program holds the digest of the package's header and list from now on, so
+  // that it knows any change to them, whichever part of them it is.
+  PutStamp(bytes, *StampOffset(bytes), StampFor(HeaderAndListDigestOf(opened)));
   OutputFile file(out);
-  programFile.CopyTo(file, 0, programFile.size());
+  file.Write(bytes.data(), bytes.size());
   file.WriteZeros(kExePackageOffset - programFile.size());
   packageFile.CopyTo(file, opened.start, opened.length);
   file.Commit(0777);

@@ -76,9 +76,11 @@ void BuildPackage(const std::vector<ManifestEntry>& entries, const std::filesyst
                   const Progress& progress = {});
 
 // The setup executable: `program`, zero bytes up to position 799,999, then the
-// package, with the execute bits set. Refuses a program of 800,000 bytes or more, one
-// that is not the setup program (NotTheSetupProgram) and a package that CheckPackage
-// rejects.
+// package, with the execute bits set; the program's mark is stamped with the digest
+// of the package's header and checksum list (startup/setup_program_mark.h). Refuses a
+// program of 800,000 bytes or more, one that is not the setup program
+// (NotTheSetupProgram), a package that CheckPackage rejects and one whose checksum
+// list is not of the size its entries make.
 void BuildSetupExecutable(const std::filesystem::path& program, const std::filesystem::path& package,
                           const std::filesystem::path& out);
 

@@ -163,6 +163,13 @@ std::vector<ContractFinding> CheckReleaseContract(std::string_view release, cons
       fault(entry.where + ": component " + std::string(1, digit) +
             " is none of 0 to 3; the setup program never installs it");
     } else if (digit != '0') {
+      // The component copy takes the entries from the second on: the first is the
+      // logo's place.
+      if (i == 0) {
+        fault(entry.where + ": the first entry is of component " + std::string(1, digit) +
+              ", but the setup program installs components from the second entry on and never installs the "
+              "first; put an entry of component 0 (the logo " + std::string(kRequiredEntries[0].name) + ") first");
+      }
       if (const auto collision = CollisionOf(std::string_view(entry.name).substr(1)))
         fault(entry.where + ": installed, it would collide with " + *collision);
     }

@@ -119,9 +119,10 @@ struct ContractFinding {
 // Every fault and warning of `entries`, in entry order, then the missing entries.
 // `release` names the whole (the manifest or the package file) where no entry does.
 // Faults: a component digit other than 0 to 3, a required entry or a warning text
-// missing, a logo the setup program would refuse at start-up, a component entry named
-// like a subdirectory or a work file, two entries of components 1 to 3 that share a
-// file name (one installation directory holds one of them). Warnings: what the logo
+// missing, a logo the setup program would refuse at start-up, a first entry of
+// component 1 to 3 (which the setup never installs), a component entry named like a
+// subdirectory or a work file, two entries of components 1 to 3 that share a file
+// name (one installation directory holds one of them). Warnings: what the logo
 // gets from CheckLogo, an entry of component 0 that shares its file name with another
 // component's. An entry whose bytes are not known (its manifest file cannot be read)
 // counts as there but is not judged as a logo. An unknown entry of

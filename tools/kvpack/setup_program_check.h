@@ -7,6 +7,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "packer.h"
+#include "release_contract.h"
+
+namespace kv {
+struct PackageStamp;  // startup/setup_program_mark.h
+}  // namespace kv
 
 namespace kv::pack {
 
@@ -16,10 +24,28 @@ namespace kv::pack {
 // headers that reach past its bytes. Nothing when it is the setup program.
 std::optional<std::string> NotTheSetupProgram(std::span<const std::uint8_t> program);
 
-// What is wrong with the part of the setup executable `exe` before its package
-// (positions 1 to 799,999): a program that is not the setup program, or one whose
-// headers reach into the package. Throws PackError when the file cannot be read.
-std::optional<std::string> ProgramPartFault(const std::filesystem::path& exe);
+// The part of the setup executable `exe` before its package (positions 1 to
+// 799,999). Throws PackError when the file cannot be read.
+std::vector<std::uint8_t> ReadProgramPart(const std::filesystem::path& exe);
+
+// What is wrong with the program part of a setup executable (ReadProgramPart): a
+// program that is not the setup program, or one whose headers reach into the package.
+std::optional<std::string> ProgramPartFault(std::span<const std::uint8_t> programPart);
+
+// Where the stamp of the mark lies in `program` (the offset of its 16 bytes), or
+// nothing when `program` is not the setup program.
+std::optional<std::uint64_t> StampOffset(std::span<const std::uint8_t> program);
+// The stamp at `offset` of `program`, and the stamp put there.
+PackageStamp StampAt(std::span<const std::uint8_t> program, std::uint64_t offset);
+void PutStamp(std::span<std::uint8_t> program, std::uint64_t offset, const PackageStamp& stamp);
+
+// What the stamp in `programPart` (ReadProgramPart) of the setup executable
+// `package` says of the package behind it: a fault when it is damaged or another
+// digest than the package's header and list have (HeaderAndListDigestOf), a warning
+// when the program is unstamped, nothing when it matches or when the program part is
+// not the setup program (ProgramPartFault's to name). Throws PackError when the
+// package cannot be read.
+std::optional<ContractFinding> StampFinding(const OpenedPackage& package, std::span<const std::uint8_t> programPart);
 
 // How many bytes the ELF program at the start of `bytes` spans by its own headers
 // (the furthest of its header tables and segments), or nothing when `bytes` does
