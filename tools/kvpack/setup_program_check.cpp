@@ -8,8 +8,8 @@
 #include <vector>
 #include <string_view>
 
+#include "pack_error.h"
 #include "package/package_format.h"
-#include "packer.h"
 #include "startup/setup_program_mark.h"
 
 namespace kv::pack {
