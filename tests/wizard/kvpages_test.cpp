@@ -8,11 +8,12 @@
 #include "support/host_files.h"
 #include "support/host_process.h"
 #include "support/param_names.h"
+#include "support/tool_paths.h"
 #include "support/tool_usage.h"
 
 namespace {
 
-const std::string kKvpages = KV_BINARY_DIR "/tools/kvpages";
+using kv::test::kKvpagesTool;
 
 struct Outcome {
   int status = -1;
@@ -21,7 +22,7 @@ struct Outcome {
 
 Outcome RunKvpages(const std::vector<std::string>& args, const std::string& keys) {
   const kv::test::TempDir home;
-  std::vector<std::string> argv = {kKvpages};
+  std::vector<std::string> argv = {kKvpagesTool};
   argv.insert(argv.end(), args.begin(), args.end());
   const kv::test::ProcessResult run =
       kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}, {"KV_KEYS", keys}});
@@ -90,7 +91,7 @@ TEST(KvpagesUsage, HelpGoesToStandardOutputAndAMistakeIsNamed) {
   const kv::test::TempDir home;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
-    std::vector<std::string> argv = {kKvpages};
+    std::vector<std::string> argv = {kKvpagesTool};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const kv::test::ProcessResult run = kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}});
     const std::string usage = kv::test::ExpectUsage(run, c.status, c.message, "usage: kvpages NAME");
