@@ -23,7 +23,7 @@
 #include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
-#include "wizard/page_handlers.h"
+#include "wizard/handler_table.h"
 #include "wizard/pages.h"
 #include "wizard/wizard_state.h"
 

@@ -1,8 +1,8 @@
 // The components page: at least one component, then the environment page when the
 // Internet utilities are among them.
 #include "platform/forms/forms.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 

@@ -9,8 +9,8 @@
 #include "platform/service_point.h"
 #include "shared/dos_path_check.h"
 #include "shared/work_files.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {

@@ -1,8 +1,8 @@
 // The environment page: without an environment the Internet utilities cannot run, so
 // the user either drops them or chooses one.
 #include "platform/forms/forms.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 

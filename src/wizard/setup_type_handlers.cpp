@@ -1,7 +1,7 @@
 // The typical/custom page: everything at once, or the components page.
 #include "platform/forms/forms.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 

@@ -14,9 +14,9 @@
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_run.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
-#include "wizard/wizard_handlers.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {

@@ -9,8 +9,8 @@
 #include "shared/run_state.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
+#include "wizard/handler_table.h"
 #include "wizard/page_data.h"
-#include "wizard/page_handlers.h"
 
 namespace kv::wizard_test {
 

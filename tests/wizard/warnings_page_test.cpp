@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "support/packages/package_builder.h"
 #include "page_flow.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/one_file_wrapper.h"
+#include "support/packages/package_builder.h"
 #include "support/param_names.h"
 #include "support/services/test_services.h"
-#include "wizard/wizard_handlers.h"
+#include "wizard/page_handlers.h"
 
 namespace kv::wizard_test {
 namespace {

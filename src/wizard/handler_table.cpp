@@ -1,13 +1,13 @@
 // The handler table: each button and close command of the nine pages with the
 // procedure that answers it, and what every page shares (Cancel, the message box).
-#include "wizard/page_handlers.h"
+#include "wizard/handler_table.h"
 
 #include <string>
 
 #include "platform/forms/forms.h"
 #include "shared/run_end.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 
