@@ -8,7 +8,8 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kComponentBoxes[] = {"CHECK1", "CHECK2", "CHECK3"};
+constexpr const char* kComponentBoxes[] = {control_name::kMainProgram, control_name::kInternetUtilities,
+                                           control_name::kHtmlSamples};
 
 }  // namespace
 
@@ -33,8 +34,9 @@ void CheckComponents() {
     return;
   }
   forms::HidePage(page_name::kComponents);
-  forms::ShowPage(forms::GetValue(page_name::kComponents, "CHECK2") == 1 ? page_name::kEnvironment
-                                                                           : page_name::kReadyToCopy);
+  forms::ShowPage(forms::GetValue(page_name::kComponents, control_name::kInternetUtilities) == 1
+                      ? page_name::kEnvironment
+                      : page_name::kReadyToCopy);
 }
 
 void ComponentsPrevious() {

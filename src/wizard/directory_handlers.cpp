@@ -63,7 +63,8 @@ void CheckDirectory() {
   DosFiles& files = *Sys().files;
   WizardState& wizard = Wizard();
   wizard.CurrentDrive = files.CurrentDrive();
-  const std::optional<TargetDir> typed = TargetDir::FromField(forms::GetText(page_name::kDirectory, "InstallDir"));
+  const std::optional<TargetDir> typed =
+      TargetDir::FromField(forms::GetText(page_name::kDirectory, control_name::kInstallDir));
   wizard.targetDir = std::nullopt;
   if (!typed) {
     ShowMessage("You must enter a directory to install or upgrade.", forms::kMsgOk, "Error");

@@ -8,8 +8,8 @@ namespace kv {
 void ChooseTypical() {
   ChooseAllComponents();
   // A typical installation chooses both environments.
-  forms::SetValue(page_name::kEnvironment, "OS1", 1);
-  forms::SetValue(page_name::kEnvironment, "OS2", 1);
+  forms::SetValue(page_name::kEnvironment, control_name::kWindows, 1);
+  forms::SetValue(page_name::kEnvironment, control_name::kOs2, 1);
   forms::HidePage(page_name::kSetupType);
   forms::ShowPage(page_name::kReadyToCopy);
 }

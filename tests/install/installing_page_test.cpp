@@ -8,10 +8,11 @@
 
 #include "install/directory_preparation.h"
 #include "install/installation_pages.h"
-#include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
+#include "support/installation/installation_fixture.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -23,15 +24,19 @@ const std::string kMark = "\xFB ";
 using InstallingPage = test::InstallationTest;
 
 TEST_F(InstallingPage, FirstTwoMarksAndTheEmptyFrame) {
-  forms::SetCaption("Kvsetup5", "CFNAME", "left as it was");
+  forms::SetCaption(page_name::kInstalling, control_name::kFileName, "left as it was");
   SetUpInstallingPage(RunPages());
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C1"), kMark);
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), kMark);
-  for (const char* field : {"C3", "C4", "C5", "C6"}) EXPECT_EQ(forms::GetCaption("Kvsetup5", field), "") << field;
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER1"), "\xDA" + std::string(60, '\xC4') + "\xBF");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), "\xB3" + std::string(60, ' ') + "\xB3");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER3"), "\xC0" + std::string(60, '\xC4') + "\xD9");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFNAME"), "left as it was");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(1)), kMark);
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(2)), kMark);
+  for (const char* field :
+       {control_name::TaskMark(3), control_name::TaskMark(4), control_name::TaskMark(5), control_name::TaskMark(6)})
+    EXPECT_EQ(forms::GetCaption(page_name::kInstalling, field), "") << field;
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBarTop),
+            "\xDA" + std::string(60, '\xC4') + "\xBF");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), "\xB3" + std::string(60, ' ') + "\xB3");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBarBottom),
+            "\xC0" + std::string(60, '\xC4') + "\xD9");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kFileName), "left as it was");
 }
 
 class Preparation : public test::InstallationTest {
@@ -48,7 +53,7 @@ TEST_F(Preparation, EightSubdirectoriesEachParentFirst) {
                                       "C:\\KV\\QUEUE\\PACKETS", "C:\\KV\\DATA", "C:\\KV\\DATA\\FIDONET",
                                       "C:\\KV\\BADECHO"}));
   EXPECT_TRUE(fs::is_directory(services_.DriveDir('C') / "KV" / "DATA" / "FIDONET"));
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFNAME"), "Preparing the directory...");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kFileName), "Preparing the directory...");
   EXPECT_TRUE(recording.deleted.empty());
   EXPECT_TRUE(recording.created.empty());
 }
@@ -149,7 +154,8 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
   };
   const Case cases[] = {
       {{"KV02.250"}, "The old file C:\\KV\\KV02.250 could not be removed (the file is read-only)"},
-      {{"KV02.250", "RURIDE.NRN"}, "2 old files could not be removed from C:\\KV\\: KV02.250, RURIDE.NRN (the file is read-only)"},
+      {{"KV02.250", "RURIDE.NRN"},
+       "2 old files could not be removed from C:\\KV\\: KV02.250, RURIDE.NRN (the file is read-only)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

@@ -11,6 +11,7 @@
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "startup_fixture.h"
+#include "wizard/page_names.h"
 #include "wizard/pages.h"
 
 namespace kv {
@@ -69,7 +70,7 @@ TEST_F(CleanExitTest, CancelFromTheWizardEndsWithoutAMessage) {
   ApplyScreenAppearance();
   SetTextMode();
   forms::EnterFormsDisplay();
-  forms::ShowPage("Kvsetup1");
+  forms::ShowPage(page_name::kWelcome);
   EXPECT_EQ(ExitStatusOf([] { CleanExit(); }), 0);
   EXPECT_TRUE(test::HostFiles(services, 'C').empty());
   EXPECT_TRUE(services.snapshots().empty()) << "a box waited for a key";
@@ -104,7 +105,7 @@ class Finish : public ::testing::Test {
     ApplyScreenAppearance();
     SetTextMode();
     forms::EnterFormsDisplay();
-    forms::ShowPage("Kvsetup5");
+    forms::ShowPage(page_name::kInstalling);
   }
 
   // FinishSetup to the start of the mailer; what the recording program host saw.

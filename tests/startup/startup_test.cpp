@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
 #include "startup/setup_main.h"
 #include "startup/startup_console.h"
 #include "startup_fixture.h"
 #include "support/host_files.h"
+#include "support/packages/package_builder.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -221,7 +222,7 @@ TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
     EXPECT_EQ(PackagePath, c.packagePath);
     EXPECT_EQ(WorkDrive(), std::string(c.packagePath, 2));
     EXPECT_EQ(WorkDriveRoot(), std::string(c.packagePath, 3));
-    EXPECT_EQ(forms::GetText("Kvsetup3", "InstallDir"), c.installDir);
+    EXPECT_EQ(forms::GetText(page_name::kDirectory, control_name::kInstallDir), c.installDir);
     for (const char letter : std::string(c.drives)) {
       EXPECT_TRUE(test::HostFiles(services, letter).empty()) << letter << ": the probe left a file";
     }
