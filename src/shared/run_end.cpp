@@ -1,6 +1,7 @@
 #include "shared/run_end.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
@@ -9,7 +10,6 @@
 #include "shared/durable_run.h"
 #include "shared/message_box.h"
 #include "shared/run_state.h"
-#include "shared/state_file.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -24,13 +24,15 @@ void MakeCurrent(DosFiles& files, const std::string& dir) {
   files.ChangeDirectory(hasDrive && dir.size() == 2 ? dir + "\\" : dir);
 }
 
+// Every file of the run in the work-drive root, in the order of the list.
+void RemoveRunFiles(DosFiles& files) {
+  for (const std::string_view name : work_file::kRunFiles) DeleteIfPresent(files, WorkFilePath(name));
+}
+
 }  // namespace
 
 void CleanExit(int exitStatus) {
-  DosFiles& files = *Sys().files;
-  DeleteIfPresent(files, PackagePath);
-  DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
-  DeleteStateFiles();
+  RemoveRunFiles(*Sys().files);
   EndProgram(exitStatus);
 }
 
@@ -56,8 +58,7 @@ void FinishSetup(const TargetDir& target) {
   MakeInstallationDurable(target);
   // The StateFile goes last: until it has gone, a cut-off finish resumes and ends
   // here again, and nothing it has done is done twice.
-  DeleteIfPresent(files, PackagePath);
-  DeleteStateFiles();
+  RemoveRunFiles(files);
   MakeFinishDurable();
 
   // Without component 1 into an empty directory there is no mailer to start; say so

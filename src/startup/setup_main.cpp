@@ -171,7 +171,8 @@ bool DriveIsWritable(char letter, std::vector<DosError>* obstacles) {
 // well. A file that cannot be deleted is left; what later needs its name says so.
 void RemoveLeftOverWorkFiles() {
   DosFiles& files = *Sys().files;
-  for (const std::string_view name : {work_file::kDecisionRecord, work_file::kMigrationTool, work_file::kPackage}) {
+  for (const std::string_view name : work_file::kRunFiles) {
+    if (name == work_file::kStateFile) continue;
     try {
       DeleteIfPresent(files, WorkFilePath(name));
     } catch (const DosError&) {
