@@ -6,9 +6,7 @@
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
-#include "platform/forms/forms.h"
 #include "shared/durable_run.h"
-#include "shared/message_box.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
 
@@ -36,12 +34,12 @@ void CleanExit(int exitStatus) {
   EndProgram(exitStatus);
 }
 
-void FinishSetup(const TargetDir& target) {
+void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
   DosFiles& files = *Sys().files;
   const std::string dir = target.WithoutBackslash();
   MakeCurrent(files, dir);
 
-  forms::LeaveFormsDisplay();
+  boxes.LeaveDisplay();
   SetTextMode();
   SetColor(7, 0);
   ClearScreen();
@@ -79,19 +77,19 @@ std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target) {
           StateFilePath() + " first; an upgrade then migrates the settings again."};
 }
 
-void ReleaseFileError(std::string_view detail, const std::vector<std::string>& moreLines) {
-  EndWithErrorBox("Release file error. Contact technical support for assistance.", detail, moreLines);
+void ReleaseFileError(UserBoxes& boxes, std::string_view detail, const std::vector<std::string>& moreLines) {
+  EndWithErrorBox(boxes, "Release file error. Contact technical support for assistance.", detail, moreLines);
 }
 
-void EndWithErrorBox(std::string_view message, std::string_view consoleLine) {
-  EndWithErrorBox(message, consoleLine, {});
+void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine) {
+  EndWithErrorBox(boxes, message, consoleLine, {});
 }
 
-void EndWithErrorBox(std::string_view message, std::string_view consoleLine,
+void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
                      const std::vector<std::string>& moreLines) {
-  forms::EnterFormsDisplay();
-  ShowMessage(message, forms::kMsgOk, "Error");
-  forms::LeaveFormsDisplay();
+  boxes.EnterDisplay();
+  boxes.ShowError(message);
+  boxes.LeaveDisplay();
   SetColor(7, 0);
   if (!consoleLine.empty()) PrintText(consoleLine, true);
   for (const std::string& line : moreLines) PrintText(line, true);

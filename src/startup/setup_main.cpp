@@ -25,6 +25,7 @@
 #include "startup/startup_console.h"
 #include "wizard/handler_table.h"
 #include "wizard/pages.h"
+#include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -248,7 +249,7 @@ namespace {
 // error of the wizard, and stays on the console as a plain line when the box has gone;
 // before that, the plain line is all.
 [[noreturn]] void UntrappedDosError(const DosError& error) {
-  if (Sys().text->ModeSet()) EndWithErrorBox(error.what(), error.what());
+  if (Sys().text->ModeSet()) EndWithErrorBox(RunPages(), error.what(), error.what());
   PrintText(error.what(), true);
   EndProgram(1);
 }
@@ -280,7 +281,7 @@ void SetupMain() {
   try {
     RunStartup();
   } catch (const PackageFault& fault) {
-    ReleaseFileError(fault.what());
+    ReleaseFileError(RunPages(), fault.what());
   } catch (const DosError& error) {
     UntrappedDosError(error);
   }

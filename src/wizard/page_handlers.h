@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/message_box.h"
+#include "wizard/message_box.h"
 
 namespace kv {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "wizard/message_box.h"
 #include "wizard/page_names.h"
 
 namespace kv {
@@ -14,6 +15,10 @@ using control_name::kWarningList;
 
 class FormsRunPages final : public InstallationPages {
  public:
+  void ShowError(std::string_view message) override { ShowMessage(message, forms::kMsgOk, "Error"); }
+  void EnterDisplay() override { forms::EnterFormsDisplay(); }
+  void LeaveDisplay() override { forms::LeaveFormsDisplay(); }
+
   void ShowInstallingPage() override {
     forms::HidePage(page_name::kReadyToCopy);
     forms::ShowPage(page_name::kInstalling);

@@ -12,6 +12,7 @@
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
 #include "support/installation/installation_fixture.h"
+#include "support/installation/recording_pages.h"
 #include "wizard/page_names.h"
 
 namespace kv {
@@ -94,7 +95,9 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
   SetComponents(1, 0, 0);
-  RemoveStaleFiles(target_, answers_);
+  test::RecordingPages pages;
+  RemoveStaleFiles(target_, answers_, pages);
+  EXPECT_EQ(pages.errors, std::vector<std::string>{});
   // KV.EXE and KV01.299 come with the release: the copy replaces them.
   EXPECT_EQ(recording.deleted,
             (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV0199.250",
@@ -121,7 +124,9 @@ TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
     SCOPED_TRACE(c.check2);
     Lay({"KV.EXE", "kv01.299", "KV02.299", "KV09.250", "KVNEW.$$$"});
     SetComponents(1, c.check2, 0);
-    RemoveStaleFiles(target_, answers_);
+    test::RecordingPages pages;
+    RemoveStaleFiles(target_, answers_, pages);
+    EXPECT_EQ(pages.errors, std::vector<std::string>{});
     std::vector<std::string> left = c.left;
     left.push_back("KVNEW.$$$");
     std::sort(left.begin(), left.end());
@@ -133,7 +138,9 @@ TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
 // A pattern removes every file it matches, not only the first a find returns.
 TEST_F(StaleFiles, EveryFileUnderOnePatternGoes) {
   Lay({"KV05.250", "KV05A.251", "KV05B.299", "KV05.199"});
-  RemoveStaleFiles(target_, answers_);
+  test::RecordingPages pages;
+  RemoveStaleFiles(target_, answers_, pages);
+  EXPECT_EQ(pages.errors, std::vector<std::string>{});
   EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"KV05.199"}));
 }
 
@@ -141,7 +148,9 @@ TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
   Lay({"KV05.199", "KORVANE.PRM"});
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  RemoveStaleFiles(target_, answers_);
+  test::RecordingPages pages;
+  RemoveStaleFiles(target_, answers_, pages);
+  EXPECT_EQ(pages.errors, std::vector<std::string>{});
   EXPECT_TRUE(recording.deleted.empty());
 }
 
@@ -163,7 +172,7 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
     for (const std::string& name : c.readOnly) MakeReadOnly(name);
     services_.AddKeys("snap Enter");
     const auto shotsBefore = services_.snapshots().size();
-    RemoveStaleFiles(target_, answers_);
+    RemoveStaleFiles(target_, answers_, RunPages());
     ASSERT_EQ(services_.snapshots().size(), shotsBefore + 1) << "no box came up";
     const std::string box = test::ScreenWords(services_.snapshots().back());
     EXPECT_NE(box.find(c.said), std::string::npos) << box;

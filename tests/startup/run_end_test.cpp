@@ -12,6 +12,7 @@
 #include "shared/run_state.h"
 #include "startup_fixture.h"
 #include "wizard/page_names.h"
+#include "wizard/run_pages.h"
 #include "wizard/pages.h"
 
 namespace kv {
@@ -111,7 +112,7 @@ class Finish : public ::testing::Test {
   // FinishSetup to the start of the mailer; what the recording program host saw.
   test::StartedProgram RunToTheStart() {
     try {
-      FinishSetup(target_);
+      FinishSetup(target_, RunPages());
     } catch (const test::ProgramStartedInPlace& start) {
       return start.started;
     } catch (const ProgramExit& exit) {
@@ -120,7 +121,7 @@ class Finish : public ::testing::Test {
     return {};
   }
 
-  void FinishNow() { FinishSetup(target_); }
+  void FinishNow() { FinishSetup(target_, RunPages()); }
 
   std::unique_ptr<TestServices> services_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
