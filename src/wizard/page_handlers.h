@@ -1,7 +1,7 @@
 #pragma once
 // The page handlers, one source a page, and what they share. The forms layer runs
 // them through the bindings of handler_table.h. Their boxes come from
-// shared/message_box.h (ShowMessage, AskForText), with black button text around
+// wizard/message_box.h (ShowMessage, AskForText), with black button text around
 // every box.
 #include <string>
 #include <string_view>
