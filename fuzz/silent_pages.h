@@ -1,6 +1,7 @@
 #pragma once
-// The installation run's two pages for the fuzz targets, which show nothing: each
-// call does nothing unless a target overrides it to record what it is told.
+// The installation run's two pages and its Error box for the fuzz targets, which show
+// nothing: each call does nothing unless a target overrides it to record what it is
+// told.
 #include <string_view>
 
 #include "install/installation_pages.h"
@@ -9,6 +10,9 @@ namespace kv::fuzz {
 
 class SilentPages : public InstallationPages {
  public:
+  void ShowError(std::string_view) override {}
+  void EnterDisplay() override {}
+  void LeaveDisplay() override {}
   void ShowInstallingPage() override {}
   void HideInstallingPage() override {}
   void MarkTask(InstallTask) override {}

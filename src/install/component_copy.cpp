@@ -60,7 +60,7 @@ void CopyComponents(const SetupAnswers& answers, const TargetDir& target, Instal
   pages.MarkTask(InstallTask::kPlugAndPlay);
   pages.MarkTask(InstallTask::kStartMailer);
   pages.HideInstallingPage();
-  FinishSetup(target);
+  FinishSetup(target, pages);
 }
 
 }  // namespace kv

@@ -10,11 +10,9 @@
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
-#include "platform/forms/forms.h"
 #include "platform/service_point.h"
-#include "shared/durable_run.h"
 #include "shared/dos_path_check.h"
-#include "shared/message_box.h"
+#include "shared/durable_run.h"
 
 namespace kv {
 
@@ -24,7 +22,7 @@ namespace {
 constexpr std::size_t kNamesShown = 20;
 
 void ReportFilesNotRemoved(const TargetDir& target, const std::vector<std::string>& names,
-                           const std::string& firstReason) {
+                           const std::string& firstReason, UserBoxes& boxes) {
   std::string message;
   if (names.size() == 1) {
     message = "The old file " + target.Path(names.front()) + " could not be removed (" + firstReason +
@@ -35,7 +33,7 @@ void ReportFilesNotRemoved(const TargetDir& target, const std::vector<std::strin
     if (names.size() > kNamesShown) message += " and " + std::to_string(names.size() - kNamesShown) + " more";
     message += " (" + firstReason + "). Delete them by hand once the installation is done.";
   }
-  ShowMessage(message, forms::kMsgOk, "Error");
+  boxes.ShowError(message);
 }
 
 // The stored names, in upper case, of the chosen entries the copy writes over an
@@ -77,7 +75,7 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
   }
 }
 
-void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers) {
+void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers, UserBoxes& boxes) {
   DosFiles& files = *Sys().files;
   const std::vector<std::string> replaced = NamesTheCopyReplaces(answers);
   std::vector<std::string> notRemoved;
@@ -96,7 +94,7 @@ void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers) {
       }
     }
   }
-  if (!notRemoved.empty()) ReportFilesNotRemoved(target, notRemoved, firstReason);
+  if (!notRemoved.empty()) ReportFilesNotRemoved(target, notRemoved, firstReason, boxes);
 }
 
 }  // namespace kv

@@ -32,7 +32,7 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages);
 // of this release): those stay until their new copy takes their place, so that a run
 // that fails or is cut off half-way never leaves the directory without them. Files
 // that cannot be deleted (read-only ones, say) are named to the user in one "Error"
-// box after the last pattern, and the run goes on.
-void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers);
+// box (through `boxes`) after the last pattern, and the run goes on.
+void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers, UserBoxes& boxes);
 
 }  // namespace kv

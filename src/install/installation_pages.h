@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "shared/user_boxes.h"
+
 namespace kv {
 
 // The six task lines of the installing page, top to bottom.
 enum class InstallTask { kCheckRequirements = 1, kPrepareDirectory, kMigrateSettings, kCopyFiles, kPlugAndPlay, kStartMailer };
 
-class InstallationPages {
+// The Error box comes with the pages (UserBoxes): the run says there what stops it.
+class InstallationPages : public UserBoxes {
  public:
   virtual ~InstallationPages() = default;
 

@@ -49,8 +49,10 @@ void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisio
   AfterDosProgram after;
   after.whenExists = StateFilePath();
   after.thenStart = setupExecutable;
-  const std::vector<std::string> runFiles = {StateFilePath(), WorkFilePath(work_file::kDecisionRecord),
-                                             WorkFilePath(work_file::kMigrationTool), PackagePath};
+  std::vector<std::string> runFiles;
+  for (auto name = work_file::kRunFiles.rbegin(); name != work_file::kRunFiles.rend(); ++name) {
+    runFiles.push_back(WorkFilePath(*name));
+  }
   after.notStarted.deletes = runFiles;
   after.notStarted.deletes.insert(after.notStarted.deletes.end() - 1, settingsCopy);
   after.notStarted.lines = {

@@ -1,16 +1,14 @@
 #include "shared/run_end.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
-#include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
-#include "shared/message_box.h"
 #include "shared/run_state.h"
-#include "shared/state_file.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -25,17 +23,15 @@ void MakeCurrent(DosFiles& files, const std::string& dir) {
   files.ChangeDirectory(hasDrive && dir.size() == 2 ? dir + "\\" : dir);
 }
 
-void DeleteWorkFiles() {
-  DosFiles& files = *Sys().files;
-  DeleteIfPresent(files, PackagePath);
-  DeleteIfPresent(files, WorkFilePath(work_file::kMigrationTool));
-  DeleteStateFiles();
+// Every file of the run in the work-drive root, in the order of the list.
+void RemoveRunFiles(DosFiles& files) {
+  for (const std::string_view name : work_file::kRunFiles) DeleteIfPresent(files, WorkFilePath(name));
 }
 
 }  // namespace
 
 void CleanExit(int exitStatus) {
-  DeleteWorkFiles();
+  RemoveRunFiles(*Sys().files);
   EndProgram(exitStatus);
 }
 
@@ -45,19 +41,19 @@ void CancelBeforeCommit(int exitStatus, int signalNumber) {
   if (!PackagePath.empty()) {
     try {
       DeleteIfPresent(*Sys().files, WorkFilePath(work_file::kLogo));
-      DeleteWorkFiles();
+      RemoveRunFiles(*Sys().files);
     } catch (const DosError&) {
     }
   }
   throw ProgramExit{exitStatus, signalNumber};
 }
 
-void FinishSetup(const TargetDir& target) {
+void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
   DosFiles& files = *Sys().files;
   const std::string dir = target.WithoutBackslash();
   MakeCurrent(files, dir);
 
-  forms::LeaveFormsDisplay();
+  boxes.LeaveDisplay();
   SetTextMode();
   SetColor(7, 0);
   ClearScreen();
@@ -74,8 +70,7 @@ void FinishSetup(const TargetDir& target) {
   MakeInstallationDurable(target);
   // The StateFile goes last: until it has gone, a cut-off finish resumes and ends
   // here again, and nothing it has done is done twice.
-  DeleteIfPresent(files, PackagePath);
-  DeleteStateFiles();
+  RemoveRunFiles(files);
   MakeFinishDurable();
 
   // Without component 1 into an empty directory there is no mailer to start; say so
@@ -96,19 +91,19 @@ std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target) {
           StateFilePath() + " first; an upgrade then migrates the settings again."};
 }
 
-void ReleaseFileError(std::string_view detail, const std::vector<std::string>& moreLines) {
-  EndWithErrorBox("Release file error. Contact technical support for assistance.", detail, moreLines);
+void ReleaseFileError(UserBoxes& boxes, std::string_view detail, const std::vector<std::string>& moreLines) {
+  EndWithErrorBox(boxes, "Release file error. Contact technical support for assistance.", detail, moreLines);
 }
 
-void EndWithErrorBox(std::string_view message, std::string_view consoleLine) {
-  EndWithErrorBox(message, consoleLine, {});
+void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine) {
+  EndWithErrorBox(boxes, message, consoleLine, {});
 }
 
-void EndWithErrorBox(std::string_view message, std::string_view consoleLine,
+void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
                      const std::vector<std::string>& moreLines) {
-  forms::EnterFormsDisplay();
-  ShowMessage(message, forms::kMsgOk, "Error");
-  forms::LeaveFormsDisplay();
+  boxes.EnterDisplay();
+  boxes.ShowError(message);
+  boxes.LeaveDisplay();
   SetColor(7, 0);
   if (!consoleLine.empty()) PrintText(consoleLine, true);
   for (const std::string& line : moreLines) PrintText(line, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/target_dir.h"
+#include "shared/user_boxes.h"
 
 namespace kv {
 
@@ -26,15 +27,16 @@ namespace kv {
 // "Loading...", writes kv06.dat holding it without its trailing backslash, deletes
 // the package file, the decision record and the StateFile, in that order, and starts
 // KV in the setup program's place. A missing KV.EXE is said plainly, naming it, and
-// ends the program with status 1.
-[[noreturn]] void FinishSetup(const TargetDir& target);
+// ends the program with status 1. The forms display goes first, through `boxes`.
+[[noreturn]] void FinishSetup(const TargetDir& target, UserBoxes& boxes);
 
 // "Release file error. Contact technical support for assistance." in a message box,
 // then the end of the program (status 1) at once, without the clean-up of a
 // cancelled run: the work files stay. `detail`, what is wrong with the package, stays
 // on the console once the box has gone, for whoever has to mend the release, followed
 // by `moreLines` (what the user can do next).
-[[noreturn]] void ReleaseFileError(std::string_view detail = {}, const std::vector<std::string>& moreLines = {});
+[[noreturn]] void ReleaseFileError(UserBoxes& boxes, std::string_view detail = {},
+                                   const std::vector<std::string>& moreLines = {});
 
 // What a committed run that fails says after its error, the StateFile being kept:
 // that the next start completes the installation into `target`, and how to start
@@ -44,9 +46,9 @@ std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target);
 // A failure that ends the run in the program's own words: `message` in an "Error"
 // box over the forms display, then, once the box has gone, `consoleLine` (when not
 // empty) as a plain line that stays on the console, and exit status 1.
-[[noreturn]] void EndWithErrorBox(std::string_view message, std::string_view consoleLine);
+[[noreturn]] void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine);
 // The same, with `moreLines` after the console line: what the user can do next.
-[[noreturn]] void EndWithErrorBox(std::string_view message, std::string_view consoleLine,
+[[noreturn]] void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
                                   const std::vector<std::string>& moreLines);
 
 }  // namespace kv

@@ -151,29 +151,22 @@ std::optional<std::uint64_t> ParseDigestLine(std::string_view line) {
   return value;
 }
 
-// Writes `path` through `write`; a write that fails half-way leaves no file.
+// Writes `path` through `write`; a write that fails half-way leaves no file. The file
+// is ours to remove only once it is made: a create that fails leaves whatever holds
+// the name.
 template <typename Write>
 void WriteWorkFile(DosFiles& files, const std::string& path, Write write) {
   // Made anew: never written through a link or into a file that appeared meanwhile.
   NoteNameChangedOf(path);
+  std::optional<PendingOutput> output;  // before the file: closed, then removed
   OpenDosFile file(files, path, OpenMode::kOutput, kMadeAnew);
-  try {
-    write(file.get());
-    // Its bytes keep; its name keeps with the barrier that commits its folder.
-    file.Commit();
-    file.Close();
-  } catch (const DosError&) {
-    // A file cut short would make the next start resume with half the answers.
-    try {
-      file.Close();
-    } catch (const DosError&) {
-    }
-    try {
-      DeleteIfPresent(files, path);
-    } catch (const DosError&) {
-    }
-    throw;
-  }
+  output.emplace(files, path);
+  // A file cut short would make the next start resume with half the answers.
+  write(file.get());
+  // Its bytes keep; its name keeps with the barrier that commits its folder.
+  file.Commit();
+  file.Close();
+  output->Keep();
 }
 
 }  // namespace

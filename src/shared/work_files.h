@@ -44,6 +44,14 @@ inline constexpr std::string_view kLogo = CopyOf(kLogoEntry);
 inline constexpr std::array<std::string_view, 7> kWorkDriveFiles = {
     kPackage, kStateFile, kDecisionRecord, kDriveProbe, kMigrationTool, kLogo, kSettingsCopy};
 
+// The files of a run in the work-drive root that every way out of it removes, in the
+// order an end removes them: the StateFile last, so that an end cut off on its way
+// resumes and ends again. A run undone after the hand-off goes the other way, the
+// StateFile first; a start without a StateFile removes the others as left-overs. The
+// copy of the parameter file is not among them: it is kept for the user whenever a
+// migration may have changed the settings.
+inline constexpr std::array<std::string_view, 4> kRunFiles = {kPackage, kMigrationTool, kDecisionRecord, kStateFile};
+
 // "0kvswerrs.12" and its copy "kvswerrs.12".
 inline std::string WarningTextEntry(int number) {
   return std::string(kWarningTextEntryStem) + std::to_string(number);

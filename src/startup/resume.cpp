@@ -102,7 +102,7 @@ void RequireRoom(const SetupState& state, const std::optional<RunDecisions>& dec
   const std::optional<RoomShortage> shortage = CheckRoomFor(state.answers, state.targetDir, makesSubdirectories);
   if (!shortage) return;
   const std::string message = RoomShortageMessage(*shortage);
-  EndWithErrorBox(message, message, advice);
+  EndWithErrorBox(RunPages(), message, message, advice);
 }
 
 // The package file the first run left, checked before anything changes. A missing or
@@ -154,9 +154,9 @@ void ResumeFromStateFile() {
     SayCompletingInstallation(state.targetDir);
     RunInstallation(EntryMode::kResumed, InstallationOrder{state, 0, decisions}, RunPages());
   } catch (const PackageFault& fault) {
-    ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(state.targetDir));
+    ReleaseFileError(RunPages(), fault.what(), UnfinishedInstallationAdvice(state.targetDir));
   } catch (const DosError& error) {
-    EndWithErrorBox(error.what(), error.what(), UnfinishedInstallationAdvice(state.targetDir));
+    EndWithErrorBox(RunPages(), error.what(), error.what(), UnfinishedInstallationAdvice(state.targetDir));
   }
   forms::RunEventLoop();
 }

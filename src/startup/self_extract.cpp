@@ -18,6 +18,7 @@
 #include "shared/work_files.h"
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"
+#include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -48,7 +49,7 @@ void CountCopied(std::int64_t bytes) {
 // of the program; once the box is gone it stays on the console as a plain line, so
 // that the terminal still says why the setup ended.
 [[noreturn]] void CopyFailed(const std::string& message, const std::vector<std::string>& advice) {
-  EndWithErrorBox(message, message, advice);
+  EndWithErrorBox(RunPages(), message, message, advice);
 }
 
 void CopyPackageOut(const std::vector<std::string>& advice) {

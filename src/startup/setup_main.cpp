@@ -24,8 +24,9 @@
 #include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
-#include "wizard/page_handlers.h"
+#include "wizard/handler_table.h"
 #include "wizard/pages.h"
+#include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -174,7 +175,8 @@ bool DriveIsWritable(char letter, std::vector<DosError>* obstacles) {
 // well. A file that cannot be deleted is left; what later needs its name says so.
 void RemoveLeftOverWorkFiles() {
   DosFiles& files = *Sys().files;
-  for (const std::string_view name : {work_file::kDecisionRecord, work_file::kMigrationTool, work_file::kPackage}) {
+  for (const std::string_view name : work_file::kRunFiles) {
+    if (name == work_file::kStateFile) continue;
     try {
       DeleteIfPresent(files, WorkFilePath(name));
     } catch (const DosError&) {
@@ -263,7 +265,7 @@ namespace {
 // error of the wizard, and stays on the console as a plain line when the box has gone;
 // before that, the plain line is all.
 [[noreturn]] void UntrappedDosError(const DosError& error) {
-  if (Sys().text->ModeSet()) EndWithErrorBox(error.what(), error.what());
+  if (Sys().text->ModeSet()) EndWithErrorBox(RunPages(), error.what(), error.what());
   PrintText(error.what(), true);
   EndProgram(1);
 }
@@ -299,7 +301,7 @@ void SetupMain() {
   try {
     RunStartup();
   } catch (const PackageFault& fault) {
-    ReleaseFileError(fault.what());
+    ReleaseFileError(RunPages(), fault.what());
   } catch (const DosError& error) {
     UntrappedDosError(error);
   }

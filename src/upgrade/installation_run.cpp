@@ -11,11 +11,9 @@
 #include "install/room_check.h"
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
-#include "platform/forms/forms.h"
 #include "platform/service_point.h"
-#include "shared/durable_run.h"
 #include "shared/dos_path_check.h"
-#include "shared/message_box.h"
+#include "shared/durable_run.h"
 #include "shared/own_files.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
@@ -31,37 +29,35 @@ namespace {
 // run that stops before (no room, Cancel on the warnings page) leaves no empty
 // folders. Said in an Error box otherwise, so that the user can choose another;
 // false then.
-bool TargetDirUsable(const TargetDir& target, std::int16_t CreateDirFlag) {
+bool TargetDirUsable(const TargetDir& target, std::int16_t CreateDirFlag, UserBoxes& boxes) {
   const DirectoryPlace place = InspectDirectoryPlace(target);
   std::string problem = place.what;
   if (problem.empty() && !place.exists && CreateDirFlag != 1) problem = target.WithoutBackslash() + " does not exist";
   if (problem.empty()) return true;
-  ShowMessage("The directory " + target.WithoutBackslash() + " cannot be " + (place.exists ? "used" : "created") +
-                  ": " + problem + ". Please choose another directory.",
-              forms::kMsgOk, "Error");
+  boxes.ShowError("The directory " + target.WithoutBackslash() + " cannot be " + (place.exists ? "used" : "created") +
+                  ": " + problem + ". Please choose another directory.");
   return false;
 }
 
 // An Error box naming the drive, the room needed and the room free when the copy
 // would not fit; false then.
-bool HasRoom(const SetupAnswers& answers, const TargetDir& target, bool makesSubdirectories) {
+bool HasRoom(const SetupAnswers& answers, const TargetDir& target, bool makesSubdirectories, UserBoxes& boxes) {
   const std::optional<RoomShortage> shortage = CheckRoomFor(answers, target, makesSubdirectories);
   if (!shortage) return true;
-  ShowMessage(RoomShortageMessage(*shortage), forms::kMsgOk, "Error");
+  boxes.ShowError(RoomShortageMessage(*shortage));
   return false;
 }
 
 // An Error box naming the file when a chosen entry would take the place of one of
 // the setup's own work files (an installation into the work-drive root); false then.
-bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target) {
+bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target, UserBoxes& boxes) {
   const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     if (!answers.Installs(entries[i].name.front())) continue;
     const std::string storedName = entries[i].name.substr(1);
     if (const std::optional<std::string> workFile = WorkFileReplacedBy(target, storedName)) {
-      ShowMessage("The release file " + storedName + " would replace the Setup Wizard's own file " + *workFile +
-                      ". Please choose another directory.",
-                  forms::kMsgOk, "Error");
+      boxes.ShowError("The release file " + storedName + " would replace the Setup Wizard's own file " + *workFile +
+                      ". Please choose another directory.");
       return false;
     }
   }
@@ -83,8 +79,8 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   if (mode != EntryMode::kResumed) {
     const bool makesSubdirectories =
         mode == EntryMode::kReadyToCopy && !Sys().files->Exists(target.Path("KORVANE.PRM"));
-    if (!TargetDirUsable(target, order.CreateDirFlag) || !SparesTheWorkFiles(answers, target) ||
-        !HasRoom(answers, target, makesSubdirectories)) {
+    if (!TargetDirUsable(target, order.CreateDirFlag, pages) || !SparesTheWorkFiles(answers, target, pages) ||
+        !HasRoom(answers, target, makesSubdirectories, pages)) {
       pages.ShowDirectoryPage();
       return {RunStop::Page::kDirectory, answers};
     }
@@ -123,12 +119,12 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
     // A resumed run finds the directory as the cut-off run left it: whatever is
     // missing is made again.
     if (decisions.prepareDirectory) PrepareDirectory(target, pages);
-    if (decisions.removeStaleFiles) RemoveStaleFiles(target, answers);
+    if (decisions.removeStaleFiles) RemoveStaleFiles(target, answers, pages);
     CopyComponents(answers, target, pages);
   } catch (const PackageFault& fault) {
-    ReleaseFileError(fault.what(), UnfinishedInstallationAdvice(target));
+    ReleaseFileError(pages, fault.what(), UnfinishedInstallationAdvice(target));
   } catch (const DosError& error) {
-    EndWithErrorBox(error.what(), error.what(), UnfinishedInstallationAdvice(target));
+    EndWithErrorBox(pages, error.what(), error.what(), UnfinishedInstallationAdvice(target));
   }
 }
 

@@ -1,14 +1,15 @@
 // The components page: at least one component, then the environment page when the
 // Internet utilities are among them.
 #include "platform/forms/forms.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 
 namespace {
 
-constexpr const char* kComponentBoxes[] = {"CHECK1", "CHECK2", "CHECK3"};
+constexpr const char* kComponentBoxes[] = {control_name::kMainProgram, control_name::kInternetUtilities,
+                                           control_name::kHtmlSamples};
 
 }  // namespace
 
@@ -33,8 +34,9 @@ void CheckComponents() {
     return;
   }
   forms::HidePage(page_name::kComponents);
-  forms::ShowPage(forms::GetValue(page_name::kComponents, "CHECK2") == 1 ? page_name::kEnvironment
-                                                                           : page_name::kReadyToCopy);
+  forms::ShowPage(forms::GetValue(page_name::kComponents, control_name::kInternetUtilities) == 1
+                      ? page_name::kEnvironment
+                      : page_name::kReadyToCopy);
 }
 
 void ComponentsPrevious() {

@@ -12,16 +12,16 @@ constexpr ControlDef kControls[] = {
           "Choose the individual components for the Setup Wizard to install from this "
           "release of Korvane. Note that RURIDE is required for the Internet client/server "
           "utilities."),
-    CheckBox("Check1", 5, 1, 1, 62, 15, 1,
+    CheckBox(control_name::kMainProgram, 5, 1, 1, 62, 15, 1,
              "Main program files, message editor, RURIDE, archivers", 1),
-    CheckBox("Check2", 6, 1, 1, 55, 15, 2, "Internet BINKD utilities and EMAIL/Usenet gating",
+    CheckBox(control_name::kInternetUtilities, 6, 1, 1, 55, 15, 2, "Internet BINKD utilities and EMAIL/Usenet gating",
              1),
-    CheckBox("Check3", 7, 1, 1, 60, 15, 3,
+    CheckBox(control_name::kHtmlSamples, 7, 1, 1, 60, 15, 3,
              "HTML sample files for Web servers such as Apache and IIS", 1),
     Label("Label2", 9, 1, 1, 62, 11, "When finished, click the NEXT button to begin installation."),
-    Button("ButtonCancel", 14, 1, 3, 12, 4, ButtonRole::kCancel, "&Cancel"),
-    Button("ButtonPrevious", 14, 38, 3, 12, 5, ButtonRole::kNone, "<- &Prev"),
-    Button("ButtonNext", 14, 51, 3, 12, 0, ButtonRole::kDefault, "&Next ->"),
+    Button(control_name::kCancel, 14, 1, 3, 12, 4, ButtonRole::kCancel, "&Cancel"),
+    Button(control_name::kPrevious, 14, 38, 3, 12, 5, ButtonRole::kNone, "<- &Prev"),
+    Button(control_name::kNext, 14, 51, 3, 12, 0, ButtonRole::kDefault, "&Next ->"),
 };
 
 // The same title as the typical/custom page: both choose what to install.

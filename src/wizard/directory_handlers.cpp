@@ -9,8 +9,8 @@
 #include "platform/service_point.h"
 #include "shared/dos_path_check.h"
 #include "shared/work_files.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -66,7 +66,8 @@ void CheckDirectory() {
   DosFiles& files = *Sys().files;
   WizardState& wizard = Wizard();
   wizard.CurrentDrive = files.CurrentDrive();
-  const std::optional<TargetDir> typed = TargetDir::FromField(forms::GetText(page_name::kDirectory, "InstallDir"));
+  const std::optional<TargetDir> typed =
+      TargetDir::FromField(forms::GetText(page_name::kDirectory, control_name::kInstallDir));
   wizard.targetDir = std::nullopt;
   if (!typed) {
     ShowMessage("You must enter a directory to install or upgrade.", forms::kMsgOk, "Error");

@@ -40,12 +40,12 @@ constexpr ControlDef kControls[] = {
           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
           "\xD9"),
     Label("Label4", 2, 3, 1, 6, 15, "Tasks:"),
-    Label("c1", 4, 3, 1, 3, 10, ""),
-    Label("c2", 5, 3, 1, 3, 10, ""),
-    Label("c3", 6, 3, 1, 3, 10, ""),
-    Label("c4", 7, 3, 1, 3, 10, ""),
-    Label("c5", 8, 3, 1, 3, 10, ""),
-    Label("c6", 9, 3, 1, 3, 10, ""),
+    Label(control_name::TaskMark(1), 4, 3, 1, 3, 10, ""),
+    Label(control_name::TaskMark(2), 5, 3, 1, 3, 10, ""),
+    Label(control_name::TaskMark(3), 6, 3, 1, 3, 10, ""),
+    Label(control_name::TaskMark(4), 7, 3, 1, 3, 10, ""),
+    Label(control_name::TaskMark(5), 8, 3, 1, 3, 10, ""),
+    Label(control_name::TaskMark(6), 9, 3, 1, 3, 10, ""),
     Label("Label28", 4, 7, 1, 25, 7, "Check system requirements"),
     Label("Label29", 5, 7, 1, 25, 7, "Prepare the directory"),
     Label("Label30", 6, 7, 1, 25, 7, "Migrate mailer settings"),
@@ -66,10 +66,10 @@ constexpr ControlDef kControls[] = {
     Label("Label2", 17, 7, 1, 4, 11, "0%"),
     Label("Label6", 17, 36, 1, 3, 11, "50%"),
     Label("Label5", 17, 65, 1, 4, 11, "100%"),
-    Label("CFPer1", 18, 7, 1, 62, 15, ""),
-    Label("CFPer2", 19, 7, 1, 62, 15, ""),
-    Label("CFPer3", 20, 7, 1, 62, 15, ""),
-    Label("CFName", 21, 7, 1, 62, 15, ""),
+    Label(control_name::kBarTop, 18, 7, 1, 62, 15, ""),
+    Label(control_name::kBar, 19, 7, 1, 62, 15, ""),
+    Label(control_name::kBarBottom, 20, 7, 1, 62, 15, ""),
+    Label(control_name::kFileName, 21, 7, 1, 62, 15, ""),
 };
 
 constexpr forms::PageDef kPage = {

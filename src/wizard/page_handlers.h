@@ -1,31 +1,51 @@
 #pragma once
-// Which procedure answers which button and which close command, beside the page data,
-// so that the forms layer's event loop calls up into the wizard without the layers
-// below knowing it.
-#include <span>
+// The page handlers, one source a page, and what they share. The forms layer runs
+// them through the bindings of handler_table.h. Their boxes come from
+// wizard/message_box.h (ShowMessage, AskForText), with black button text around
+// every box.
+#include <string>
+#include <string_view>
 
-#include "platform/forms/forms.h"
+#include "wizard/message_box.h"
 
 namespace kv {
 
-struct ClickBinding {
-  const char* page;
-  const char* control;
-  forms::Handler handler;
-};
+// Every Cancel button but the warnings page's, and every close command.
+void CancelSetup();
 
-struct CloseBinding {
-  const char* page;
-  forms::Handler handler;
-};
+// Welcome page.
+void WelcomeNext();
+// Directory page.
+void CheckDirectory();
+// Typical/custom page.
+void ChooseTypical();
+void ChooseCustom();
+void TypicalCustomPrevious();
+// Components page.
+void CheckComponents();
+// Every component ticked, for Typical and Upgrade.
+void ChooseAllComponents();
+// Whether a component is ticked, and the box that says none is.
+bool AnyComponentChosen();
+void SayNoComponentChosen();
+void ComponentsPrevious();
+// Environment page.
+void CheckEnvironment();
+void EnvironmentPrevious();
+// Ready-to-copy page.
+void StartCopy();
+void ReadyToCopyPrevious();
+// Upgrade page.
+void ChooseUpgrade();
+void UpgradePrevious();
+// Warnings page.
+void ContinueUpgrade();
+void AbandonUpgrade();
+void ExportWarnings();
 
-// Every button of every page, and every page's close command (all but the warnings
-// page, which has none).
-std::span<const ClickBinding> ClickBindings();
-std::span<const CloseBinding> CloseBindings();
-
-// Binds both tables through the forms layer; the pages must exist
-// (CreateWizardPages). A name that no page holds is a programming error and throws.
-void RegisterPageHandlers();
+// The export file's first line for the date "MM-DD-YYYY" and the time of day in
+// seconds since midnight: the seconds rounded to the nearest whole one, so that from
+// 23:59:59.5 on it is 00:00:00 of the next day.
+std::string ExportHeaderLine(std::string_view dateText, double timeOfDay);
 
 }  // namespace kv

@@ -1,9 +1,9 @@
 // The ready-to-copy page: the installation run, or back to the directory.
 #include "platform/forms/forms.h"
 #include "upgrade/installation_run.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
-#include "wizard/wizard_handlers.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {

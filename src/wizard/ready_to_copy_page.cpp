@@ -13,10 +13,10 @@ constexpr ControlDef kControls[] = {
           "If you are upgrading a current installation, there may be considerable "
           "disk-activity during this time. This is normal."),
     Label("Label2", 6, 1, 1, 57, 14, "Click PREVIOUS to change any settings or NEXT to proceed."),
-    Button("ButtonCancel", 14, 1, 3, 12, 2, ButtonRole::kCancel, "&Cancel"),
+    Button(control_name::kCancel, 14, 1, 3, 12, 2, ButtonRole::kCancel, "&Cancel"),
     // This page's caption carries a trailing blank, unlike the other pages'.
-    Button("ButtonPrevious", 14, 38, 3, 12, 1, ButtonRole::kNone, "<- &Prev "),
-    Button("ButtonNext", 14, 51, 3, 12, 0, ButtonRole::kDefault, "&Next ->"),
+    Button(control_name::kPrevious, 14, 38, 3, 12, 1, ButtonRole::kNone, "<- &Prev "),
+    Button(control_name::kNext, 14, 51, 3, 12, 0, ButtonRole::kDefault, "&Next ->"),
 };
 
 constexpr forms::PageDef kPage = {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "wizard/message_box.h"
 #include "wizard/page_names.h"
 
 namespace kv {
@@ -10,10 +11,14 @@ namespace kv {
 namespace {
 
 constexpr char kCheckMark = '\xFB';
-constexpr const char* kWarningList = "WarningList";
+using control_name::kWarningList;
 
 class FormsRunPages final : public InstallationPages {
  public:
+  void ShowError(std::string_view message) override { ShowMessage(message, forms::kMsgOk, "Error"); }
+  void EnterDisplay() override { forms::EnterFormsDisplay(); }
+  void LeaveDisplay() override { forms::LeaveFormsDisplay(); }
+
   void ShowInstallingPage() override {
     forms::HidePage(page_name::kReadyToCopy);
     forms::ShowPage(page_name::kInstalling);
@@ -21,16 +26,18 @@ class FormsRunPages final : public InstallationPages {
   void HideInstallingPage() override { forms::HidePage(page_name::kInstalling); }
 
   void MarkTask(InstallTask task) override {
-    const std::string field = "C" + std::to_string(static_cast<int>(task));
-    forms::SetCaption(page_name::kInstalling, field, std::string{kCheckMark, ' '});
+    forms::SetCaption(page_name::kInstalling, control_name::TaskMark(static_cast<int>(task)),
+                      std::string{kCheckMark, ' '});
   }
-  void ShowStatus(std::string_view text) override { forms::SetCaption(page_name::kInstalling, "CFNAME", text); }
+  void ShowStatus(std::string_view text) override {
+    forms::SetCaption(page_name::kInstalling, control_name::kFileName, text);
+  }
   void DrawFrame(std::string_view top, std::string_view bar, std::string_view bottom) override {
-    forms::SetCaption(page_name::kInstalling, "CFPER1", top);
-    forms::SetCaption(page_name::kInstalling, "CFPER2", bar);
-    forms::SetCaption(page_name::kInstalling, "CFPER3", bottom);
+    forms::SetCaption(page_name::kInstalling, control_name::kBarTop, top);
+    forms::SetCaption(page_name::kInstalling, control_name::kBar, bar);
+    forms::SetCaption(page_name::kInstalling, control_name::kBarBottom, bottom);
   }
-  void DrawBar(std::string_view bar) override { forms::SetCaption(page_name::kInstalling, "CFPER2", bar); }
+  void DrawBar(std::string_view bar) override { forms::SetCaption(page_name::kInstalling, control_name::kBar, bar); }
 
   void ClearWarnings() override {
     while (forms::ListCount(page_name::kWarnings, kWarningList) > 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // The wizard's side of the installation run's pages: the installing page and the
-// warnings page as the forms hold them.
+// warnings page as the forms hold them, and the Error box over them.
 #include "install/installation_pages.h"
 #include "shared/target_dir.h"
 

@@ -1,15 +1,15 @@
 // The typical/custom page: everything at once, or the components page.
 #include "platform/forms/forms.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 
 void ChooseTypical() {
   ChooseAllComponents();
   // A typical installation chooses both environments.
-  forms::SetValue(page_name::kEnvironment, "OS1", 1);
-  forms::SetValue(page_name::kEnvironment, "OS2", 1);
+  forms::SetValue(page_name::kEnvironment, control_name::kWindows, 1);
+  forms::SetValue(page_name::kEnvironment, control_name::kOs2, 1);
   forms::HidePage(page_name::kSetupType);
   forms::ShowPage(page_name::kReadyToCopy);
 }

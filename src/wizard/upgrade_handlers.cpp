@@ -1,7 +1,7 @@
 // The upgrade page: an upgrade installs every component and keeps the environments.
 #include "platform/forms/forms.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/wizard_handlers.h"
 
 namespace kv {
 

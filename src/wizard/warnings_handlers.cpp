@@ -14,9 +14,9 @@
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "upgrade/installation_run.h"
+#include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
-#include "wizard/wizard_handlers.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -61,9 +61,9 @@ void WriteExport(const std::string& name) {
   OpenDosFile file(files, created ? files.CreateNew(name, OpenMode::kOutput) : files.Open(name, OpenMode::kAppend));
   files.WriteText(file.get(), ExportHeaderNow(), true);
   files.WriteText(file.get(), "", true);
-  const int count = forms::ListCount(page_name::kWarnings, "WarningList");
+  const int count = forms::ListCount(page_name::kWarnings, control_name::kWarningList);
   for (int i = 0; i < count; ++i) {
-    files.WriteText(file.get(), forms::ReadItem(page_name::kWarnings, "WarningList", i), true);
+    files.WriteText(file.get(), forms::ReadItem(page_name::kWarnings, control_name::kWarningList, i), true);
   }
   file.Commit();
   file.Close();

@@ -19,10 +19,10 @@ constexpr ControlDef kControls[] = {
           "click CANCEL to abort. You may also click EXPORT to save this list to a file; for "
           "inspection or diagnostics.",
           kRed),
-    ListBox("WarningList", 7, 1, 11, 76, 15, kRed, 3),
-    Button("ButtonOkay", 19, 15, 3, 12, 0, ButtonRole::kDefault, "&Okay", kRed),
-    Button("ButtonExport", 19, 32, 3, 12, 1, ButtonRole::kNone, "&Export...", kRed),
-    Button("ButtonCancel", 19, 48, 3, 12, 2, ButtonRole::kCancel, "&Cancel", kRed),
+    ListBox(control_name::kWarningList, 7, 1, 11, 76, 15, kRed, 3),
+    Button(control_name::kOkay, 19, 15, 3, 12, 0, ButtonRole::kDefault, "&Okay", kRed),
+    Button(control_name::kExport, 19, 32, 3, 12, 1, ButtonRole::kNone, "&Export...", kRed),
+    Button(control_name::kCancel, 19, 48, 3, 12, 2, ButtonRole::kCancel, "&Cancel", kRed),
 };
 
 constexpr forms::PageDef kPage = {

@@ -21,9 +21,9 @@ constexpr ControlDef kControls[] = {
           "You may use your mouse or TAB/SPACE BAR to navigate."),
     Label("Label10", 12, 1, 1, 62, 12,
           "If you are upgrading, be sure to read the release notes first."),
-    Button("ButtonCancel", 14, 1, 3, 12, 1, ButtonRole::kCancel, "&Cancel"),
+    Button(control_name::kCancel, 14, 1, 3, 12, 1, ButtonRole::kCancel, "&Cancel"),
     Label("Label11", 14, 27, 1, 10, 15, kAuthorName),
-    Button("ButtonNext", 14, 51, 3, 12, 0, ButtonRole::kDefault, "&Next ->"),
+    Button(control_name::kNext, 14, 51, 3, 12, 0, ButtonRole::kDefault, "&Next ->"),
     Label("Label12", 15, 23, 1, 17, 15, kWebAddressCentred),
     Label("Label13", 16, 28, 1, 9, 14, kNodeAddress),
 };

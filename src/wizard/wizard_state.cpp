@@ -27,12 +27,12 @@ void ResetWizardState() { Wizard() = WizardState{}; }
 SetupAnswers AnswersFromPages() {
   const auto ticked = [](const char* page, const char* box) { return forms::GetValue(page, box) == 1; };
   SetupAnswers answers;
-  answers.mainProgram = ticked(page_name::kComponents, "CHECK1");
-  answers.internetUtilities = ticked(page_name::kComponents, "CHECK2");
-  answers.htmlSamples = ticked(page_name::kComponents, "CHECK3");
-  answers.showIssues = ticked(page_name::kUpgrade, "CheckShowIssues");
-  answers.windows = forms::GetValue(page_name::kEnvironment, "OS1") != 0;
-  answers.os2 = forms::GetValue(page_name::kEnvironment, "OS2") != 0;
+  answers.mainProgram = ticked(page_name::kComponents, control_name::kMainProgram);
+  answers.internetUtilities = ticked(page_name::kComponents, control_name::kInternetUtilities);
+  answers.htmlSamples = ticked(page_name::kComponents, control_name::kHtmlSamples);
+  answers.showIssues = ticked(page_name::kUpgrade, control_name::kShowIssues);
+  answers.windows = forms::GetValue(page_name::kEnvironment, control_name::kWindows) != 0;
+  answers.os2 = forms::GetValue(page_name::kEnvironment, control_name::kOs2) != 0;
   return answers;
 }
 
@@ -40,7 +40,7 @@ InstallationOrder OrderWith(const SetupAnswers& answers) {
   return InstallationOrder{SetupStateWith(answers), Wizard().CreateDirFlag, std::nullopt};
 }
 
-void ProposeInstallDir(std::string_view dir) { forms::SetText(page_name::kDirectory, "InstallDir", dir); }
+void ProposeInstallDir(std::string_view dir) { forms::SetText(page_name::kDirectory, control_name::kInstallDir, dir); }
 
 void ShowWelcomePage() { forms::ShowPage(page_name::kWelcome); }
 

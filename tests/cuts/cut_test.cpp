@@ -37,6 +37,7 @@
 #include "support/host_process.h"
 #include "support/screen_log.h"
 #include "support/screen_words.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ using kv::test::LoggedScreen;
 using kv::test::ProcessResult;
 using kv::test::ReadFile;
 
-const fs::path kSetupExe = fs::path(KV_BINARY_DIR) / "release/KV299.EXE";
+using kv::test::kSetupExe;
 
 constexpr int kCutStatus = 9;       // the status of a power cut (platform/dos/power_cut.h)
 constexpr int kScriptEnded = 3;     // headless: the program waited for a key the script had not

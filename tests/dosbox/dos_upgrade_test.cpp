@@ -16,6 +16,7 @@
 #include "platform/dos/dosbox_run.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_paths.h"
 
 namespace kv {
 namespace {
@@ -46,7 +47,7 @@ std::string ReleaseWithDosPrograms(const fs::path& folder, const std::string& mi
   }
   WriteFile(folder / "manifest.txt", lines);
   const test::ProcessResult built = test::RunProcess(
-      {(kBinary / "tools" / "kvpack").string(), "build", (folder / "manifest.txt").string(),
+      {test::kKvpackTool, "build", (folder / "manifest.txt").string(),
        (folder / "tobrek.pak").string()},
       folder);
   if (built.status != 0 || !fs::exists(folder / "tools" / "KV.EXE") || !fs::exists(folder / "tools" / "KVUPD.EXE")) {

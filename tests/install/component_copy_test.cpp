@@ -9,13 +9,14 @@
 
 #include "install/component_copy.h"
 #include "install/installation_pages.h"
-#include "support/installation/installation_fixture.h"
 #include "package/extract_entry.h"
 #include "platform/console/clock.h"
 #include "platform/forms/forms.h"
-#include "support/drives/forwarding_dos_files.h"
 #include "shared/run_state.h"
+#include "support/drives/forwarding_dos_files.h"
+#include "support/installation/installation_fixture.h"
 #include "support/release_entries.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -80,13 +81,15 @@ class WatchingCopies final : public ForwardingDosFiles {
   WatchingCopies(DosFiles& inner, VirtualClock& clock) : ForwardingDosFiles(inner), clock_(clock) {}
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override {
     if (path == TemporaryCopyPath("C:\\KV\\", {})) {
-      moments.push_back({forms::GetCaption("Kvsetup5", "CFNAME"), forms::GetCaption("Kvsetup5", "CFPER2"), clock_.Peek()});
+      moments.push_back({forms::GetCaption(page_name::kInstalling, control_name::kFileName),
+                         forms::GetCaption(page_name::kInstalling, control_name::kBar), clock_.Peek()});
     }
     return ForwardingDosFiles::Open(path, mode, recordLength);
   }
   FileHandle CreateNew(std::string_view path, OpenMode mode) override {
     if (path == TemporaryCopyPath("C:\\KV\\", {})) {
-      moments.push_back({forms::GetCaption("Kvsetup5", "CFNAME"), forms::GetCaption("Kvsetup5", "CFPER2"), clock_.Peek()});
+      moments.push_back({forms::GetCaption(page_name::kInstalling, control_name::kFileName),
+                         forms::GetCaption(page_name::kInstalling, control_name::kBar), clock_.Peek()});
     }
     return ForwardingDosFiles::CreateNew(path, mode);
   }
@@ -120,8 +123,9 @@ TEST_F(Copy, AllComponentsOfTheReleaseLayout) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(HostNames('C', "KV"), expected);
   EXPECT_EQ(services_.ReadHostFile('C', "KV/SAMPHTML.ZIP"), "stored 3SAMPHTML.ZIP");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), kFullBar);
-  for (const char* mark : {"C4", "C5", "C6"}) EXPECT_EQ(forms::GetCaption("Kvsetup5", mark), "\xFB ") << mark;
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), kFullBar);
+  for (const char* mark : {control_name::TaskMark(4), control_name::TaskMark(5), control_name::TaskMark(6)})
+    EXPECT_EQ(forms::GetCaption(page_name::kInstalling, mark), "\xFB ") << mark;
 }
 
 TEST_F(Copy, OnlyTheTickedComponentsAndNeverDigitZero) {
@@ -148,7 +152,7 @@ TEST_F(Copy, OnlyTheTickedComponentsAndNeverDigitZero) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(HostNames('C', "KV"), expected);
     EXPECT_EQ(watching.moments.size(), StoredNames(c.digits).size());
-    EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), kFullBar);
+    EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), kFullBar);
   }
 }
 
@@ -161,7 +165,7 @@ TEST_F(Copy, BarOfEightAStepIsLastDrawnAtFiftySix) {
   ASSERT_TRUE(CopyToEnd().started);
   ASSERT_EQ(watching.moments.size(), 8u);
   for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(watching.moments[k].bar, Bar(8 * static_cast<int>(k))) << k;
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), kFullBar);
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), kFullBar);
 }
 
 TEST_F(Copy, AStepPastTheEndOfTheFrameIsNotDrawn) {
@@ -173,11 +177,11 @@ TEST_F(Copy, AStepPastTheEndOfTheFrameIsNotDrawn) {
   const Case cases[] = {{0, 1, 1}, {56, 4, 60}, {56, 8, 56}, {0, 0, 0}, {52, 8, 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.step));
-    forms::SetCaption("Kvsetup5", "CFPER2", Bar(c.before));
+    forms::SetCaption(page_name::kInstalling, control_name::kBar, Bar(c.before));
     std::string fill(static_cast<std::size_t>(c.before), '\xB2');
     AdvanceBar(fill, c.step, RunPages());
     EXPECT_EQ(fill, std::string(static_cast<std::size_t>(c.before + c.step), '\xB2'));
-    EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), Bar(c.drawn));
+    EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), Bar(c.drawn));
   }
 }
 
@@ -190,7 +194,7 @@ TEST_F(Copy, PackageOfOneEntryCopiesNothingAndFinishes) {
   ASSERT_TRUE(outcome.started);
   EXPECT_TRUE(watching.moments.empty());
   EXPECT_EQ(services_.ReadHostFile('C', "KV/KV.EXE"), "MZ");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), kFullBar);
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), kFullBar);
 }
 
 TEST(CopyClock, PausesEndAcrossMidnight) {

@@ -8,10 +8,12 @@
 
 #include "install/directory_preparation.h"
 #include "install/installation_pages.h"
-#include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
+#include "support/installation/installation_fixture.h"
+#include "support/installation/recording_pages.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -23,15 +25,19 @@ const std::string kMark = "\xFB ";
 using InstallingPage = test::InstallationTest;
 
 TEST_F(InstallingPage, FirstTwoMarksAndTheEmptyFrame) {
-  forms::SetCaption("Kvsetup5", "CFNAME", "left as it was");
+  forms::SetCaption(page_name::kInstalling, control_name::kFileName, "left as it was");
   SetUpInstallingPage(RunPages());
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C1"), kMark);
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), kMark);
-  for (const char* field : {"C3", "C4", "C5", "C6"}) EXPECT_EQ(forms::GetCaption("Kvsetup5", field), "") << field;
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER1"), "\xDA" + std::string(60, '\xC4') + "\xBF");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER2"), "\xB3" + std::string(60, ' ') + "\xB3");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFPER3"), "\xC0" + std::string(60, '\xC4') + "\xD9");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFNAME"), "left as it was");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(1)), kMark);
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(2)), kMark);
+  for (const char* field :
+       {control_name::TaskMark(3), control_name::TaskMark(4), control_name::TaskMark(5), control_name::TaskMark(6)})
+    EXPECT_EQ(forms::GetCaption(page_name::kInstalling, field), "") << field;
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBarTop),
+            "\xDA" + std::string(60, '\xC4') + "\xBF");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), "\xB3" + std::string(60, ' ') + "\xB3");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBarBottom),
+            "\xC0" + std::string(60, '\xC4') + "\xD9");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kFileName), "left as it was");
 }
 
 class Preparation : public test::InstallationTest {
@@ -48,7 +54,7 @@ TEST_F(Preparation, EightSubdirectoriesEachParentFirst) {
                                       "C:\\KV\\QUEUE\\PACKETS", "C:\\KV\\DATA", "C:\\KV\\DATA\\FIDONET",
                                       "C:\\KV\\BADECHO"}));
   EXPECT_TRUE(fs::is_directory(services_.DriveDir('C') / "KV" / "DATA" / "FIDONET"));
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "CFNAME"), "Preparing the directory...");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kFileName), "Preparing the directory...");
   EXPECT_TRUE(recording.deleted.empty());
   EXPECT_TRUE(recording.created.empty());
 }
@@ -89,7 +95,9 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
   SetComponents(1, 0, 0);
-  RemoveStaleFiles(target_, answers_);
+  test::RecordingPages pages;
+  RemoveStaleFiles(target_, answers_, pages);
+  EXPECT_EQ(pages.errors, std::vector<std::string>{});
   // KV.EXE and KV01.299 come with the release: the copy replaces them.
   EXPECT_EQ(recording.deleted,
             (std::vector<std::string>{"C:\\KV\\WSLOADER.EXE", "C:\\KV\\KV01.199", "C:\\KV\\KV0199.250",
@@ -116,7 +124,9 @@ TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
     SCOPED_TRACE(c.check2);
     Lay({"KV.EXE", "kv01.299", "KV02.299", "KV09.250", "KVNEW.$$$"});
     SetComponents(1, c.check2, 0);
-    RemoveStaleFiles(target_, answers_);
+    test::RecordingPages pages;
+    RemoveStaleFiles(target_, answers_, pages);
+    EXPECT_EQ(pages.errors, std::vector<std::string>{});
     std::vector<std::string> left = c.left;
     left.push_back("KVNEW.$$$");
     std::sort(left.begin(), left.end());
@@ -128,7 +138,9 @@ TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
 // A pattern removes every file it matches, not only the first a find returns.
 TEST_F(StaleFiles, EveryFileUnderOnePatternGoes) {
   Lay({"KV05.250", "KV05A.251", "KV05B.299", "KV05.199"});
-  RemoveStaleFiles(target_, answers_);
+  test::RecordingPages pages;
+  RemoveStaleFiles(target_, answers_, pages);
+  EXPECT_EQ(pages.errors, std::vector<std::string>{});
   EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"KV05.199"}));
 }
 
@@ -136,7 +148,9 @@ TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
   Lay({"KV05.199", "KORVANE.PRM"});
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  RemoveStaleFiles(target_, answers_);
+  test::RecordingPages pages;
+  RemoveStaleFiles(target_, answers_, pages);
+  EXPECT_EQ(pages.errors, std::vector<std::string>{});
   EXPECT_TRUE(recording.deleted.empty());
 }
 
@@ -149,7 +163,8 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
   };
   const Case cases[] = {
       {{"KV02.250"}, "The old file C:\\KV\\KV02.250 could not be removed (the file is read-only)"},
-      {{"KV02.250", "RURIDE.NRN"}, "2 old files could not be removed from C:\\KV\\: KV02.250, RURIDE.NRN (the file is read-only)"},
+      {{"KV02.250", "RURIDE.NRN"},
+       "2 old files could not be removed from C:\\KV\\: KV02.250, RURIDE.NRN (the file is read-only)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -157,7 +172,7 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
     for (const std::string& name : c.readOnly) MakeReadOnly(name);
     services_.AddKeys("snap Enter");
     const auto shotsBefore = services_.snapshots().size();
-    RemoveStaleFiles(target_, answers_);
+    RemoveStaleFiles(target_, answers_, RunPages());
     ASSERT_EQ(services_.snapshots().size(), shotsBefore + 1) << "no box came up";
     const std::string box = test::ScreenWords(services_.snapshots().back());
     EXPECT_NE(box.find(c.said), std::string::npos) << box;

@@ -20,6 +20,7 @@
 #include "release_fixture.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_paths.h"
 #include "support/tool_usage.h"
 
 namespace {
@@ -30,7 +31,7 @@ using kv::test::RunProcess;
 using kv::test::WriteFile;
 namespace fs = std::filesystem;
 
-const std::string kKvpack = KV_BINARY_DIR "/tools/kvpack";
+using kv::test::kKvpackTool;
 // What kvpack exe takes for the setup program: a small program with its mark.
 const std::string kMarkedProgram = KV_MARKED_PROGRAM;
 
@@ -173,12 +174,12 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
   const std::size_t contract = AppendContractEntries(Manifest({{'0', "BIG.BIN", big}, {'3', "small.txt", "small\r\n"}}));
 
-  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  const auto built = RunProcess({kKvpackTool, "build", "manifest.txt", "rel.pak"}, root());
   ASSERT_EQ(built.status, 0) << built.err;
   // Counted as verify counts them: the manifest's, then the list kvpack adds.
   EXPECT_EQ(built.out, "rel.pak: " + std::to_string(2 + contract) + " entries plus the checksum list\n");
 
-  const auto listed = RunProcess({kKvpack, "list", "rel.pak"}, root());
+  const auto listed = RunProcess({kKvpackTool, "list", "rel.pak"}, root());
   ASSERT_EQ(listed.status, 0) << listed.err;
   std::istringstream lines(listed.out);
   struct Row { int number; std::string name; char component; long long offset, size; };
@@ -198,12 +199,12 @@ TEST_F(KvpackTest, BuildListVerifyExtractRoundTripThroughTheTool) {
   const Row& beforeList = rows[rows.size() - 2];
   EXPECT_EQ(rows.back().offset, beforeList.offset + beforeList.size + 1);
 
-  const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
+  const auto verified = RunProcess({kKvpackTool, "verify", "rel.pak"}, root());
   EXPECT_EQ(verified.status, 0) << verified.err;
   EXPECT_EQ(verified.out, "rel.pak: ok, " + std::to_string(2 + contract) + " entries plus the checksum list\n");
   EXPECT_EQ(verified.err, "");
 
-  const auto extracted = RunProcess({kKvpack, "extract", "rel.pak", "out"}, root());
+  const auto extracted = RunProcess({kKvpackTool, "extract", "rel.pak", "out"}, root());
   ASSERT_EQ(extracted.status, 0) << extracted.err;
   const std::vector<std::string> files = FilesBelow(root() / "out");
   EXPECT_EQ(files.size(), 3 + contract);
@@ -255,7 +256,7 @@ TEST_F(KvpackTest, VerifyChecksTheChecksumList) {
     WriteFile(root() / "bad.pak", damaged);
     WriteFile(root() / "KV299.EXE", std::string(799999, '\0') + damaged);
     for (const char* file : {"bad.pak", "KV299.EXE"}) {
-      const auto verified = RunProcess({kKvpack, "verify", file}, root());
+      const auto verified = RunProcess({kKvpackTool, "verify", file}, root());
       EXPECT_EQ(verified.status, 1) << file;
       EXPECT_NE(verified.err.find(c.expected), std::string::npos) << file << ": " << verified.err;
     }
@@ -267,7 +268,7 @@ TEST_F(KvpackTest, VerifyChecksTheChecksumList) {
     files.push_back({entries[i].name, sound.substr(static_cast<std::size_t>(entries[i].offset - 1),
                                                    static_cast<std::size_t>(entries[i].size))});
   WriteFile(root() / "old.pak", kv::test::LayOutPackage(files));
-  const auto old = RunProcess({kKvpack, "verify", "old.pak"}, root());
+  const auto old = RunProcess({kKvpackTool, "verify", "old.pak"}, root());
   EXPECT_EQ(old.status, 0) << old.err;
   EXPECT_NE(old.out.find("ok, " + std::to_string(entries.size() - 1) + " entries"), std::string::npos) << old.out;
   EXPECT_NE(old.err.find("warning: old.pak: no checksum list 0KVSUMS.LST"), std::string::npos) << old.err;
@@ -323,7 +324,7 @@ TEST_F(KvpackTest, BuildNamesEveryFaultOfEveryManifestLine) {
   }
   WriteFile(manifest, ReadFile(manifest) + kv::test::ManifestFor(contract, root() / "contract"));
 
-  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  const auto built = RunProcess({kKvpackTool, "build", "manifest.txt", "rel.pak"}, root());
   EXPECT_EQ(built.status, 1);
   for (const std::string& fault : {std::string("manifest.txt:1: \"LONGFILENAME.TXT\" is not a valid DOS 8.3"),
                                    std::string("manifest.txt:2: \"README.TEXT\" is not a valid DOS 8.3"),
@@ -378,7 +379,7 @@ TEST_F(KvpackTest, ListsOverTheirLimitAreRefusedAtTheLineThatOverflows) {
         << error.what();
   }
   EXPECT_FALSE(fs::exists(root() / "full.pak"));
-  const auto refused = RunProcess({kKvpack, "build", "manifest.txt", "full.pak"}, root());
+  const auto refused = RunProcess({kKvpackTool, "build", "manifest.txt", "full.pak"}, root());
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("no room left in the header for the checksum list"), std::string::npos) << refused.err;
 
@@ -391,14 +392,14 @@ TEST_F(KvpackTest, ListsOverTheirLimitAreRefusedAtTheLineThatOverflows) {
 
 TEST_F(KvpackTest, AManifestEntryCannotTakeTheChecksumListsName) {
   Manifest({{'0', "ONE.TXT", "one"}, {'0', "kvsums.lst", "mine"}});
-  const auto refused = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  const auto refused = RunProcess({kKvpackTool, "build", "manifest.txt", "rel.pak"}, root());
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("manifest.txt:4: entry 0KVSUMS.LST has the name of the checksum list"),
             std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(root() / "rel.pak"));
   // Of another component it is a file like any other.
   AppendContractEntries(Manifest({{'0', "ONE.TXT", "one"}, {'1', "kvsums.lst", "mine"}}));
-  EXPECT_EQ(RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root()).status, 0);
+  EXPECT_EQ(RunProcess({kKvpackTool, "build", "manifest.txt", "rel.pak"}, root()).status, 0);
 }
 
 TEST_F(KvpackTest, AFailedBuildLeavesTheEarlierOutputAndNoTemporaryFile) {
@@ -417,7 +418,7 @@ TEST_F(KvpackTest, AFailedBuildLeavesTheEarlierOutputAndNoTemporaryFile) {
 
   // Refused by the tool before anything is written.
   WriteFile(root() / "bad.txt", "0 files/ONE.TXT\n0 files/NONE.TXT\n");
-  const auto refused = RunProcess({kKvpack, "build", "bad.txt", "out/rel.pak"}, root());
+  const auto refused = RunProcess({kKvpackTool, "build", "bad.txt", "out/rel.pak"}, root());
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("bad.txt:2:"), std::string::npos) << refused.err;
   EXPECT_EQ(ReadFile(root() / "out" / "rel.pak"), "old package");
@@ -438,7 +439,7 @@ TEST_F(KvpackTest, SetupExecutablePutsThePackageAtPosition800000) {
     program.resize(c.programSize, 'P');
     WriteFile(root() / "prog.bin", program);
     fs::remove(root() / "SETUP.EXE");
-    const auto made = RunProcess({kKvpack, "exe", "prog.bin", "rel.pak", "SETUP.EXE"}, root());
+    const auto made = RunProcess({kKvpackTool, "exe", "prog.bin", "rel.pak", "SETUP.EXE"}, root());
     if (!c.accepted) {
       EXPECT_EQ(made.status, 1);
       EXPECT_NE(made.err.find("below 800,000 bytes"), std::string::npos) << made.err;
@@ -457,31 +458,31 @@ TEST_F(KvpackTest, SetupExecutablePutsThePackageAtPosition800000) {
 
   // A name ending in .exe in any case is read as a setup executable.
   fs::rename(root() / "SETUP.EXE", root() / "setup.Exe");
-  const auto listed = RunProcess({kKvpack, "list", "setup.Exe"}, root());
+  const auto listed = RunProcess({kKvpackTool, "list", "setup.Exe"}, root());
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("0ONE.TXT"), std::string::npos);
-  EXPECT_EQ(RunProcess({kKvpack, "verify", "setup.Exe"}, root()).status, 0);
+  EXPECT_EQ(RunProcess({kKvpackTool, "verify", "setup.Exe"}, root()).status, 0);
   // The same bytes under a package name are no package: the header would be program bytes.
   fs::rename(root() / "setup.Exe", root() / "setup.pak");
-  EXPECT_EQ(RunProcess({kKvpack, "verify", "setup.pak"}, root()).status, 1);
+  EXPECT_EQ(RunProcess({kKvpackTool, "verify", "setup.pak"}, root()).status, 1);
 }
 
 TEST_F(KvpackTest, ExtractChoosesEntriesWithoutRegardToCaseAndRefusesUnknownOnes) {
   Manifest({{'0', "ONE.TXT", "one"}, {'1', "TWO.TXT", "two"}});
   kv::pack::BuildPackage(kv::pack::ReadManifest(root() / "manifest.txt"), root() / "rel.pak");
 
-  const auto one = RunProcess({kKvpack, "extract", "rel.pak", "a", "1two.txt"}, root());
+  const auto one = RunProcess({kKvpackTool, "extract", "rel.pak", "a", "1two.txt"}, root());
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(FilesBelow(root() / "a"), std::vector<std::string>{"TWO.TXT"});
   EXPECT_EQ(ReadFile(root() / "a/TWO.TXT"), "two");
 
-  const auto unknown = RunProcess({kKvpack, "extract", "rel.pak", "b", "0ONE.TXT", "ONE.TXT"}, root());
+  const auto unknown = RunProcess({kKvpackTool, "extract", "rel.pak", "b", "0ONE.TXT", "ONE.TXT"}, root());
   EXPECT_EQ(unknown.status, 1);
   // A name without its digit is named with the entry it may mean.
   EXPECT_NE(unknown.err.find("no entry named ONE.TXT; entry names begin with their component digit: 0ONE.TXT"),
             std::string::npos)
       << unknown.err;
-  const auto none = RunProcess({kKvpack, "extract", "rel.pak", "b", "THREE.TXT"}, root());
+  const auto none = RunProcess({kKvpackTool, "extract", "rel.pak", "b", "THREE.TXT"}, root());
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "kvpack: rel.pak: no entry named THREE.TXT\n");
   EXPECT_FALSE(fs::exists(root() / "b"));
@@ -509,12 +510,12 @@ TEST_F(KvpackTest, ExtractTakesTheFirstOfRepeatedNamesAndWritesCp437NamesAsUtf8)
   raw.pokes = {{4000, 'f'}, {4002, 's'}, {4004, 'e'}};
   WriteFile(root() / "dup.pak", raw.Bytes());
 
-  const auto all = RunProcess({kKvpack, "extract", "dup.pak", "all"}, root());
+  const auto all = RunProcess({kKvpackTool, "extract", "dup.pak", "all"}, root());
   ASSERT_EQ(all.status, 0) << all.err;
   EXPECT_EQ(FilesBelow(root() / "all"), (std::vector<std::string>{"A.TXT", "\u00E9T\u00E9.TXT"}));
   EXPECT_EQ(ReadFile(root() / "all/A.TXT"), "f");
 
-  const auto named = RunProcess({kKvpack, "extract", "dup.pak", "named", "0a.txt", "0\u00E9t\u00E9.txt"}, root());
+  const auto named = RunProcess({kKvpackTool, "extract", "dup.pak", "named", "0a.txt", "0\u00E9t\u00E9.txt"}, root());
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(ReadFile(root() / "named/A.TXT"), "f");
   EXPECT_EQ(ReadFile(root() / "named/\u00E9T\u00E9.TXT"), "e");
@@ -528,12 +529,12 @@ TEST_F(KvpackTest, EntriesSharingAFileNameAreNeverExtractedOverEachOther) {
   AppendContractEntries(root() / "manifest.txt");
 
   // Built with a warning that names both lines: component 0 may legitimately go elsewhere.
-  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root());
+  const auto built = RunProcess({kKvpackTool, "build", "manifest.txt", "rel.pak"}, root());
   ASSERT_EQ(built.status, 0) << built.err;
   EXPECT_NE(built.err.find("warning: manifest.txt:3: entry 1A.TXT has the file name of 0A.TXT on line 1"),
             std::string::npos)
       << built.err;
-  const auto verified = RunProcess({kKvpack, "verify", "rel.pak"}, root());
+  const auto verified = RunProcess({kKvpackTool, "verify", "rel.pak"}, root());
   EXPECT_EQ(verified.status, 0) << verified.err;
   EXPECT_NE(verified.err.find("warning: rel.pak: entry 3 (1A.TXT) has the file name of entry 1 (0A.TXT)"),
             std::string::npos)
@@ -562,7 +563,7 @@ TEST_F(KvpackTest, EntriesSharingAFileNameAreNeverExtractedOverEachOther) {
     SCOPED_TRACE(std::string(c.package) + " with " + std::to_string(c.names.size()) + " names" +
                  (c.names.empty() ? "" : ", first " + c.names.front()));
     fs::remove_all(root() / "dest");
-    std::vector<std::string> argv = {kKvpack, "extract", c.package, "dest"};
+    std::vector<std::string> argv = {kKvpackTool, "extract", c.package, "dest"};
     argv.insert(argv.end(), c.names.begin(), c.names.end());
     const auto extracted = RunProcess(argv, root());
     if (c.files.empty()) {
@@ -574,7 +575,7 @@ TEST_F(KvpackTest, EntriesSharingAFileNameAreNeverExtractedOverEachOther) {
     ASSERT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(FilesBelow(root() / "dest"), c.files);
   }
-  RunProcess({kKvpack, "extract", "rel.pak", "dest", "1a.txt"}, root());
+  RunProcess({kKvpackTool, "extract", "rel.pak", "dest", "1a.txt"}, root());
   EXPECT_EQ(ReadFile(root() / "dest/A.TXT"), "one");
 }
 
@@ -594,7 +595,7 @@ TEST_F(KvpackTest, HelpGoesToStandardOutputAndAnUnknownCommandIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args.front());
-    std::vector<std::string> argv = {kKvpack};
+    std::vector<std::string> argv = {kKvpackTool};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const std::string usage =
         kv::test::ExpectUsage(RunProcess(argv, root()), c.status, c.message, "usage: kvpack build MANIFEST OUT");
@@ -611,7 +612,7 @@ TEST_F(KvpackTest, ASetupExecutableNotNamedKv299IsBuiltWithAWarning) {
   for (const Case c : {Case{"KV299.EXE", false}, Case{"sub/kv299.exe", false}, Case{"Kv299.Exe", false},
                        Case{"SETUP.EXE", true}, Case{"sub/KV299.EXE.OLD", true}, Case{"KV299", true}}) {
     SCOPED_TRACE(c.out);
-    const auto made = RunProcess({kKvpack, "exe", "prog.bin", "rel.pak", c.out}, root());
+    const auto made = RunProcess({kKvpackTool, "exe", "prog.bin", "rel.pak", c.out}, root());
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(ReadFile(root() / c.out).size(), 799999 + ReadFile(root() / "rel.pak").size());
     if (c.warned) {
@@ -693,7 +694,7 @@ TEST_F(KvpackTest, HostilePackagesAreNamedAndNeverWrittenOut) {
     WriteFile(root() / "sound.pak", SoundRaw().Bytes());
     // Small enough to show each fault: it breaks no rule but the release contract's
     // (it holds none of the entries a release must hold).
-    const auto sound = RunProcess({kKvpack, "verify", "sound.pak"}, root());
+    const auto sound = RunProcess({kKvpackTool, "verify", "sound.pak"}, root());
     std::istringstream lines(sound.err);
     for (std::string line; std::getline(lines, line);) {
       if (line == "kvpack: sound.pak: 17 faults") continue;
@@ -706,11 +707,11 @@ TEST_F(KvpackTest, HostilePackagesAreNamedAndNeverWrittenOut) {
     fs::remove_all(work);
     WriteFile(work / "in.pak", c.raw.Bytes());
 
-    const auto verified = RunProcess({kKvpack, "verify", "in.pak"}, work);
+    const auto verified = RunProcess({kKvpackTool, "verify", "in.pak"}, work);
     EXPECT_EQ(verified.status, 1);
     EXPECT_NE(verified.err.find(c.fault), std::string::npos) << verified.err;
 
-    const auto extracted = RunProcess({kKvpack, "extract", "in.pak", "dest/inner"}, work);
+    const auto extracted = RunProcess({kKvpackTool, "extract", "in.pak", "dest/inner"}, work);
     if (c.unsafe) {
       EXPECT_EQ(extracted.status, 1);
       EXPECT_NE(extracted.err.find("in.pak: "), std::string::npos) << extracted.err;
@@ -730,12 +731,12 @@ TEST_F(KvpackTest, FilesTooShortForAPackageAreRefused) {
                        Case{"SHORT.EXE", 800000 + 3140, "too short to hold a package at position 800,000"}}) {
     WriteFile(root() / c.name, std::string(c.size, '\0'));
     for (const char* command : {"list", "verify"}) {
-      const auto result = RunProcess({kKvpack, command, c.name}, root());
+      const auto result = RunProcess({kKvpackTool, command, c.name}, root());
       EXPECT_EQ(result.status, 1);
       EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
   }
-  const auto missing = RunProcess({kKvpack, "verify", "none.pak"}, root());
+  const auto missing = RunProcess({kKvpackTool, "verify", "none.pak"}, root());
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.pak: cannot open"), std::string::npos) << missing.err;
 }

@@ -20,6 +20,7 @@
 #include "splash/gif_decoder.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_paths.h"
 #include "upgrade/installation_checks.h"
 
 namespace {
@@ -32,7 +33,7 @@ using kv::test::StoredFile;
 using kv::test::WriteFile;
 namespace fs = std::filesystem;
 
-const std::string kKvpack = KV_BINARY_DIR "/tools/kvpack";
+using kv::test::kKvpackTool;
 const fs::path kMarkedProgram = KV_MARKED_PROGRAM;
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -125,8 +126,8 @@ class ReleaseContract : public ::testing::Test {
     WriteFile(work / "in.pak", kv::test::LayOutPackageWithChecksums(files));
     WriteFile(work / "manifest.txt", kv::test::ManifestFor(files, work / "files"));
     ToolRun run;
-    run.verify = RunProcess({kKvpack, "verify", "in.pak"}, work);
-    run.build = RunProcess({kKvpack, "build", "manifest.txt", "out.pak"}, work);
+    run.verify = RunProcess({kKvpackTool, "verify", "in.pak"}, work);
+    run.build = RunProcess({kKvpackTool, "build", "manifest.txt", "out.pak"}, work);
     built_ = fs::exists(work / "out.pak");
     return run;
   }
@@ -225,7 +226,7 @@ TEST_F(ReleaseContract, EachFaultIsNamedByBuildAndVerify) {
 TEST_F(ReleaseContract, AComponentEntryInLowerCaseCollidesAsInUpperCase) {
   // A manifest names entries in upper case; a package from elsewhere may not.
   WriteFile(root() / "lower.pak", kv::test::LayOutPackage(With(ContractFiles(), {{"2queue", "x"}})));
-  const auto verified = RunProcess({kKvpack, "verify", "lower.pak"}, root());
+  const auto verified = RunProcess({kKvpackTool, "verify", "lower.pak"}, root());
   EXPECT_EQ(verified.status, 1);
   EXPECT_NE(LineWith(verified.err, {"(2queue)", "subdirectory QUEUE"}), "") << verified.err;
 }
@@ -323,7 +324,7 @@ TEST_F(ReleaseContract, AChecksumListUnderAnotherNameIsAFaultOfVerify) {
     std::string damaged = sound;
     damaged[c.at] = static_cast<char>(damaged[c.at] ^ c.mask);
     WriteFile(root() / "damaged.pak", damaged);
-    const auto verified = RunProcess({kKvpack, "verify", "damaged.pak"}, root());
+    const auto verified = RunProcess({kKvpackTool, "verify", "damaged.pak"}, root());
     EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
     EXPECT_NE(verified.err.find("is a checksum list of the other entries, but the list is named 0KVSUMS.LST: the "
                                 "header is damaged"),
@@ -332,7 +333,7 @@ TEST_F(ReleaseContract, AChecksumListUnderAnotherNameIsAFaultOfVerify) {
   }
   // Without the list the package is one of before it.
   WriteFile(root() / "old.pak", kv::test::LayOutPackage(ContractFiles()));
-  const auto old = RunProcess({kKvpack, "verify", "old.pak"}, root());
+  const auto old = RunProcess({kKvpackTool, "verify", "old.pak"}, root());
   EXPECT_EQ(old.status, 0) << old.err;
   EXPECT_NE(old.err.find("no checksum list"), std::string::npos) << old.err;
 }
@@ -342,7 +343,7 @@ TEST_F(ReleaseContract, TheSetupProgramsHeaderCheckComesFirst) {
   kv::PackageHeader header = kv::test::HeaderFromLists("0A.TXT", "4000", "1");
   header.nameListLength = 1025;
   WriteFile(root() / "bad.pak", kv::test::WithHeader(std::string(4000, '\0'), header));
-  const auto verified = RunProcess({kKvpack, "verify", "bad.pak"}, root());
+  const auto verified = RunProcess({kKvpackTool, "verify", "bad.pak"}, root());
   EXPECT_EQ(verified.status, 1);
   EXPECT_EQ(verified.err, "kvpack: bad.pak: the name list length 1025 lies outside 0 to 1024\nkvpack: bad.pak: 1 fault\n");
 
@@ -354,7 +355,7 @@ TEST_F(ReleaseContract, TheSetupProgramsHeaderCheckComesFirst) {
     manifest += "1 n/" + file + "\n";
   }
   WriteFile(root() / "manifest.txt", manifest);
-  const auto built = RunProcess({kKvpack, "build", "manifest.txt", "out.pak"}, root());
+  const auto built = RunProcess({kKvpackTool, "build", "manifest.txt", "out.pak"}, root());
   EXPECT_EQ(built.status, 1);
   EXPECT_NE(built.err.find("the name list would be 1026 characters"), std::string::npos) << built.err;
   EXPECT_EQ(built.err.find("no entry"), std::string::npos) << built.err;
@@ -388,7 +389,7 @@ TEST(ReleaseContractTables, AreTheProgramsOwn) {
 }
 
 TEST(KvpackHelp, ListsTheComponentDigits) {
-  const auto help = RunProcess({kKvpack, "--help"}, fs::temp_directory_path());
+  const auto help = RunProcess({kKvpackTool, "--help"}, fs::temp_directory_path());
   EXPECT_EQ(help.status, 0);
   for (const char* line : {"  0  the setup program's own files", "  1  the mailer", "  2  the Internet utilities",
                            "  3  the HTML samples"}) {
@@ -425,7 +426,7 @@ class SetupExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(root() / "manifest.txt", kv::test::ManifestFor(ContractFiles(), root() / "files"));
-    ASSERT_EQ(RunProcess({kKvpack, "build", "manifest.txt", "rel.pak"}, root()).status, 0);
+    ASSERT_EQ(RunProcess({kKvpackTool, "build", "manifest.txt", "rel.pak"}, root()).status, 0);
     package_ = ReadFile(root() / "rel.pak");
   }
   const fs::path& root() const { return dir_.path(); }
@@ -443,7 +444,7 @@ TEST_F(SetupExecutable, TheBuiltSetupProgramCarriesTheMarkAndOtherProgramsDoNot)
   };
   EXPECT_TRUE(marked(KV_SETUP_PROGRAM));
   EXPECT_TRUE(marked(kMarkedProgram));
-  EXPECT_FALSE(marked(kKvpack)) << "the tool that looks for the mark must not carry it";
+  EXPECT_FALSE(marked(kKvpackTool)) << "the tool that looks for the mark must not carry it";
   EXPECT_FALSE(marked("/bin/ls"));
 }
 
@@ -462,7 +463,7 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
   };
   const Case cases[] = {
       {"/bin/ls", "/bin/ls: not the setup program (kvsetup): it lacks the mark its build gives it"},
-      {kKvpack, kKvpack + ": not the setup program (kvsetup): it lacks the mark"},
+      {kKvpackTool, kKvpackTool + ": not the setup program (kvsetup): it lacks the mark"},
       {"rel.pak", "rel.pak: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"script.sh", "script.sh: not the setup program (kvsetup): it is no 64-bit ELF program"},
       {"empty", "empty: not the setup program (kvsetup): it is no 64-bit ELF program"},
@@ -474,7 +475,7 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    const auto made = RunProcess({kKvpack, "exe", c.program, "rel.pak", "KV299.EXE"}, root());
+    const auto made = RunProcess({kKvpackTool, "exe", c.program, "rel.pak", "KV299.EXE"}, root());
     EXPECT_EQ(made.status, 1);
     EXPECT_EQ(made.out, "");
     EXPECT_EQ(made.err.rfind("kvpack: " + c.refusal, 0), 0u) << made.err;
@@ -484,8 +485,8 @@ TEST_F(SetupExecutable, ExeTakesOnlyTheSetupProgram) {
 }
 
 TEST_F(SetupExecutable, VerifyChecksTheProgramPartOfKv299) {
-  ASSERT_EQ(RunProcess({kKvpack, "exe", kMarkedProgram.string(), "rel.pak", "KV299.EXE"}, root()).status, 0);
-  const auto sound = RunProcess({kKvpack, "verify", "KV299.EXE"}, root());
+  ASSERT_EQ(RunProcess({kKvpackTool, "exe", kMarkedProgram.string(), "rel.pak", "KV299.EXE"}, root()).status, 0);
+  const auto sound = RunProcess({kKvpackTool, "verify", "KV299.EXE"}, root());
   EXPECT_EQ(sound.status, 0) << sound.err;
   EXPECT_EQ(sound.out, "KV299.EXE: ok, 17 entries plus the checksum list\n");
 
@@ -508,7 +509,7 @@ TEST_F(SetupExecutable, VerifyChecksTheProgramPartOfKv299) {
     SCOPED_TRACE(c.what);
     ASSERT_LT(c.program.size(), 799999u);
     WriteFile(root() / "KV299.EXE", c.program + std::string(799999 - c.program.size(), '\0') + package_);
-    const auto verified = RunProcess({kKvpack, "verify", "KV299.EXE"}, root());
+    const auto verified = RunProcess({kKvpackTool, "verify", "KV299.EXE"}, root());
     EXPECT_EQ(verified.status, 1);
     EXPECT_EQ(verified.err.rfind("kvpack: KV299.EXE: " + c.fault, 0), 0u) << verified.err;
     EXPECT_NE(verified.err.find("KV299.EXE: 1 fault\n"), std::string::npos) << verified.err;
@@ -516,7 +517,7 @@ TEST_F(SetupExecutable, VerifyChecksTheProgramPartOfKv299) {
 
   // The program part and the package are judged apart: both faults are named.
   WriteFile(root() / "KV299.EXE", std::string(799999, '\0') + kv::test::LayOutPackage(Without(ContractFiles(), "1KV.EXE")));
-  const auto both = RunProcess({kKvpack, "verify", "KV299.EXE"}, root());
+  const auto both = RunProcess({kKvpackTool, "verify", "KV299.EXE"}, root());
   EXPECT_EQ(both.status, 1);
   EXPECT_NE(both.err.find("no entry 1KV.EXE"), std::string::npos) << both.err;
   EXPECT_NE(both.err.find("the program in front of the package is not the setup program"), std::string::npos) << both.err;
@@ -530,7 +531,7 @@ TEST_F(SetupExecutable, AProgramOverTheLimitNamesTheSizeOptimisedOneOfItsBuild) 
   program.resize(900000, 'P');
   WriteFile(root() / "build" / "kvsetup", program);
   WriteFile(root() / "build" / "shipped" / "kvsetup", MarkedProgram());
-  const auto made = RunProcess({kKvpack, "exe", "build/kvsetup", "rel.pak", "KV299.EXE"}, root());
+  const auto made = RunProcess({kKvpackTool, "exe", "build/kvsetup", "rel.pak", "KV299.EXE"}, root());
   EXPECT_EQ(made.status, 1);
   EXPECT_NE(made.err.find("build/kvsetup: 900000 bytes; the program must stay below 800,000 bytes, where the "
                           "package starts; take the size-optimised program of the same build, build/shipped/kvsetup"),
@@ -547,7 +548,7 @@ TEST_F(SetupExecutable, TheSetupProgramMustStayBelow800000Bytes) {
     program.resize(size, 'P');
     WriteFile(root() / "kvsetup", program);
     fs::remove(root() / "KV299.EXE");
-    const auto made = RunProcess({kKvpack, "exe", "kvsetup", "rel.pak", "KV299.EXE"}, root());
+    const auto made = RunProcess({kKvpackTool, "exe", "kvsetup", "rel.pak", "KV299.EXE"}, root());
     if (size >= 800000) {
       EXPECT_EQ(made.status, 1);
       EXPECT_NE(made.err.find("kvsetup: " + std::to_string(size) + " bytes; the program must stay below 800,000 bytes"),

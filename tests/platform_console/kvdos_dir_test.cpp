@@ -8,15 +8,16 @@
 
 #include "support/drives/temp_drives.h"
 #include "support/host_process.h"
+#include "support/tool_paths.h"
 #include "support/tool_usage.h"
 
 namespace kv {
 namespace {
 
-const std::string kKvdos = KV_BINARY_DIR "/tools/kvdos";
+using kv::test::kKvdosTool;
 
 test::ProcessResult Kvdos(const std::string& drives, const std::string& pattern, const std::string& cwd) {
-  return test::RunProcess({kKvdos, "dir", pattern}, cwd, {{"KV_CONSOLE", "headless"}, {"KV_DRIVES", drives}});
+  return test::RunProcess({kKvdosTool, "dir", pattern}, cwd, {{"KV_CONSOLE", "headless"}, {"KV_DRIVES", drives}});
 }
 
 class KvdosDirTest : public ::testing::Test {
@@ -113,7 +114,7 @@ TEST(KvdosUsageTest, HelpGoesToStandardOutputAndAMistakeIsNamed) {
   test::TempDrives drives("C");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no arguments)" : c.args.front());
-    std::vector<std::string> argv = {kKvdos};
+    std::vector<std::string> argv = {kKvdosTool};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const test::ProcessResult run = test::RunProcess(argv, drives.DriveDir('C'), {{"KV_CONSOLE", "headless"}});
     const std::string usage = test::ExpectUsage(run, c.status, c.message, "usage: kvdos dir PATTERN");

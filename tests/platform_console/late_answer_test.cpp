@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/tmux_pane.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 TEST(LateAnswer, ReportsThatComeAmongTheKeysAreDroppedWhole) {
   if (!kv::test::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   kv::test::TmuxPane pane("kvlate");
-  const std::string kvdos = std::string(KV_BINARY_DIR) + "/tools/kvdos";
+  const std::string& kvdos = kv::test::kKvdosTool;
   pane.Start(std::filesystem::temp_directory_path().string(), "env -u KV_CONSOLE -u KV_KEYS TERM=tmux-256color sh -c \"" + kvdos +
                          " keys; echo exit status \\$?\"");
   ASSERT_NE(pane.ScreenShowing("Esc twice ends", 10s).find("Esc twice ends"), std::string::npos) << pane.Screen();

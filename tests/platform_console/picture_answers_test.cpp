@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tool_paths.h"
+
 namespace {
 
 struct Session {
@@ -35,7 +37,7 @@ Session RunKvdosGif(const std::string& term, const std::vector<std::string>& env
   int terminal = -1;
   const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (child == 0) {
-    const std::string kvdos = std::string(KV_BINARY_DIR) + "/tools/kvdos";
+    const std::string& kvdos = kv::test::kKvdosTool;
     const std::string gif = std::string(KV_SOURCE_DIR) + "/release/files/TOBREK.GIF";
     std::vector<std::string> env = {"TERM=" + term, "PATH=/usr/bin:/bin"};
     if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);

@@ -16,6 +16,7 @@
 
 #include "support/host_files.h"
 #include "support/tmux_pane.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ class TmuxTest : public ::testing::Test {
 
   std::optional<kv::test::TmuxPane> pane_;
   std::optional<kv::test::TempDir> work_;
-  const std::string kvdos = std::string(KV_BINARY_DIR) + "/tools/kvdos";
-  const std::string kvsetup = std::string(KV_BINARY_DIR) + "/kvsetup";
+  const std::string& kvdos = kv::test::kKvdosTool;
+  const std::string& kvsetup = kv::test::kSetupProgram;
 };
 
 std::size_t Count(const std::string& text, const std::string& part) {

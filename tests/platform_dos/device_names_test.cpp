@@ -10,10 +10,13 @@
 
 #include "platform/dos_devices.h"
 #include "platform/dos_names.h"
+#include "support/dos_error_check.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {
 namespace {
+
+using test::ExpectDosError;
 
 namespace fs = std::filesystem;
 
@@ -24,18 +27,6 @@ std::vector<std::string> EntriesBelow(const fs::path& root) {
   }
   std::sort(found.begin(), found.end());
   return found;
-}
-
-// Runs `operation`, expecting a DosError with `code` whose text names `dosPath`.
-void ExpectDosError(const std::function<void()>& operation, DosErrorCode code, const std::string& dosPath,
-                    const std::string& what) {
-  try {
-    operation();
-    ADD_FAILURE() << what << ": no error";
-  } catch (const DosError& error) {
-    EXPECT_EQ(error.code(), code) << what << ": " << error.what();
-    EXPECT_NE(std::string(error.what()).find(dosPath), std::string::npos) << what << ": " << error.what();
-  }
 }
 
 TEST(DeviceNameTest, NamesAreJudgedByTheirNameFieldAlone) {

@@ -10,10 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "support/dos_error_check.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {
 namespace {
+
+using test::ExpectDosError;
 
 namespace fs = std::filesystem;
 
@@ -21,16 +24,6 @@ std::int64_t HostFreeBytes(const fs::path& folder) {
   struct statvfs info {};
   EXPECT_EQ(::statvfs(folder.c_str(), &info), 0);
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
-}
-
-void ExpectDosError(const std::function<void()>& operation, DosErrorCode code, const std::string& what) {
-  try {
-    operation();
-    ADD_FAILURE() << what << ": no error";
-  } catch (const DosError& error) {
-    EXPECT_EQ(error.code(), code) << what << ": " << error.what();
-    EXPECT_FALSE(error.reason().empty()) << what;
-  }
 }
 
 TEST(DriveQueryTest, FreeSpaceIsTheHostsRoomForAMappedDriveAndNoneOnAWriteProtectedOne) {

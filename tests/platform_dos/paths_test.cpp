@@ -7,24 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_error_check.h"
 #include "support/drives/temp_drives.h"
 
 namespace kv {
 namespace {
 
-namespace fs = std::filesystem;
+using test::ExpectDosError;
 
-// Runs `operation`, expecting a DosError with `code` whose text names `dosPath`.
-void ExpectDosError(const std::function<void()>& operation, DosErrorCode code, const std::string& dosPath,
-                    const std::string& what) {
-  try {
-    operation();
-    ADD_FAILURE() << what << ": no error";
-  } catch (const DosError& error) {
-    EXPECT_EQ(error.code(), code) << what << ": " << error.what();
-    EXPECT_NE(std::string(error.what()).find(dosPath), std::string::npos) << what << ": " << error.what();
-  }
-}
+namespace fs = std::filesystem;
 
 std::vector<std::string> HostNames(const fs::path& folder) {
   std::vector<std::string> names;

@@ -30,6 +30,7 @@
 #include "support/screen_log.h"
 #include "support/screen_words.h"
 #include "support/tmux_pane.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ namespace fs = std::filesystem;
 
 const fs::path kBinary = KV_BINARY_DIR;
 const fs::path kSource = KV_SOURCE_DIR;
-const fs::path kSetupExe = kBinary / "release/KV299.EXE";
-const std::string kKvpack = (kBinary / "tools/kvpack").string();
+using kv::test::kSetupExe;
+using kv::test::kKvpackTool;
 
 // ---- the release as built ---------------------------------------------------------
 
@@ -324,7 +325,7 @@ std::string WithoutChecksumList(std::string exe) {
 TEST_F(FreshInstall, AnOldReleaseInstallsAndADamagedOneIsRefusedAtStart) {
   const std::string old = WithoutChecksumList(setupExe_);
   WriteFile(Drive('c') / "KV299.EXE", old);
-  const auto oldVerified = RunProcess({kKvpack, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
+  const auto oldVerified = RunProcess({kKvpackTool, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
   EXPECT_EQ(oldVerified.status, 0) << oldVerified.err;
   EXPECT_NE(oldVerified.err.find("no checksum list"), std::string::npos) << oldVerified.err;
   const ProcessResult run = Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"});
@@ -383,7 +384,7 @@ TEST_F(FreshInstall, AFlippedBitInTheHeaderOrTheStampIsRefusedAtStart) {
     std::string damaged = setupExe_;
     damaged[flip.at] = static_cast<char>(damaged[flip.at] ^ flip.mask);
     WriteFile(Drive('c') / "KV299.EXE", damaged);
-    const auto verified = RunProcess({kKvpack, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
+    const auto verified = RunProcess({kKvpackTool, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
     EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
     const ProcessResult refused = Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"});
     EXPECT_EQ(refused.status, 1) << refused.out << refused.err;

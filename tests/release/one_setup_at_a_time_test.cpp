@@ -18,6 +18,7 @@
 #include "built_release.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using kv::test::WriteFile;
 namespace fs = std::filesystem;
 
 const fs::path kBinary = KV_BINARY_DIR;
-const std::string kKvpack = (kBinary / "tools/kvpack").string();
+using kv::test::kKvpackTool;
 constexpr const char* kRefusal = "Another Korvane setup is running on drive C:.";
 // Welcome, the directory (with what is typed), Yes to create it, Typical, Next.
 std::string FreshKeys(const std::string& typed = "") {
@@ -223,10 +224,10 @@ class LockAcrossTheMigration : public OneSetupAtATime {
     }
     WriteFile(work / "manifest.txt", manifest);
     const ProcessResult built = kv::test::RunProcess(
-        {kKvpack, "build", (work / "manifest.txt").string(), (work / "tobrek.pak").string()}, work);
+        {kKvpackTool, "build", (work / "manifest.txt").string(), (work / "tobrek.pak").string()}, work);
     ASSERT_EQ(built.status, 0) << built.err;
     const ProcessResult made = kv::test::RunProcess(
-        {kKvpack, "exe", KV_SHIPPED_SETUP, (work / "tobrek.pak").string(), (c_ / "KV299.EXE").string()}, work);
+        {kKvpackTool, "exe", KV_SHIPPED_SETUP, (work / "tobrek.pak").string(), (c_ / "KV299.EXE").string()}, work);
     ASSERT_EQ(made.status, 0) << made.err;
     ::chmod((c_ / "KV299.EXE").c_str(), 0755);
     fs::create_directories(marks_);

@@ -18,6 +18,7 @@
 #include "support/host_process.h"
 #include "support/program_stamp.h"
 #include "support/release_entries.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ namespace fs = std::filesystem;
 
 const fs::path kBinary = KV_BINARY_DIR;
 const fs::path kSource = KV_SOURCE_DIR;
-const std::string kKvpack = (kBinary / "tools/kvpack").string();
+using kv::test::kKvpackTool;
 const fs::path kPackage = kBinary / "release/tobrek.pak";
-const fs::path kSetupExe = kBinary / "release/KV299.EXE";
+using kv::test::kSetupExe;
 const fs::path kShippedSetup = KV_SHIPPED_SETUP;  // the program KV299.EXE is made from
 
 struct ListRow {
@@ -45,7 +46,7 @@ struct ListRow {
 };
 
 std::vector<ListRow> ListEntries(const fs::path& file) {
-  const auto listed = RunProcess({kKvpack, "list", file.string()}, kBinary);
+  const auto listed = RunProcess({kKvpackTool, "list", file.string()}, kBinary);
   EXPECT_EQ(listed.status, 0) << listed.err;
   std::istringstream lines(listed.out);
   std::vector<ListRow> rows;
@@ -83,7 +84,7 @@ TEST(SampleRelease, ListAndVerifyAgreeWithTheManifestInTheReleaseOrder) {
     EXPECT_EQ(rows.back().offset, expectedOffset);
     EXPECT_EQ(rows.back().size, listSize);
 
-    const auto verified = RunProcess({kKvpack, "verify", file.string()}, kBinary);
+    const auto verified = RunProcess({kKvpackTool, "verify", file.string()}, kBinary);
     EXPECT_EQ(verified.status, 0) << verified.err;
     EXPECT_NE(verified.out.find("ok, 55 entries plus the checksum list"), std::string::npos) << verified.out;
     EXPECT_EQ(verified.err, "");
@@ -95,7 +96,7 @@ TEST(SampleRelease, ExtractingEveryEntryGivesTheReleaseFilesByteForByte) {
   for (const fs::path& file : ReleaseFiles()) {
     SCOPED_TRACE(file.string());
     kv::test::TempDir out;
-    const auto extracted = RunProcess({kKvpack, "extract", file.string(), out.path().string()}, kBinary);
+    const auto extracted = RunProcess({kKvpackTool, "extract", file.string(), out.path().string()}, kBinary);
     ASSERT_EQ(extracted.status, 0) << extracted.err;
     EXPECT_EQ(FilesBelow(out.path()).size(), manifest.size() + 1);
     // The checksum list as stored: a CR LF line of the entry's name and 16 hex digits

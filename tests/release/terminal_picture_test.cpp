@@ -21,6 +21,7 @@
 
 #include "support/host_files.h"
 #include "support/tmux_pane.h"
+#include "support/tool_paths.h"
 
 extern char** environ;
 
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using kv::test::ReadFile;
 using kv::test::Shell;
 
-const fs::path kSetupExe = fs::path(KV_BINARY_DIR) / "release/KV299.EXE";
+using kv::test::kSetupExe;
 
 bool Installed(const std::string& program) { return !Shell("command -v " + program).empty(); }
 

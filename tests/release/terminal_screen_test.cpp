@@ -16,6 +16,7 @@
 #include "built_release.h"
 #include "support/host_files.h"
 #include "support/tmux_pane.h"
+#include "support/tool_paths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class TerminalScreen : public ::testing::Test {
       if (wanted) manifest += std::string(1, entry.component) + " " + entry.source.string() + "\n";
     }
     WriteFile(work / "manifest.txt", manifest);
-    const std::string kvpack = (kBinary / "tools/kvpack").string();
+    const std::string& kvpack = kv::test::kKvpackTool;
     ASSERT_EQ(std::system((kvpack + " build " + (work / "manifest.txt").string() + " " +
                            (work / "tobrek.pak").string() + " >/dev/null 2>&1").c_str()),
               0);

@@ -14,11 +14,10 @@
 #include "logo_support.h"
 #include "support/host_files.h"
 #include "support/host_process.h"
+#include "support/tool_paths.h"
 
 namespace kv::test {
 namespace {
-
-const std::string kKvdos = KV_BINARY_DIR "/tools/kvdos";
 
 Bytes LogoCutInItsImageDescriptor() {
   Bytes logo = ReadLogo();
@@ -51,7 +50,7 @@ class KvdosGif : public ::testing::Test {
     return path;
   }
   ProcessResult Kvdos(const std::vector<std::string>& arguments, std::map<std::string, std::string> settings = {}) {
-    std::vector<std::string> argv = {kKvdos, "gif"};
+    std::vector<std::string> argv = {kKvdosTool, "gif"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     settings.emplace("KV_CONSOLE", "headless");
     return RunProcess(argv, dir_.path(), settings);

@@ -16,11 +16,10 @@
 #include "support/screen_log.h"
 #include "support/screen_words.h"
 #include "support/tmux_pane.h"
+#include "support/tool_paths.h"
 
 namespace kv::test {
 namespace {
-
-const std::string kSetupProgram = KV_BINARY_DIR "/kvsetup";
 
 const std::vector<std::string> k402Lines = {
     "",

@@ -11,6 +11,8 @@
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "startup_fixture.h"
+#include "wizard/page_names.h"
+#include "wizard/run_pages.h"
 #include "wizard/pages.h"
 
 namespace kv {
@@ -69,7 +71,7 @@ TEST_F(CleanExitTest, CancelFromTheWizardEndsWithoutAMessage) {
   ApplyScreenAppearance();
   SetTextMode();
   forms::EnterFormsDisplay();
-  forms::ShowPage("Kvsetup1");
+  forms::ShowPage(page_name::kWelcome);
   EXPECT_EQ(ExitStatusOf([] { CleanExit(); }), 0);
   EXPECT_TRUE(test::HostFiles(services, 'C').empty());
   EXPECT_TRUE(services.snapshots().empty()) << "a box waited for a key";
@@ -104,13 +106,13 @@ class Finish : public ::testing::Test {
     ApplyScreenAppearance();
     SetTextMode();
     forms::EnterFormsDisplay();
-    forms::ShowPage("Kvsetup5");
+    forms::ShowPage(page_name::kInstalling);
   }
 
   // FinishSetup to the start of the mailer; what the recording program host saw.
   test::StartedProgram RunToTheStart() {
     try {
-      FinishSetup(target_);
+      FinishSetup(target_, RunPages());
     } catch (const test::ProgramStartedInPlace& start) {
       return start.started;
     } catch (const ProgramExit& exit) {
@@ -119,7 +121,7 @@ class Finish : public ::testing::Test {
     return {};
   }
 
-  void FinishNow() { FinishSetup(target_); }
+  void FinishNow() { FinishSetup(target_, RunPages()); }
 
   std::unique_ptr<TestServices> services_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");

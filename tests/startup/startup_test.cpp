@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
 #include "startup/setup_main.h"
@@ -15,6 +14,8 @@
 #include "support/host_files.h"
 #include "support/drives/files_kept_at_deletion.h"
 #include "support/services/files_in_place.h"
+#include "support/packages/package_builder.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -227,7 +228,7 @@ TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
     EXPECT_EQ(PackagePath, c.packagePath);
     EXPECT_EQ(WorkDrive(), std::string(c.packagePath, 2));
     EXPECT_EQ(WorkDriveRoot(), std::string(c.packagePath, 3));
-    EXPECT_EQ(forms::GetText("Kvsetup3", "InstallDir"), c.installDir);
+    EXPECT_EQ(forms::GetText(page_name::kDirectory, control_name::kInstallDir), c.installDir);
     for (const char letter : std::string(c.drives)) {
       EXPECT_TRUE(test::HostFiles(services, letter).empty()) << letter << ": the probe left a file";
     }

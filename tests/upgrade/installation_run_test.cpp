@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/drives/recording_files.h"
 #include "support/drives/small_drive.h"
+#include "support/installation/installation_fixture.h"
 #include "support/screen_words.h"
 #include "upgrade/installation_run.h"
+#include "wizard/page_names.h"
 
 namespace kv {
 namespace {
@@ -47,7 +48,8 @@ class Run : public test::InstallationTest {
   }
 
   void FillWarningList() {
-    for (const char* item : {"left from", "an earlier run"}) forms::AddItem("Kvsetupw", "WarningList", item);
+    for (const char* item : {"left from", "an earlier run"})
+      forms::AddItem(page_name::kWarnings, control_name::kWarningList, item);
   }
 
   bool StartedMigrationTool(const Outcome& outcome) const {
@@ -58,7 +60,7 @@ class Run : public test::InstallationTest {
 TEST_F(Run, FindingsStopAtTheWarningsPageWhenTheUserAskedForThem) {
   ExistingInstallation();
   FillWarningList();
-  forms::ShowPage("Kvsetup4");
+  forms::ShowPage(page_name::kReadyToCopy);
   RunStop stop{};
   const Outcome outcome = RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); });
   ASSERT_TRUE(outcome.returned);
@@ -69,8 +71,8 @@ TEST_F(Run, FindingsStopAtTheWarningsPageWhenTheUserAskedForThem) {
   EXPECT_EQ(ScreenText().find("Installing Korvane"), std::string::npos) << ScreenText();
   EXPECT_EQ(ScreenText().find("Ready to Copy Files"), std::string::npos) << ScreenText();
   // The installing page was set up before the checks, and C3 waits for the next run.
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C2"), "\xFB ");
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C3"), "");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(2)), "\xFB ");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(3)), "");
   EXPECT_TRUE(HostExists('C', "KV/RURIDE.BSY"));
   // Not committed: an interrupted warnings page leaves nothing that would resume.
   EXPECT_EQ(HostNames('X', ""), (std::vector<std::string>{"tobrek.pak"}));
@@ -82,7 +84,7 @@ TEST_F(Run, FindingsNotAskedForAreKeptAndTheRunGoesOn) {
   const Outcome outcome = RunToEnd([this] { Install(EntryMode::kReadyToCopy); });
   EXPECT_TRUE(StartedMigrationTool(outcome));
   EXPECT_EQ(WarningBlocks(), std::vector<int>{21});
-  EXPECT_EQ(forms::GetCaption("Kvsetup5", "C3"), "\xFB ");
+  EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(3)), "\xFB ");
 }
 
 TEST_F(Run, NoFindingsGoOnThoughTheUserAskedForThem) {
@@ -366,7 +368,8 @@ const RoomCase kRoomCases[] = {
     // KV.EXE 2, then the samples 1 beside their old 1: 3; a file kept as it is takes
     // nothing.
     {"KeptAndReplacedFiles",
-     {{"1KV.EXE", std::string(1000, 'k')}, {"3SAMPHTML.ZIP", std::string(500, 's')}, {"3JUNK.HTM", std::string(4000, 'j')}},
+     {{"1KV.EXE", std::string(1000, 'k')}, {"3SAMPHTML.ZIP", std::string(500, 's')}, {"3JUNK.HTM",
+      std::string(4000, 'j')}},
      {{"KV/SAMPHTML.ZIP", std::string(300, 'o')}, {"KV/JUNK.HTM", "the sysop's own page"}},
      512,
      3},

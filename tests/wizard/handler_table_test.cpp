@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/forms/forms.h"
+#include "wizard/handler_table.h"
 #include "wizard/page_data.h"
-#include "wizard/page_handlers.h"
 #include "wizard/pages.h"
 
 namespace kv {

@@ -8,11 +8,13 @@
 #include "support/host_files.h"
 #include "support/host_process.h"
 #include "support/param_names.h"
+#include "support/tool_paths.h"
 #include "support/tool_usage.h"
+#include "wizard/page_names.h"
 
 namespace {
 
-const std::string kKvpages = KV_BINARY_DIR "/tools/kvpages";
+using kv::test::kKvpagesTool;
 
 struct Outcome {
   int status = -1;
@@ -21,7 +23,7 @@ struct Outcome {
 
 Outcome RunKvpages(const std::vector<std::string>& args, const std::string& keys) {
   const kv::test::TempDir home;
-  std::vector<std::string> argv = {kKvpages};
+  std::vector<std::string> argv = {kKvpagesTool};
   argv.insert(argv.end(), args.begin(), args.end());
   const kv::test::ProcessResult run =
       kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}, {"KV_KEYS", keys}});
@@ -47,14 +49,14 @@ TEST_P(Kvpages, ShowsTheNameAndReportsWhatEndedIt) {
 }
 
 const Case kCases[] = {
-    {"Kvsetup1", "Enter", 0, "clicked ButtonNext"},
+    {kv::page_name::kWelcome, "Enter", 0, "clicked ButtonNext"},
     {"kvsetup1", "Tab Enter", 0, "clicked ButtonCancel"},  // any case of the name
-    {"Kvsetupi", "A-c A-c Enter", 0, "clicked ButtonCancel"},
+    {kv::page_name::kSetupType, "A-c A-c Enter", 0, "clicked ButtonCancel"},
     {"KVSETUPE", "C-F4", 0, "closed"},
-    {"Kvsetup3", "click:19,12", 0, "clicked ButtonCancel"},
-    {"Kvsetupw", "click:21,38", 0, "clicked ButtonExport"},
-    {"Kvsetupw", "C-F4 Esc", 0, "clicked ButtonCancel"},  // no close command there
-    {"Kvsetup5", "Enter Esc", 3, "key script ended"},     // nothing to click
+    {kv::page_name::kDirectory, "click:19,12", 0, "clicked ButtonCancel"},
+    {kv::page_name::kWarnings, "click:21,38", 0, "clicked ButtonExport"},
+    {kv::page_name::kWarnings, "C-F4 Esc", 0, "clicked ButtonCancel"},  // no close command there
+    {kv::page_name::kInstalling, "Enter Esc", 3, "key script ended"},     // nothing to click
     {"msgbox", "Tab Enter Enter", 0, "message box: No (7), then OK (1)"},
     {"msgbox", "Enter Esc", 0, "message box: Yes (6), then OK (1)"},
     {"inputbox", "\"ab\" Bksp Enter", 0, "input box: \"C:\\KVWARN.TXTa\""},
@@ -69,8 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Names, Kvpages, ::testing::ValuesIn(kCases), [](const a
 TEST(KvpagesUsage, WithoutANameListsEveryPageAndBox) {
   const Outcome run = RunKvpages({}, "");
   EXPECT_EQ(run.status, 2);
-  for (const char* name : {"Kvsetup1", "Kvsetup3", "Kvsetupi", "Kvsetupo", "kvsetupe", "kvsetupu", "Kvsetup4",
-                           "Kvsetupw", "Kvsetup5", "msgbox", "inputbox"}) {
+  for (const char* name :
+       {kv::page_name::kWelcome, kv::page_name::kDirectory, kv::page_name::kSetupType, kv::page_name::kComponents,
+        kv::page_name::kEnvironment, kv::page_name::kUpgrade, kv::page_name::kReadyToCopy, kv::page_name::kWarnings,
+        kv::page_name::kInstalling, "msgbox", "inputbox"}) {
     EXPECT_NE(run.output.find(name), std::string::npos) << name << " missing from\n" << run.output;
   }
 }
@@ -85,16 +89,16 @@ TEST(KvpagesUsage, HelpGoesToStandardOutputAndAMistakeIsNamed) {
       {{"-h"}, 0, ""},
       {{"Kvsetup9"}, 2, "kvpages: no page or box named \"Kvsetup9\"\n"},
       {{"--version"}, 2, "kvpages: no page or box named \"--version\"\n"},
-      {{"Kvsetup1", "Kvsetup3"}, 2, "kvpages: one NAME only\n"},
+      {{kv::page_name::kWelcome, kv::page_name::kDirectory}, 2, "kvpages: one NAME only\n"},
   };
   const kv::test::TempDir home;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
-    std::vector<std::string> argv = {kKvpages};
+    std::vector<std::string> argv = {kKvpagesTool};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const kv::test::ProcessResult run = kv::test::RunProcess(argv, home.path(), {{"KV_CONSOLE", "headless"}});
     const std::string usage = kv::test::ExpectUsage(run, c.status, c.message, "usage: kvpages NAME");
-    EXPECT_NE(usage.find("Kvsetupw"), std::string::npos) << usage;
+    EXPECT_NE(usage.find(kv::page_name::kWarnings), std::string::npos) << usage;
     EXPECT_NE(usage.find("msgbox inputbox"), std::string::npos) << usage;
   }
 }

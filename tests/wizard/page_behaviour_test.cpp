@@ -12,6 +12,7 @@
 #include "platform/forms/forms.h"
 #include "support/screen_words.h"
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
@@ -44,13 +45,13 @@ TEST_F(WelcomeBanner, CaptionsAreTheSevenRowsOfThePicture) {
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE("banner row " + std::to_string(i + 1));
     EXPECT_EQ(rows[i].size(), i == 0 ? 61u : 58u);
-    EXPECT_EQ(forms::GetCaption("Kvsetup1", "Label" + std::to_string(i + 1)), rows[i]);
+    EXPECT_EQ(forms::GetCaption(page_name::kWelcome, "Label" + std::to_string(i + 1)), rows[i]);
   }
 }
 
 TEST_F(WelcomeBanner, FirstRowShowsSixtyBlocksAndSpillsNowhere) {
-  Show("Kvsetup1");
-  const Place first = ScreenPlace("Kvsetup1", 1, 2);
+  Show(page_name::kWelcome);
+  const Place first = ScreenPlace(page_name::kWelcome, 1, 2);
   int blocks = 0;
   for (int col = 0; col < TextScreen::kCols; ++col)
     if (Screen().At(first.row, col).ch == kFullBlock) ++blocks;
@@ -60,7 +61,7 @@ TEST_F(WelcomeBanner, FirstRowShowsSixtyBlocksAndSpillsNowhere) {
     EXPECT_EQ(Screen().At(first.row, col).attr, 0x0A) << "light green on black, column " << col;
   }
   // The 61st block neither shows after the label nor wraps onto the row below.
-  const Place second = ScreenPlace("Kvsetup1", 2, 2);
+  const Place second = ScreenPlace(page_name::kWelcome, 2, 2);
   EXPECT_EQ(Screen().At(second.row, second.col).ch, ' ');
   EXPECT_EQ(Screen().At(second.row, second.col + 1).ch, ' ');
   EXPECT_EQ(Screen().At(second.row, second.col + 2).ch, kFullBlock);
@@ -77,12 +78,12 @@ struct LongLabel {
 void PrintTo(const LongLabel& label, std::ostream* out) { *out << label.page << " " << label.label; }
 
 const LongLabel kLongLabels[] = {
-    {"Kvsetup3", "Label2", 4, 1, 4, 60},  {"Kvsetup3", "Label3", 9, 1, 3, 59},
-    {"Kvsetupi", "Label3", 7, 27, 3, 35}, {"Kvsetupo", "Label1", 1, 1, 3, 61},
-    {"kvsetupe", "Label1", 1, 1, 2, 62},  {"kvsetupe", "Label2", 9, 1, 2, 62},
-    {"kvsetupe", "Label3", 11, 1, 2, 62}, {"Kvsetup4", "Label3", 3, 1, 2, 60},
-    {"kvsetupu", "Label1", 1, 2, 2, 61},  {"kvsetupu", "Label2", 4, 27, 2, 35},
-    {"Kvsetupw", "Label1", 1, 2, 6, 73},  {"Kvsetup5", "Label1", 4, 38, 7, 40},
+    {page_name::kDirectory, "Label2", 4, 1, 4, 60},  {page_name::kDirectory, "Label3", 9, 1, 3, 59},
+    {page_name::kSetupType, "Label3", 7, 27, 3, 35}, {page_name::kComponents, "Label1", 1, 1, 3, 61},
+    {page_name::kEnvironment, "Label1", 1, 1, 2, 62},  {page_name::kEnvironment, "Label2", 9, 1, 2, 62},
+    {page_name::kEnvironment, "Label3", 11, 1, 2, 62}, {page_name::kReadyToCopy, "Label3", 3, 1, 2, 60},
+    {page_name::kUpgrade, "Label1", 1, 2, 2, 61},  {page_name::kUpgrade, "Label2", 4, 27, 2, 35},
+    {page_name::kWarnings, "Label1", 1, 2, 6, 73},  {page_name::kInstalling, "Label1", 4, 38, 7, 40},
 };
 
 class LongLabels : public WizardScreen, public ::testing::WithParamInterface<LongLabel> {
@@ -181,23 +182,27 @@ struct PageRoles {
 };
 
 const PageRoles kPageRoles[] = {
-    {"Kvsetup1", {"ButtonNext", "ButtonCancel"}, "ButtonNext", "ButtonCancel", true},
-    {"Kvsetup3", {"InstallDir", "ButtonCancel", "ButtonNext"}, "ButtonNext", "ButtonCancel",
-     true},
-    {"Kvsetupi", {"ButtonTypical", "ButtonCustom", "ButtonPrevious", "ButtonCancel"},
-     "ButtonTypical", "ButtonCancel", true},
-    {"Kvsetupo",
-     {"ButtonNext", "CHECK1", "CHECK2", "CHECK3", "ButtonCancel", "ButtonPrevious"},
-     "ButtonNext", "ButtonCancel", true},
-    {"kvsetupe", {"ButtonNext", "OS1", "OS2", "ButtonCancel", "ButtonPrevious"}, "ButtonNext",
-     "ButtonCancel", true},
-    {"Kvsetup4", {"ButtonNext", "ButtonPrevious", "ButtonCancel"}, "ButtonNext",
-     "ButtonCancel", true},
-    {"kvsetupu", {"ButtonUpgrade", "CheckShowIssues", "ButtonCancel", "ButtonPrevious"},
-     "ButtonUpgrade", "ButtonCancel", true},
-    {"Kvsetupw", {"ButtonOkay", "ButtonExport", "ButtonCancel", "WarningList"}, "ButtonOkay",
-     "ButtonCancel", false},
-    {"Kvsetup5", {}, nullptr, nullptr, true},
+    {page_name::kWelcome, {control_name::kNext, control_name::kCancel}, control_name::kNext, control_name::kCancel, true},
+    {page_name::kDirectory, {control_name::kInstallDir, control_name::kCancel, control_name::kNext},
+     control_name::kNext, control_name::kCancel, true},
+    {page_name::kSetupType, {control_name::kTypical, control_name::kCustom, control_name::kPrevious, control_name::kCancel},
+     control_name::kTypical, control_name::kCancel, true},
+    {page_name::kComponents,
+     {control_name::kNext, control_name::kMainProgram, control_name::kInternetUtilities, control_name::kHtmlSamples,
+      control_name::kCancel, control_name::kPrevious},
+     control_name::kNext, control_name::kCancel, true},
+    {page_name::kEnvironment,
+     {control_name::kNext, control_name::kWindows, control_name::kOs2, control_name::kCancel, control_name::kPrevious},
+     control_name::kNext, control_name::kCancel, true},
+    {page_name::kReadyToCopy, {control_name::kNext, control_name::kPrevious, control_name::kCancel},
+     control_name::kNext, control_name::kCancel, true},
+    {page_name::kUpgrade,
+     {control_name::kUpgrade, control_name::kShowIssues, control_name::kCancel, control_name::kPrevious},
+     control_name::kUpgrade, control_name::kCancel, true},
+    {page_name::kWarnings,
+     {control_name::kOkay, control_name::kExport, control_name::kCancel, control_name::kWarningList},
+     control_name::kOkay, control_name::kCancel, false},
+    {page_name::kInstalling, {}, nullptr, nullptr, true},
 };
 
 void PrintTo(const PageRoles& roles, std::ostream* out) { *out << roles.page; }
@@ -207,9 +212,10 @@ struct Probe {
   std::vector<std::string> checkBoxes, textBoxes, listBoxes;
 };
 
-const Probe kProbes = {{"CHECK1", "CHECK2", "CHECK3", "OS1", "OS2", "CheckShowIssues"},
-                       {"InstallDir"},
-                       {"WarningList"}};
+const Probe kProbes = {{control_name::kMainProgram, control_name::kInternetUtilities, control_name::kHtmlSamples,
+                        control_name::kWindows, control_name::kOs2, control_name::kShowIssues},
+                       {control_name::kInstallDir},
+                       {control_name::kWarningList}};
 
 class PageFocus : public WizardScreen, public ::testing::WithParamInterface<PageRoles> {
  protected:
@@ -269,10 +275,10 @@ class PageFocus : public WizardScreen, public ::testing::WithParamInterface<Page
 TEST_P(PageFocus, TabVisitsTheControlsInOrderAndComesRound) {
   const PageRoles& roles = GetParam();
   RecordEventsOf(roles.page);
-  if (std::string(roles.page) == "Kvsetupw") {
+  if (std::string(roles.page) == page_name::kWarnings) {
     // Room for every Down the probes press.
     for (const char* item : {"first finding", "second finding", "third finding"})
-      forms::AddItem(roles.page, "WarningList", item);
+      forms::AddItem(roles.page, control_name::kWarningList, item);
   }
   Show(roles.page);
   std::vector<std::string> visited;
@@ -326,16 +332,17 @@ struct AccessKeyCase {
 };
 
 const AccessKeyCase kAccessKeys[] = {
-    {"Kvsetup1", "A-n", "ButtonNext"},     {"Kvsetup1", "A-c", "ButtonCancel"},
-    {"Kvsetup3", "A-n", "ButtonNext"},     {"Kvsetup3", "A-c", "ButtonCancel"},
-    {"Kvsetupi", "A-t", "ButtonTypical"},  {"Kvsetupi", "A-p", "ButtonPrevious"},
-    {"Kvsetupo", "A-p", "ButtonPrevious"},
-    {"Kvsetupo", "A-c", "ButtonCancel"},   {"kvsetupe", "A-n", "ButtonNext"},
-    {"kvsetupe", "A-p", "ButtonPrevious"}, {"Kvsetup4", "A-p", "ButtonPrevious"},
-    {"Kvsetup4", "A-n", "ButtonNext"},     {"kvsetupu", "A-u", "ButtonUpgrade"},
-    {"kvsetupu", "A-p", "ButtonPrevious"}, {"kvsetupu", "A-c", "ButtonCancel"},
-    {"Kvsetupw", "A-o", "ButtonOkay"},     {"Kvsetupw", "A-e", "ButtonExport"},
-    {"Kvsetupw", "A-c", "ButtonCancel"},
+    {page_name::kWelcome, "A-n", control_name::kNext},     {page_name::kWelcome, "A-c", control_name::kCancel},
+    {page_name::kDirectory, "A-n", control_name::kNext},     {page_name::kDirectory, "A-c", control_name::kCancel},
+    {page_name::kSetupType, "A-t", control_name::kTypical},  {page_name::kSetupType, "A-p", control_name::kPrevious},
+    {page_name::kComponents, "A-p", control_name::kPrevious},
+    {page_name::kComponents, "A-c", control_name::kCancel},   {page_name::kEnvironment, "A-n", control_name::kNext},
+    {page_name::kEnvironment, "A-p", control_name::kPrevious}, {page_name::kReadyToCopy, "A-p",
+     control_name::kPrevious},
+    {page_name::kReadyToCopy, "A-n", control_name::kNext},     {page_name::kUpgrade, "A-u", control_name::kUpgrade},
+    {page_name::kUpgrade, "A-p", control_name::kPrevious}, {page_name::kUpgrade, "A-c", control_name::kCancel},
+    {page_name::kWarnings, "A-o", control_name::kOkay},     {page_name::kWarnings, "A-e", control_name::kExport},
+    {page_name::kWarnings, "A-c", control_name::kCancel},
 };
 
 void PrintTo(const AccessKeyCase& c, std::ostream* out) { *out << c.page << " " << c.key; }
@@ -364,13 +371,13 @@ TEST_F(WizardScreen, SharedAccessKeyMovesTheFocusAndClicksNothing) {
     const char* clicked;
   };
   const Case cases[] = {
-      {"A-c Enter", "ButtonCustom"},      {"A-c A-c Enter", "ButtonCancel"},
-      {"\"ccc\" Enter", "ButtonCustom"},  {"Tab Tab \"c\" Space", "ButtonCancel"},
+      {"A-c Enter", control_name::kCustom},      {"A-c A-c Enter", control_name::kCancel},
+      {"\"ccc\" Enter", control_name::kCustom},  {"Tab Tab \"c\" Space", control_name::kCancel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    RecordEventsOf("Kvsetupi");
-    Show("Kvsetupi");  // the focus on Typical again
+    RecordEventsOf(page_name::kSetupType);
+    Show(page_name::kSetupType);  // the focus on Typical again
     RecordedEvents().clear();
     std::string keys = c.keys;
     Press(keys.substr(0, keys.rfind(' ')));
@@ -445,27 +452,27 @@ TEST_F(WizardScreen, ClicksReachEveryControlOfEveryPage) {
 class HiddenPage : public WizardScreen {
  protected:
   std::string Row(int pageRow) {
-    return Screen().RowText(ScreenPlace("Kvsetupo", pageRow, 0).row);
+    return Screen().RowText(ScreenPlace(page_name::kComponents, pageRow, 0).row);
   }
 };
 
 TEST_F(HiddenPage, CheckBoxValueSetWhileHiddenShowsWhenShownAgain) {
   // What a clear CHECK2 looks like, set while the page is up.
-  Show("Kvsetupo");
+  Show(page_name::kComponents);
   const std::string firstRow = Row(5);
   const std::string ticked = Row(6);
-  forms::SetValue("Kvsetupo", "CHECK2", 0);
+  forms::SetValue(page_name::kComponents, control_name::kInternetUtilities, 0);
   const std::string cleared = Row(6);
   ASSERT_NE(ticked, cleared);
-  forms::SetValue("Kvsetupo", "CHECK2", 1);
+  forms::SetValue(page_name::kComponents, control_name::kInternetUtilities, 1);
 
-  forms::HidePage("Kvsetupo");
-  Show("Kvsetup1");
-  forms::SetValue("Kvsetupo", "check2", 0);
-  forms::HidePage("Kvsetup1");
-  Show("Kvsetupo");
-  EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK2"), 0);
-  EXPECT_EQ(forms::GetValue("Kvsetupo", "CHECK1"), 1);
+  forms::HidePage(page_name::kComponents);
+  Show(page_name::kWelcome);
+  forms::SetValue(page_name::kComponents, control_name::kInternetUtilities, 0);
+  forms::HidePage(page_name::kWelcome);
+  Show(page_name::kComponents);
+  EXPECT_EQ(forms::GetValue(page_name::kComponents, control_name::kInternetUtilities), 0);
+  EXPECT_EQ(forms::GetValue(page_name::kComponents, control_name::kMainProgram), 1);
   EXPECT_EQ(Row(6), cleared);
   EXPECT_EQ(Row(5), firstRow);
 }

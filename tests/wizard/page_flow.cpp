@@ -9,8 +9,9 @@
 #include "shared/run_state.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
+#include "wizard/handler_table.h"
 #include "wizard/page_data.h"
-#include "wizard/page_handlers.h"
+#include "wizard/page_names.h"
 
 namespace kv::wizard_test {
 
@@ -30,15 +31,15 @@ struct PageMark {
   const char* words;
 };
 constexpr PageMark kPageMarks[] = {
-    {"Kvsetup1", "This wizard will install Korvane"},
-    {"Kvsetup3", "Please specify the directory"},
-    {"Kvsetupi", "There are two ways to install Korvane"},
-    {"Kvsetupo", "Choose the individual components"},
-    {"kvsetupe", "require that you specify which operating environment"},
-    {"Kvsetup4", "The Setup Wizard is ready to install the files"},
-    {"kvsetupu", "An installation was found in that directory"},
-    {"Kvsetupw", "found potential problems"},
-    {"Kvsetup5", "Tasks:"},
+    {page_name::kWelcome, "This wizard will install Korvane"},
+    {page_name::kDirectory, "Please specify the directory"},
+    {page_name::kSetupType, "There are two ways to install Korvane"},
+    {page_name::kComponents, "Choose the individual components"},
+    {page_name::kEnvironment, "require that you specify which operating environment"},
+    {page_name::kReadyToCopy, "The Setup Wizard is ready to install the files"},
+    {page_name::kUpgrade, "An installation was found in that directory"},
+    {page_name::kWarnings, "found potential problems"},
+    {page_name::kInstalling, "Tasks:"},
 };
 
 }  // namespace

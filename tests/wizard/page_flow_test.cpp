@@ -11,6 +11,7 @@
 #include "shared/run_state.h"
 #include "support/drives/recording_files.h"
 #include "support/host_files.h"
+#include "wizard/page_names.h"
 
 namespace kv::wizard_test {
 namespace {
@@ -47,37 +48,40 @@ constexpr const char* kTooDeep[] = {"Error", "too deep for DOS"};
 constexpr const char* kAboveTheRoot[] = {"Error", "leads above the root of drive C:"};
 
 const DirectoryCase kDirectoryCases[] = {
-    {"GainsTrailingBackslash", "C:\\KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
-    {"KeepsItsBackslash", "C:\\KV\\", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
-    {"DriveRootUnchanged", "C:\\", {}, {}, "", nullptr, "C:\\", "Kvsetupi", 0, 0},
-    {"TrailingBlanksDropped", "C:\\KV   ", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
-    {"LeadingBlanksAreNoDosName", "  C:\\KV", {"KV"}, {}, "Enter", kBlank, "", "Kvsetup3", 0, 0},
-    {"EmptyField", "", {}, {}, "Enter", kEnterOne, "", "Kvsetup3", 1, 0},
-    {"BlanksOnlyAreEmpty", "    ", {}, {}, "Enter", kEnterOne, "", "Kvsetup3", 1, 0},
-    {"KvExeAloneIsNoInstallation", "C:\\KV", {"KV"}, {"KV/KV.EXE"}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
+    {"GainsTrailingBackslash", "C:\\KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", page_name::kSetupType, 1, 0},
+    {"KeepsItsBackslash", "C:\\KV\\", {"KV"}, {}, "", nullptr, "C:\\KV\\", page_name::kSetupType, 0, 0},
+    {"DriveRootUnchanged", "C:\\", {}, {}, "", nullptr, "C:\\", page_name::kSetupType, 0, 0},
+    {"TrailingBlanksDropped", "C:\\KV   ", {"KV"}, {}, "", nullptr, "C:\\KV\\", page_name::kSetupType, 0, 0},
+    {"LeadingBlanksAreNoDosName", "  C:\\KV", {"KV"}, {}, "Enter", kBlank, "", page_name::kDirectory, 0, 0},
+    {"EmptyField", "", {}, {}, "Enter", kEnterOne, "", page_name::kDirectory, 1, 0},
+    {"BlanksOnlyAreEmpty", "    ", {}, {}, "Enter", kEnterOne, "", page_name::kDirectory, 1, 0},
+    {"KvExeAloneIsNoInstallation", "C:\\KV", {"KV"}, {"KV/KV.EXE"}, "", nullptr, "C:\\KV\\",
+     page_name::kSetupType, 0, 0},
     {"ParameterFileAloneIsNoInstallation", "C:\\KV", {"KV"}, {"KV/KORVANE.PRM"}, "", nullptr, "C:\\KV\\",
-     "Kvsetupi", 0, 0},
+     page_name::kSetupType, 0, 0},
     {"BothAreAnInstallation", "C:\\KV", {"KV"}, {"KV/kv.exe", "KV/korvane.prm"}, "", nullptr, "C:\\KV\\",
-     "kvsetupu", 1, 0},
-    {"MissingAndYes", "C:\\NEW", {}, {}, "A-y", kCreateIt, "C:\\NEW\\", "Kvsetupi", 0, 1},
-    {"MissingAndNoKeepsTheFlag", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 1, 1},
-    {"MissingAndNoKeepsTheFlagClear", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", "Kvsetup3", 0, 0},
-    {"WriteProtectedIsSaidAndThePageStays", "D:\\", {}, {}, "Enter", kCannotWrite, "D:\\", "Kvsetup3", 0, 0},
-    {"NameTooLongBeforeAnyOffer", "C:\\FIDONETMAILER", {}, {}, "Enter", kTooLong, "", "Kvsetup3", 1, 1},
-    {"DeviceNameAtALevel", "C:\\KV\\CON\\X", {"KV"}, {}, "Enter", kDevice, "", "Kvsetup3", 0, 0},
-    {"DeviceNameWithAnExtension", "C:\\COM1.TXT", {}, {}, "Enter", kDeviceWithExtension, "", "Kvsetup3", 0, 0},
+     page_name::kUpgrade, 1, 0},
+    {"MissingAndYes", "C:\\NEW", {}, {}, "A-y", kCreateIt, "C:\\NEW\\", page_name::kSetupType, 0, 1},
+    {"MissingAndNoKeepsTheFlag", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", page_name::kDirectory, 1, 1},
+    {"MissingAndNoKeepsTheFlagClear", "C:\\NEW", {}, {}, "A-n", kCreateIt, "C:\\NEW\\", page_name::kDirectory, 0, 0},
+    {"WriteProtectedIsSaidAndThePageStays", "D:\\", {}, {}, "Enter", kCannotWrite, "D:\\", page_name::kDirectory, 0, 0},
+    {"NameTooLongBeforeAnyOffer", "C:\\FIDONETMAILER", {}, {}, "Enter", kTooLong, "", page_name::kDirectory, 1, 1},
+    {"DeviceNameAtALevel", "C:\\KV\\CON\\X", {"KV"}, {}, "Enter", kDevice, "", page_name::kDirectory, 0, 0},
+    {"DeviceNameWithAnExtension", "C:\\COM1.TXT", {}, {}, "Enter", kDeviceWithExtension, "",
+     page_name::kDirectory, 0, 0},
     {"TooDeepForItsSubdirectories", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\XXXX", {}, {}, "Enter",
-     kTooDeep, "", "Kvsetup3", 0, 0},
-    {"AboveTheRoot", "C:\\..\\KV", {}, {}, "Enter", kAboveTheRoot, "", "Kvsetup3", 0, 0},
-    {"UnmappedDrive", "Q:\\KV", {}, {}, "Enter", kNoDrive, "Q:\\KV\\", "Kvsetup3", 0, 0},
+     kTooDeep, "", page_name::kDirectory, 0, 0},
+    {"AboveTheRoot", "C:\\..\\KV", {}, {}, "Enter", kAboveTheRoot, "", page_name::kDirectory, 0, 0},
+    {"UnmappedDrive", "Q:\\KV", {}, {}, "Enter", kNoDrive, "Q:\\KV\\", page_name::kDirectory, 0, 0},
     {"FileWhereALevelBelongs", "C:\\FILE.TXT\\KV", {}, {"FILE.TXT"}, "Enter", kAFile, "C:\\FILE.TXT\\KV\\",
-     "Kvsetup3", 0, 0},
+     page_name::kDirectory, 0, 0},
     // "." and ".." as DOS resolves them: the directory meant, and nothing of the way.
-    {"DotDotResolved", "C:\\A\\..\\NEW", {"A"}, {}, "A-y", kCreateIt, "C:\\NEW\\", "Kvsetupi", 0, 1},
-    {"DotResolved", "C:\\KV\\.", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
-    {"RelativeToTheCurrentDirectory", "KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 0, 0},
+    {"DotDotResolved", "C:\\A\\..\\NEW", {"A"}, {}, "A-y", kCreateIt, "C:\\NEW\\", page_name::kSetupType, 0, 1},
+    {"DotResolved", "C:\\KV\\.", {"KV"}, {}, "", nullptr, "C:\\KV\\", page_name::kSetupType, 1, 0},
+    {"RelativeToTheCurrentDirectory", "KV", {"KV"}, {}, "", nullptr, "C:\\KV\\", page_name::kSetupType, 0, 0},
     // A folder of the probe's name keeps the probe out, and says nothing of the directory.
-    {"ProbeNamedFolderInside", "C:\\KV", {"KV", "KV/TEST.$$$"}, {}, "", nullptr, "C:\\KV\\", "Kvsetupi", 1, 0},
+    {"ProbeNamedFolderInside", "C:\\KV", {"KV", "KV/TEST.$$$"}, {}, "", nullptr, "C:\\KV\\",
+     page_name::kSetupType, 1, 0},
 };
 
 class DirectoryNext : public PageFlow, public ::testing::WithParamInterface<DirectoryCase> {};
@@ -88,8 +92,8 @@ TEST_P(DirectoryNext, ConfirmsTheDirectoryAndGoesOn) {
   for (const std::string& file : c.hostFiles) services_.WriteHostFile('C', file, "x");
   const std::vector<std::string> before = test::EntriesBelow(services_.DriveDir('C'));
   Wizard().CreateDirFlag = static_cast<std::int16_t>(c.createDirFlagBefore);
-  forms::SetText("Kvsetup3", "InstallDir", c.field);
-  Open("Kvsetup3");
+  forms::SetText(page_name::kDirectory, control_name::kInstallDir, c.field);
+  Open(page_name::kDirectory);
 
   ASSERT_EQ(Run(std::string("A-n snap ") + c.answer), std::nullopt);
   EXPECT_EQ(ConfirmedDir(), c.targetDir);
@@ -117,7 +121,7 @@ class DirectoryPage : public PageFlow {};
 TEST_F(DirectoryPage, CurrentDriveIsTheDosCurrentDrive) {
   MakeDir("KV");
   services_.files().ChangeDrive("D:");
-  Open("Kvsetup3");
+  Open(page_name::kDirectory);
   ASSERT_EQ(Run("A-n"), std::nullopt);
   EXPECT_EQ(Wizard().CurrentDrive, "D:");
   EXPECT_EQ(ConfirmedDir(), "C:\\KV\\");
@@ -128,13 +132,13 @@ TEST_F(DirectoryPage, ExistingProbeFileIsReplacedByANewOneAndDeleted) {
   services_.WriteHostFile('C', "KV/TEST.$$$", "what was there");
   test::RecordingFiles recording(services_.files());
   UseFiles(recording);
-  Open("Kvsetup3");
+  Open(page_name::kDirectory);
   ASSERT_EQ(Run("A-n"), std::nullopt);
   EXPECT_EQ(recording.opened, std::vector<std::string>{"output C:\\KV\\TEST.$$$"});
   EXPECT_EQ(recording.deleted, (std::vector<std::string>{"C:\\KV\\TEST.$$$", "C:\\KV\\TEST.$$$"}));
   EXPECT_EQ(recording.created, std::vector<std::string>{"C:\\KV\\TEST.$$$"});
   EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "KV" / "TEST.$$$"));
-  EXPECT_EQ(ShownPage(), "Kvsetupi");
+  EXPECT_EQ(ShownPage(), page_name::kSetupType);
 }
 
 // A read-only probe file cannot be replaced or deleted: said plainly, and the page
@@ -144,12 +148,12 @@ TEST_F(DirectoryPage, ReadOnlyProbeFileIsSaidAndThePageStays) {
   const auto probe = services_.DriveDir('C') / "KV" / "TEST.$$$";
   std::filesystem::permissions(probe, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
   Wizard().CreateDirFlag = 1;
-  Open("Kvsetup3");
+  Open(page_name::kDirectory);
   ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("Error"));
   EXPECT_TRUE(Snapped("The Setup Wizard cannot use that directory. C:\\KV\\TEST.$$$")) << "names the file";
   EXPECT_TRUE(Snapped("TEST.$$$: the file is read-only.")) << "and why";
-  EXPECT_EQ(ShownPage(), "Kvsetup3");
+  EXPECT_EQ(ShownPage(), page_name::kDirectory);
   EXPECT_EQ(Wizard().CreateDirFlag, 1);
   EXPECT_TRUE(std::filesystem::exists(probe));
 }
@@ -158,23 +162,23 @@ TEST_F(DirectoryPage, ReadOnlyProbeFileIsSaidAndThePageStays) {
 // No for another missing one leaves it.
 TEST_F(DirectoryPage, CreateDirFlagAcrossGoingBack) {
   MakeDir("KV");
-  forms::SetText("Kvsetup3", "InstallDir", "C:\\NEW");
-  Open("Kvsetup3");
+  forms::SetText(page_name::kDirectory, control_name::kInstallDir, "C:\\NEW");
+  Open(page_name::kDirectory);
   ASSERT_EQ(Run("A-n A-y"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetupi");
+  ASSERT_EQ(ShownPage(), page_name::kSetupType);
   ASSERT_EQ(Wizard().CreateDirFlag, 1);
   EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "NEW")) << "created later, by the run";
 
   ASSERT_EQ(Run("A-p"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetup3");
-  forms::SetText("Kvsetup3", "InstallDir", "C:\\OTHER");
+  ASSERT_EQ(ShownPage(), page_name::kDirectory);
+  forms::SetText(page_name::kDirectory, control_name::kInstallDir, "C:\\OTHER");
   ASSERT_EQ(Run("A-n A-n"), std::nullopt);
-  EXPECT_EQ(ShownPage(), "Kvsetup3");
+  EXPECT_EQ(ShownPage(), page_name::kDirectory);
   EXPECT_EQ(Wizard().CreateDirFlag, 1) << "No for another missing directory";
 
-  forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
+  forms::SetText(page_name::kDirectory, control_name::kInstallDir, "C:\\KV");
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  EXPECT_EQ(ShownPage(), "Kvsetupi");
+  EXPECT_EQ(ShownPage(), page_name::kSetupType);
   EXPECT_EQ(Wizard().CreateDirFlag, 0) << "an existing directory";
 }
 
@@ -188,14 +192,16 @@ class ChoicePages : public PageFlow {
     Wizard().CurrentDrive = "C:";
   }
   void SetChecks(int check1, int check2, int check3) {
-    forms::SetValue("Kvsetupo", "CHECK1", check1);
-    forms::SetValue("Kvsetupo", "CHECK2", check2);
-    forms::SetValue("Kvsetupo", "CHECK3", check3);
+    forms::SetValue(page_name::kComponents, control_name::kMainProgram, check1);
+    forms::SetValue(page_name::kComponents, control_name::kInternetUtilities, check2);
+    forms::SetValue(page_name::kComponents, control_name::kHtmlSamples, check3);
   }
   std::vector<int> Checks() {
-    return {forms::GetValue("Kvsetupo", "CHECK1"), forms::GetValue("Kvsetupo", "CHECK2"),
-            forms::GetValue("Kvsetupo", "CHECK3"), forms::GetValue("kvsetupe", "OS1"),
-            forms::GetValue("kvsetupe", "OS2")};
+    return {forms::GetValue(page_name::kComponents, control_name::kMainProgram),
+            forms::GetValue(page_name::kComponents, control_name::kInternetUtilities),
+            forms::GetValue(page_name::kComponents, control_name::kHtmlSamples),
+            forms::GetValue(page_name::kEnvironment, control_name::kWindows),
+            forms::GetValue(page_name::kEnvironment, control_name::kOs2)};
   }
 };
 
@@ -203,21 +209,21 @@ class ChoicePages : public PageFlow {
 // nothing that would resume.
 TEST_F(ChoicePages, TypicalTicksEverythingBothEnvironmentsIncludedAndWritesNothing) {
   SetChecks(0, 0, 0);
-  forms::SetValue("kvsetupe", "OS1", 0);
-  forms::SetValue("kvsetupe", "OS2", 0);
-  forms::SetValue("kvsetupu", "CheckShowIssues", 0);
-  Open("Kvsetupi");
+  forms::SetValue(page_name::kEnvironment, control_name::kWindows, 0);
+  forms::SetValue(page_name::kEnvironment, control_name::kOs2, 0);
+  forms::SetValue(page_name::kUpgrade, control_name::kShowIssues, 0);
+  Open(page_name::kSetupType);
   ASSERT_EQ(Run("A-t"), std::nullopt);
   EXPECT_EQ(Checks(), (std::vector<int>{1, 1, 1, 1, 1}));
-  EXPECT_EQ(ShownPage(), "Kvsetup4");
+  EXPECT_EQ(ShownPage(), page_name::kReadyToCopy);
   EXPECT_EQ(StateFileLines(), kNoStateFile);
 }
 
 TEST_F(ChoicePages, CustomShowsTheComponentsAsTheyWere) {
   SetChecks(0, 1, 0);
-  Open("Kvsetupi");
+  Open(page_name::kSetupType);
   ASSERT_EQ(Run("Tab Enter"), std::nullopt);  // Custom shares its access key with Cancel
-  EXPECT_EQ(ShownPage(), "Kvsetupo");
+  EXPECT_EQ(ShownPage(), page_name::kComponents);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 0, 1, 0})) << "a custom installation starts with OS1 alone";
   EXPECT_EQ(StateFileLines(), kNoStateFile);
 }
@@ -234,7 +240,7 @@ class ComponentsNext : public ChoicePages, public ::testing::WithParamInterface<
 TEST_P(ComponentsNext, GoesToTheEnvironmentOnlyForTheInternetUtilities) {
   const ComponentsCase& c = GetParam();
   SetChecks(c.check1, c.check2, c.check3);
-  Open("Kvsetupo");
+  Open(page_name::kComponents);
   ASSERT_EQ(Run("A-n"), std::nullopt);
   EXPECT_EQ(ShownPage(), c.page);
   EXPECT_EQ(Checks(), (std::vector<int>{c.check1, c.check2, c.check3, 1, 0}));
@@ -245,19 +251,21 @@ TEST_P(ComponentsNext, GoesToTheEnvironmentOnlyForTheInternetUtilities) {
 // install: said as for no box ticked, and the components page comes back.
 TEST_F(ChoicePages, DroppingTheOnlyComponentBringsTheComponentsPageBack) {
   SetChecks(0, 1, 0);
-  forms::SetValue("kvsetupe", "OS1", 0);
-  forms::SetValue("kvsetupe", "OS2", 0);
-  Open("kvsetupe");
+  forms::SetValue(page_name::kEnvironment, control_name::kWindows, 0);
+  forms::SetValue(page_name::kEnvironment, control_name::kOs2, 0);
+  Open(page_name::kEnvironment);
   ASSERT_EQ(Run("A-n A-y snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("You must choose at least one component to install."));
-  EXPECT_EQ(ShownPage(), "Kvsetupo");
+  EXPECT_EQ(ShownPage(), page_name::kComponents);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ComponentsNext,
-                         ::testing::Values(ComponentsCase{1, 1, 1, "kvsetupe"}, ComponentsCase{0, 1, 0, "kvsetupe"},
-                                           ComponentsCase{1, 0, 1, "Kvsetup4"}, ComponentsCase{0, 0, 1, "Kvsetup4"},
-                                           ComponentsCase{1, 0, 0, "Kvsetup4"}),
+                         ::testing::Values(ComponentsCase{1, 1, 1, page_name::kEnvironment},
+                                           ComponentsCase{0, 1, 0, page_name::kEnvironment},
+                                           ComponentsCase{1, 0, 1, page_name::kReadyToCopy},
+                                           ComponentsCase{0, 0, 1, page_name::kReadyToCopy},
+                                           ComponentsCase{1, 0, 0, page_name::kReadyToCopy}),
                          [](const auto& p) {
                            return "Check" + std::to_string(p.param.check1) + std::to_string(p.param.check2) +
                                   std::to_string(p.param.check3);
@@ -265,11 +273,11 @@ INSTANTIATE_TEST_SUITE_P(Choices, ComponentsNext,
 
 TEST_F(ChoicePages, NoComponentIsAnErrorAndThePageStays) {
   SetChecks(0, 0, 0);
-  Open("Kvsetupo");
+  Open(page_name::kComponents);
   ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("Error"));
   EXPECT_TRUE(Snapped("You must choose at least one component to install."));
-  EXPECT_EQ(ShownPage(), "Kvsetupo");
+  EXPECT_EQ(ShownPage(), page_name::kComponents);
   EXPECT_EQ(StateFileLines(), kNoStateFile);
   EXPECT_TRUE(BoxesHadBlackButtonText());
   EXPECT_EQ(forms::Appearance(4), 7);
@@ -288,11 +296,11 @@ struct EnvironmentCase {
 void PrintTo(const EnvironmentCase& c, std::ostream* out) { *out << c.name; }
 
 const EnvironmentCase kEnvironmentCases[] = {
-    {"Windows", 1, 0, "", "Kvsetup4", 1},
-    {"Os2", 0, 1, "", "Kvsetup4", 1},
-    {"Both", 1, 1, "", "Kvsetup4", 1},
-    {"NoneAndYesDropsTheInternetUtilities", 0, 0, "A-y", "Kvsetup4", 0},
-    {"NoneAndNoShowsThePageAgain", 0, 0, "A-n", "kvsetupe", 1},
+    {"Windows", 1, 0, "", page_name::kReadyToCopy, 1},
+    {"Os2", 0, 1, "", page_name::kReadyToCopy, 1},
+    {"Both", 1, 1, "", page_name::kReadyToCopy, 1},
+    {"NoneAndYesDropsTheInternetUtilities", 0, 0, "A-y", page_name::kReadyToCopy, 0},
+    {"NoneAndNoShowsThePageAgain", 0, 0, "A-n", page_name::kEnvironment, 1},
 };
 
 class EnvironmentNext : public ChoicePages, public ::testing::WithParamInterface<EnvironmentCase> {};
@@ -300,11 +308,11 @@ class EnvironmentNext : public ChoicePages, public ::testing::WithParamInterface
 TEST_P(EnvironmentNext, GoesOnOrAsks) {
   const EnvironmentCase& c = GetParam();
   SetChecks(1, 1, 1);
-  forms::SetValue("kvsetupe", "OS1", c.os1);
-  forms::SetValue("kvsetupe", "OS2", c.os2);
+  forms::SetValue(page_name::kEnvironment, control_name::kWindows, c.os1);
+  forms::SetValue(page_name::kEnvironment, control_name::kOs2, c.os2);
   // The StateFile as the components page wrote it; this page never writes it.
   services_.WriteHostFile('C', "kvsetup.ins", "saved before\r\n");
-  Open("kvsetupe");
+  Open(page_name::kEnvironment);
   // Without an answer in the script, a box would end the run (status 3).
   ASSERT_EQ(Run(std::string("A-n snap ") + c.answer), std::nullopt);
   EXPECT_EQ(ShownPage(), c.page);
@@ -339,9 +347,11 @@ TEST_P(PreviousButton, GoesBackWhereThePageSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PreviousButton,
-                         ::testing::Values(PreviousCase{"Kvsetupi", "Kvsetup3"}, PreviousCase{"Kvsetupo", "Kvsetupi"},
-                                           PreviousCase{"kvsetupe", "Kvsetupo"}, PreviousCase{"Kvsetup4", "Kvsetup3"},
-                                           PreviousCase{"kvsetupu", "Kvsetup3"}),
+                         ::testing::Values(PreviousCase{page_name::kSetupType, page_name::kDirectory},
+                                           PreviousCase{page_name::kComponents, page_name::kSetupType},
+                                           PreviousCase{page_name::kEnvironment, page_name::kComponents},
+                                           PreviousCase{page_name::kReadyToCopy, page_name::kDirectory},
+                                           PreviousCase{page_name::kUpgrade, page_name::kDirectory}),
                          [](const auto& p) { return std::string(p.param.page); });
 
 class Walkthrough : public PageFlow {};
@@ -351,30 +361,30 @@ class Walkthrough : public PageFlow {};
 // and nothing is written until the run is committed.
 TEST_F(Walkthrough, CustomRoundAndBackToTheDirectory) {
   MakeDir("KV");
-  Open("Kvsetup1");
+  Open(page_name::kWelcome);
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetup3");
+  ASSERT_EQ(ShownPage(), page_name::kDirectory);
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetupi");
+  ASSERT_EQ(ShownPage(), page_name::kSetupType);
   ASSERT_EQ(Run("Tab Enter"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetupo");
+  ASSERT_EQ(ShownPage(), page_name::kComponents);
   ASSERT_EQ(Run("Tab Tab Tab Space A-n"), std::nullopt);  // CHECK3 cleared
-  ASSERT_EQ(ShownPage(), "kvsetupe");
+  ASSERT_EQ(ShownPage(), page_name::kEnvironment);
   EXPECT_EQ(StateFileLines(), kNoStateFile);
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetup4");
+  ASSERT_EQ(ShownPage(), page_name::kReadyToCopy);
   ASSERT_EQ(Run("A-p"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetup3");
+  ASSERT_EQ(ShownPage(), page_name::kDirectory);
 
   ASSERT_EQ(Run("A-n A-t"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetup4");
+  ASSERT_EQ(ShownPage(), page_name::kReadyToCopy);
   EXPECT_EQ(StateFileLines(), kNoStateFile);
 }
 
 TEST_F(Walkthrough, WelcomeNextShowsTheDirectoryPageAlone) {
-  Open("Kvsetup1");
+  Open(page_name::kWelcome);
   ASSERT_EQ(Run("Enter"), std::nullopt);
-  EXPECT_EQ(ShownPage(), "Kvsetup3");
+  EXPECT_EQ(ShownPage(), page_name::kDirectory);
 }
 
 }  // namespace

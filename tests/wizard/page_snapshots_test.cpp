@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/host_files.h"
+#include "wizard/page_names.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
@@ -96,9 +97,9 @@ TEST_P(PageSnapshot, MatchesTheReviewedScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPages, PageSnapshot,
-                         ::testing::Values("Kvsetup1", "Kvsetup3", "Kvsetupi", "Kvsetupo",
-                                           "kvsetupe", "kvsetupu", "Kvsetup4", "Kvsetupw",
-                                           "Kvsetup5"),
+                         ::testing::Values(page_name::kWelcome, page_name::kDirectory, page_name::kSetupType,
+                                           page_name::kComponents, page_name::kEnvironment, page_name::kUpgrade,
+                                           page_name::kReadyToCopy, page_name::kWarnings, page_name::kInstalling),
                          [](const auto& p) { return std::string(p.param); });
 
 }  // namespace

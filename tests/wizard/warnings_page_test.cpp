@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "support/packages/package_builder.h"
 #include "page_flow.h"
 #include "platform/forms/forms.h"
 #include "shared/run_state.h"
 #include "support/drives/one_file_wrapper.h"
+#include "support/packages/package_builder.h"
 #include "support/param_names.h"
 #include "support/services/test_services.h"
-#include "wizard/wizard_handlers.h"
+#include "wizard/page_handlers.h"
+#include "wizard/page_names.h"
 
 namespace kv::wizard_test {
 namespace {
@@ -51,12 +52,15 @@ TEST_P(EndOfRun, CleanExitRemovesTheWorkFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, EndOfRun,
-    ::testing::Values(EndCase{"Kvsetup1", "Esc"}, EndCase{"Kvsetup1", "C-F4"}, EndCase{"Kvsetup3", "Esc"},
-                      EndCase{"Kvsetup3", "C-F4"}, EndCase{"Kvsetupi", "Esc"}, EndCase{"Kvsetupi", "C-F4"},
-                      EndCase{"Kvsetupo", "Esc"}, EndCase{"Kvsetupo", "C-F4"}, EndCase{"kvsetupe", "Esc"},
-                      EndCase{"kvsetupe", "C-F4"}, EndCase{"Kvsetup4", "Esc"}, EndCase{"Kvsetup4", "C-F4"},
-                      EndCase{"kvsetupu", "Esc"}, EndCase{"kvsetupu", "C-F4"}, EndCase{"Kvsetup5", "C-F4"},
-                      EndCase{"Kvsetupw", "Esc"}, EndCase{"Kvsetupw", "A-c"}),
+    ::testing::Values(EndCase{page_name::kWelcome, "Esc"}, EndCase{page_name::kWelcome, "C-F4"},
+                      EndCase{page_name::kDirectory, "Esc"}, EndCase{page_name::kDirectory, "C-F4"},
+                      EndCase{page_name::kSetupType, "Esc"}, EndCase{page_name::kSetupType, "C-F4"},
+                      EndCase{page_name::kComponents, "Esc"}, EndCase{page_name::kComponents, "C-F4"},
+                      EndCase{page_name::kEnvironment, "Esc"}, EndCase{page_name::kEnvironment, "C-F4"},
+                      EndCase{page_name::kReadyToCopy, "Esc"}, EndCase{page_name::kReadyToCopy, "C-F4"},
+                      EndCase{page_name::kUpgrade, "Esc"}, EndCase{page_name::kUpgrade, "C-F4"},
+                      EndCase{page_name::kInstalling, "C-F4"}, EndCase{page_name::kWarnings, "Esc"},
+                      EndCase{page_name::kWarnings, "A-c"}),
     [](const auto& p) { return std::string(p.param.page) + "_" + (p.param.keys[0] == 'C' ? "Close" : p.param.keys[0] == 'E' ? "Escape" : "Cancel"); });
 
 class WarningsPage : public PageFlow {
@@ -68,8 +72,8 @@ class WarningsPage : public PageFlow {
     services_.WriteHostFile('C', "kvsetup.ins", kSavedState);
     services_.clock().SetDate(CalendarDate{2024, 3, 7});
     services_.clock().Advance(45296.0 - services_.clock().Peek());  // 12:34:56
-    for (const std::string& item : kItems) forms::AddItem("Kvsetupw", "WarningList", item);
-    Open("Kvsetupw");
+    for (const std::string& item : kItems) forms::AddItem(page_name::kWarnings, control_name::kWarningList, item);
+    Open(page_name::kWarnings);
   }
 
   std::string Exported(const std::string& header) {
@@ -87,7 +91,7 @@ class WarningsPage : public PageFlow {
 // The warnings page has no close command: Ctrl-F4 does nothing there.
 TEST_F(WarningsPage, HasNoCloseCommand) {
   EXPECT_EQ(Run("C-F4"), std::nullopt);
-  EXPECT_EQ(ShownPage(), "Kvsetupw");
+  EXPECT_EQ(ShownPage(), page_name::kWarnings);
   EXPECT_TRUE(DosFileExists("C:\\kvsetup.ins"));
 }
 
@@ -113,7 +117,8 @@ TEST_F(WarningsPage, ExportAppendsToAnExistingFileInAnotherDirectory) {
 }
 
 TEST_F(WarningsPage, AnEmptyListExportsTheHeaderAlone) {
-  while (forms::ListCount("Kvsetupw", "WarningList") > 0) forms::RemoveItem("Kvsetupw", "WarningList", 0);
+  while (forms::ListCount(page_name::kWarnings, control_name::kWarningList) > 0)
+    forms::RemoveItem(page_name::kWarnings, control_name::kWarningList, 0);
   EXPECT_EQ(Run("A-e Enter Enter"), 0);
   EXPECT_EQ(services_.ReadHostFile('C', "EXPORT.TXT"), kHeader + "\r\n\r\n");
 }
@@ -122,10 +127,10 @@ TEST_F(WarningsPage, ACancelledOrEmptiedNameDoesNothing) {
   for (const std::string& keys : {std::string("A-e Esc"), "A-e " + kClearName + " Enter"}) {
     SCOPED_TRACE(keys);
     EXPECT_EQ(Run(keys), std::nullopt);
-    EXPECT_EQ(ShownPage(), "Kvsetupw");
+    EXPECT_EQ(ShownPage(), page_name::kWarnings);
     EXPECT_FALSE(DosFileExists("C:\\EXPORT.TXT"));
     EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.ins"), kSavedState);
-    EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), static_cast<int>(kItems.size()));
+    EXPECT_EQ(forms::ListCount(page_name::kWarnings, control_name::kWarningList), static_cast<int>(kItems.size()));
   }
 }
 
@@ -173,10 +178,10 @@ TEST_P(FailedExport, IsSaidAndThePageStays) {
   EXPECT_TRUE(Snapped("The export to " + std::string(c.name) + " failed")) << "names the file";
   EXPECT_TRUE(Snapped(c.why)) << "and why";
   EXPECT_FALSE(Snapped("Export completed."));
-  EXPECT_EQ(ShownPage(), "Kvsetupw");
+  EXPECT_EQ(ShownPage(), page_name::kWarnings);
   EXPECT_EQ(services_.ReadHostFile('C', "kvsetup.ins"), kSavedState);
   EXPECT_TRUE(DosFileExists("C:\\tobrek.pak"));
-  EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), static_cast<int>(kItems.size()));
+  EXPECT_EQ(forms::ListCount(page_name::kWarnings, control_name::kWarningList), static_cast<int>(kItems.size()));
   EXPECT_TRUE(BoxesHadBlackButtonText());
 
   // Another name then works, and ends the run as an export does.
@@ -228,7 +233,7 @@ TEST_F(WarningsPage, ANewFileCutShortByAFullDriveIsRemoved) {
   EXPECT_EQ(Run("A-e Enter snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("The export to EXPORT.TXT failed: cannot write: disk full."));
   EXPECT_FALSE(std::filesystem::exists(services_.DriveDir('C') / "EXPORT.TXT"));
-  EXPECT_EQ(ShownPage(), "Kvsetupw");
+  EXPECT_EQ(ShownPage(), page_name::kWarnings);
 }
 
 // An existing file keeps what it had; what was appended before the drive filled up
@@ -270,18 +275,19 @@ class UpgradeRun : public PageFlow {
 };
 
 TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
-  Open("Kvsetup3");
+  Open(page_name::kDirectory);
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "kvsetupu");
+  ASSERT_EQ(ShownPage(), page_name::kUpgrade);
   ASSERT_EQ(Run("A-u"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetup4");
+  ASSERT_EQ(ShownPage(), page_name::kReadyToCopy);
   EXPECT_EQ(StateFileLines(), std::vector<std::string>{});
 
   ASSERT_EQ(Run("A-n"), std::nullopt);
-  ASSERT_EQ(ShownPage(), "Kvsetupw");
+  ASSERT_EQ(ShownPage(), page_name::kWarnings);
   EXPECT_EQ(StateFileLines(), std::vector<std::string>{}) << "not committed at the warnings page";
   std::vector<std::string> items;
-  for (int i = 0; i < forms::ListCount("Kvsetupw", "WarningList"); ++i) items.push_back(forms::ReadItem("Kvsetupw", "WarningList", i));
+  for (int i = 0; i < forms::ListCount(page_name::kWarnings, control_name::kWarningList); ++i)
+    items.push_back(forms::ReadItem(page_name::kWarnings, control_name::kWarningList, i));
   EXPECT_NE(std::find(items.begin(), items.end(), "WARNING: finding 4"), items.end()) << "COMM.CFG found";
   EXPECT_TRUE(services_.started().empty());
 
@@ -292,7 +298,7 @@ TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
     EXPECT_EQ(start.started.program, "C:\\KVUPD.EXE");
     EXPECT_EQ(start.started.tail, "C:");
   }
-  EXPECT_EQ(forms::ListCount("Kvsetupw", "WarningList"), 0) << "the run empties the list";
+  EXPECT_EQ(forms::ListCount(page_name::kWarnings, control_name::kWarningList), 0) << "the run empties the list";
   // Committed just before the tool starts, for the second run.
   EXPECT_EQ(StateFileLines(),
             (std::vector<std::string>{"C:\\KV\\", "C:", " 1 ", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "}));
@@ -304,13 +310,14 @@ TEST_F(UpgradeRun, FromTheDirectoryPageToTheWarningsAndOnToTheMigrationTool) {
 TEST_F(UpgradeRun, UpgradeTicksTheComponentsOnly) {
   Wizard().targetDir = TargetDir::FromSaved("C:\\KV\\");
   Wizard().CurrentDrive = "C:";
-  for (const char* box : {"CHECK1", "CHECK2", "CHECK3"}) forms::SetValue("Kvsetupo", box, 0);
-  forms::SetValue("kvsetupe", "OS1", 0);
-  forms::SetValue("kvsetupe", "OS2", 1);
-  forms::SetValue("kvsetupu", "CheckShowIssues", 0);
-  Open("kvsetupu");
+  for (const char* box : {control_name::kMainProgram, control_name::kInternetUtilities, control_name::kHtmlSamples})
+    forms::SetValue(page_name::kComponents, box, 0);
+  forms::SetValue(page_name::kEnvironment, control_name::kWindows, 0);
+  forms::SetValue(page_name::kEnvironment, control_name::kOs2, 1);
+  forms::SetValue(page_name::kUpgrade, control_name::kShowIssues, 0);
+  Open(page_name::kUpgrade);
   ASSERT_EQ(Run("A-u"), std::nullopt);
-  EXPECT_EQ(ShownPage(), "Kvsetup4");
+  EXPECT_EQ(ShownPage(), page_name::kReadyToCopy);
   EXPECT_EQ(StateFileLines(), std::vector<std::string>{});
   const SetupAnswers answers = AnswersFromPages();
   EXPECT_TRUE(answers.mainProgram && answers.internetUtilities && answers.htmlSamples);
@@ -326,10 +333,10 @@ TEST_F(UpgradeRun, ReadyToCopyNextStartsTheRunThatChecksTheDirectory) {
   services_.WriteHostFile('C', "NO", "a file");
   Wizard().targetDir = TargetDir::FromSaved("C:\\NO\\SUCH\\");
   Wizard().CreateDirFlag = 1;
-  Open("Kvsetup4");
+  Open(page_name::kReadyToCopy);
   ASSERT_EQ(Run("A-n snap Enter"), std::nullopt);
   EXPECT_TRUE(Snapped("cannot be created"));
-  EXPECT_EQ(ShownPage(), "Kvsetup3");
+  EXPECT_EQ(ShownPage(), page_name::kDirectory);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/console/screen_calls.h"
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 #include "wizard/pages.h"
 
 namespace kv::wizard_test {
@@ -40,7 +41,7 @@ void WizardScreen::SetUp() {
   CreateWizardPages();
   ApplyScreenAppearance();
   SetWelcomeBanner();
-  forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
+  forms::SetText(page_name::kDirectory, control_name::kInstallDir, "C:\\KV");
   forms::EnterFormsDisplay();
 }
 

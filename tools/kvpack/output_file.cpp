@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "packer.h"
+#include "pack_error.h"
 
 namespace kv::pack {
 

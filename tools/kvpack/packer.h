@@ -6,21 +6,15 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "pack_error.h"
 #include "package/package_format.h"
 
 namespace kv::pack {
-
-// Every refusal: the message names the file (and the manifest line) and the problem.
-class PackError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::string_view kBanner = "Korvane INSTALL file, made by the Korvane Team";
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "checksum_entry.h"
+#include "pack_error.h"
 #include "package/checksum_list.h"
 #include "package/package_format.h"
-#include "packer.h"
 #include "startup/setup_program_mark.h"
 
 namespace kv::pack {

@@ -11,6 +11,7 @@
 #include "platform/forms/forms.h"
 #include "platform/host/host_services.h"
 #include "wizard/page_data.h"
+#include "wizard/page_names.h"
 #include "wizard/pages.h"
 
 namespace {
@@ -69,7 +70,7 @@ void PrepareLayer() {
   kv::CreateWizardPages();
   kv::ApplyScreenAppearance();
   kv::SetWelcomeBanner();
-  forms::SetText("Kvsetup3", "InstallDir", "C:\\KV");
+  forms::SetText(kv::page_name::kDirectory, kv::control_name::kInstallDir, "C:\\KV");
 }
 
 constexpr int kSampleLines = 15;
@@ -109,7 +110,7 @@ std::string MessageBoxResult(int result) {
 }
 
 // The wizard's boxes stand over a page, which must not react while they are up.
-constexpr const char* kPageBehindBoxes = "Kvsetup1";
+constexpr const char* kPageBehindBoxes = kv::page_name::kWelcome;
 
 // Both kinds of message box: the question, then a note of its answer.
 void ShowMessageBox() {

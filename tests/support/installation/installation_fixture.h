@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "support/packages/package_builder.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/run_state.h"
 #include "support/host_files.h"
+#include "support/packages/package_builder.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
 #include "upgrade/installation_run.h"
+#include "wizard/page_names.h"
 #include "wizard/pages.h"
 #include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
@@ -118,8 +119,8 @@ class InstallationTest : public ::testing::Test {
 
   std::vector<std::string> WarningList() const {
     std::vector<std::string> items;
-    for (int i = 0; i < forms::ListCount("Kvsetupw", "WarningList"); ++i) {
-      items.push_back(forms::ReadItem("Kvsetupw", "WarningList", i));
+    for (int i = 0; i < forms::ListCount(page_name::kWarnings, control_name::kWarningList); ++i) {
+      items.push_back(forms::ReadItem(page_name::kWarnings, control_name::kWarningList, i));
     }
     return items;
   }

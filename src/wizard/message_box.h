@@ -1,5 +1,5 @@
 #pragma once
-// The program's modal boxes as every caller shows them: appearance 4 (the buttons'
+// The wizard's modal boxes as every handler shows them: appearance 4 (the buttons'
 // text) at 0 while the box is up, so that its buttons read in black on its light
 // grey, and back to the pages' 7 once it has closed.
 #include <string>

@@ -1,4 +1,4 @@
-#include "shared/message_box.h"
+#include "wizard/message_box.h"
 
 #include "platform/forms/forms.h"
 
