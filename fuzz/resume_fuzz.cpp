@@ -39,6 +39,7 @@
 #include "startup/setup_main.h"
 #include "startup/setup_program_mark.h"
 #include "support/packages/package_builder.h"
+#include "wizard/run_pages.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       kv::AdoptProgramStamp();
     } catch (const kv::PackageFault& fault) {
-      kv::ReleaseFileError(fault.what());
+      kv::ReleaseFileError(kv::RunPages(), fault.what());
     }
     kv::ResumeFromStateFile();
   });
