@@ -11,12 +11,12 @@
 // them, each once, at the moments named below, in this order:
 //   1. MakeCommitDurable: before the first change the StateFile guards (a folder of
 //      the preparation, the start of the migration tool), the record, the StateFile
-//      and the work-drive root, with every folder noted so far (the levels of a
-//      target directory made on the ready-to-copy page);
+//      and the work-drive root, with every folder noted so far;
 //   2. (the temporaries: committed before their rename, their folders at 3);
 //   3. MakeInstallationDurable: before the StateFile is deleted, every folder the
-//      installation changed and the target directory, so that all installed files
-//      and the hand-off file keep;
+//      installation changed (the levels of a new directory, which are made after the
+//      commit, the subdirectories) and the target directory, so that all installed
+//      files and the hand-off file keep;
 //   4. MakeFinishDurable: after the StateFile was deleted and before the mailer
 //      starts, the work-drive root, so that a cut while the mailer runs does not
 //      bring the StateFile back.
