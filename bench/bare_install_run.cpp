@@ -14,8 +14,8 @@
 //     checksum list read once and every entry checked against the list;
 //   - the logo entry copied to a temporary in C:\, flushed, renamed into place and
 //     deleted again, as the setup does once it has shown it;
-//   - C:\TARGET made; the decision record and the StateFile written and flushed; the
-//     root folder flushed (fsync): the commit's barrier;
+//   - the decision record and the StateFile written and flushed; the root folder
+//     flushed (fsync): the commit's barrier; then C:\TARGET made;
 //   - the subfolders of a fresh installation made;
 //   - every entry of components 1 to 3, in package order, copied to a temporary in
 //     C:\TARGET, checked, flushed and renamed into place;
@@ -457,11 +457,11 @@ int main(int argc, char** argv) {
   if (logo < 0) Refuse("the package holds no logo entry");
   drive.Delete(Extract(drive, package, static_cast<std::size_t>(logo), ""));
 
-  drive.NoteFolder("");
-  drive.MakeFolder(target);
   drive.WriteFile("kvsetup.dec", " 1\r\n 0\r\n");
   drive.WriteFile("kvsetup.ins", Drive::Dos(target) + "\\\r\nC:\r\n 1\r\n 1\r\n 1\r\n 1\r\n 1\r\n 1\r\n");
   drive.CommitNoted("");
+  drive.NoteFolder("");
+  drive.MakeFolder(target);
 
   for (const std::string_view sub : kSubfolders) {
     const std::string folder = Drive::In(target, sub);

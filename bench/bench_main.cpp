@@ -5,7 +5,7 @@
 // lock and the made-anew creates add to such an install, and such installs on the
 // disk, with their flushes, against a bare install that makes the same ones.
 //
-//   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] [--keep]
+//   kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,entries,flush] [--keep]
 //
 // The inputs (some 2 GB) are made in the work folder, on the drive whose speed is
 // measured, and removed at the end unless --keep is given.
@@ -51,7 +51,7 @@ constexpr const char* kInstallKeys = "wait:12 Space Enter Enter Enter Enter Ente
 struct Options {
   fs::path work = KV_BENCH_BINARY_DIR "/work";
   int runs = 5;
-  std::set<std::string> rows = {"selfx", "extract", "gif", "size", "memory", "locks", "flush"};
+  std::set<std::string> rows = {"selfx", "extract", "gif", "size", "memory", "locks", "entries", "flush"};
   bool keep = false;
 };
 
@@ -951,6 +951,149 @@ std::vector<Row> FlushRows(const Programs& programs, const fs::path& folder, int
   return rows;
 }
 
+// ---- What each further entry costs ------------------------------------------------
+
+// The small entries the crowded release adds to the sample's: as many as make it a
+// release of kManyEntries (its checksum list included), each as small as the
+// entries of the crowded package, so that what an entry costs beside its bytes shows.
+constexpr int kManyEntries = 125;
+constexpr std::int64_t kManyEntryBytes = kSmallEntryBytes;
+
+// The sample release with small entries of component 1 after its own, up to
+// kManyEntries; returns the program and how many entries it holds.
+std::pair<fs::path, int> ManyEntriesExe(const Programs& programs, const fs::path& folder) {
+  const fs::path exe = folder / "KV299.EXE";
+  std::ifstream sample(programs.sampleManifest);
+  std::ofstream manifest(folder / "manifest.txt", std::ios::trunc);
+  int entries = 1;  // the checksum list kvpack adds
+  for (std::string line; std::getline(sample, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    fs::path file = line.substr(2);
+    if (file.is_relative()) file = programs.sampleManifest.parent_path() / file;
+    manifest << line.substr(0, 2) << file.string() << "\n";
+    ++entries;
+  }
+  const fs::path files = folder / "files";
+  fs::create_directories(files);
+  for (int i = 0; entries < kManyEntries; ++i, ++entries) {
+    const fs::path file = files / ShortName(i);
+    WritePatternFile(file, kManyEntryBytes, static_cast<std::uint64_t>(i) + 500);
+    manifest << "1 " << file.string() << "\n";
+  }
+  manifest.close();
+  RunChildOk({{programs.kvpack.string(), "build", (folder / "manifest.txt").string(), (folder / "tobrek.pak").string()},
+              folder, {}, "", folder / "kvpack.err"});
+  RunChildOk({{programs.kvpack.string(), "exe", programs.setup.string(), (folder / "tobrek.pak").string(), exe.string()},
+              folder, {}, "", folder / "kvpack.err"});
+  RemoveFile(folder / "tobrek.pak");
+  fs::remove_all(files);
+  return {exe, entries};
+}
+
+int EntriesOf(const Programs& programs, const fs::path& exe, const fs::path& folder) {
+  RunChildOk({{programs.kvpack.string(), "list", exe.string()}, folder, {}, folder / "list.out", folder / "list.err"});
+  std::ifstream list(folder / "list.out");
+  int entries = 0;
+  for (std::string line; std::getline(list, line);) entries += line.empty() ? 0 : 1;
+  return entries;
+}
+
+// Whole headless installs of the sample release and of one of kManyEntries small
+// entries, each against the bare install of the same package, side by side: what an
+// entry more costs each, as the difference between the two releases over the entries
+// between them.
+std::vector<Row> EntryRows(const Programs& programs, const fs::path& folder, int runs) {
+  Say("whole installs of the sample release and of " + std::to_string(kManyEntries) +
+      " small entries, against the bare install");
+  FreshFolder(folder);
+  const auto [manyExe, manyEntries] = ManyEntriesExe(programs, folder);
+  const int sampleEntries = EntriesOf(programs, programs.sampleExe, folder);
+  const int further = manyEntries - sampleEntries;
+  if (further <= 0) throw std::runtime_error("the crowded release holds no more entries than the sample");
+  struct Release {
+    fs::path exe;
+    fs::path drive;
+  };
+  const std::vector<Release> releases = {{programs.sampleExe, folder / "sample"}, {manyExe, folder / "many"}};
+  const auto fresh = [](const Release& release) {
+    FreshFolder(release.drive);
+    fs::copy_file(release.exe, release.drive / "KV299.EXE");
+  };
+  const auto install = [&](const Release& release) {
+    return [&, release] {
+      auto env = HeadlessOn(release.drive);
+      env.emplace_back("KV_KEYS", kInstallKeys);
+      return RunChildOk({{(release.drive / "KV299.EXE").string()}, release.drive, env, folder / "install.out",
+                         folder / "install.err"});
+    };
+  };
+  const auto bare = [&](const Release& release) {
+    return [&, release] {
+      return RunChildOk({{programs.bareInstall.string(), "--start", (release.drive / "KV299.EXE").string(),
+                          release.drive.string(), "KV"},
+                         release.drive, HeadlessOn(release.drive), folder / "bare.out", folder / "bare.err"});
+    };
+  };
+  // Untimed: both leave the same tree of the crowded release.
+  fresh(releases[1]);
+  install(releases[1])();
+  fs::rename(releases[1].drive / "KV", folder / "setup-tree");
+  fresh(releases[1]);
+  bare(releases[1])();
+  RequireSameTree(folder / "setup-tree", releases[1].drive / "KV");
+  fs::remove_all(folder / "setup-tree");
+  for (const Release& release : releases) fresh(release);
+  SettleDisk(folder);
+
+  const SideBySide times =
+      RunSideBySide(runs, {install(releases[0]), bare(releases[0]), install(releases[1]), bare(releases[1])}, [&] {
+        for (const Release& release : releases) {
+          if (fs::exists(release.drive / "KV") && !fs::exists(release.drive / "KV" / "korvane.prm"))
+            throw std::runtime_error(release.drive.string() + ": the install did not reach the mailer's start");
+          fresh(release);
+        }
+        SettleDisk(folder);
+      });
+  fs::remove_all(folder);
+
+  // Per run, the setup's cost of the entries between the releases over the bare install's.
+  const auto perEntry = [&](const std::vector<std::vector<double>>& t, std::size_t run, std::size_t a,
+                            std::size_t b) { return (t[a][run] - t[b][run]) / further; };
+  const auto rowOf = [&](const std::vector<std::vector<double>>& t, const std::string& what) {
+    std::vector<double> ours, theirs, ratios;
+    for (std::size_t run = 0; run < t[0].size(); ++run) {
+      ours.push_back(perEntry(t, run, 2, 0));
+      theirs.push_back(perEntry(t, run, 3, 1));
+      ratios.push_back(theirs.back() > 0 ? ours.back() / theirs.back() : 1e9);
+    }
+    Row row;
+    row.measure = what + " of each further entry of a whole install, against the bare install";
+    row.ours = Seconds(Median(ours)) + (what == "CPU" ? " CPU" : "");
+    row.reference = Seconds(Median(theirs)) + " (bare install)";
+    row.ratio = Median(ratios);
+    row.goal = 3.0;
+    row.goalText = "<= 3.00";
+    return row;
+  };
+  std::vector<Row> rows;
+  Row wall = rowOf(times.seconds, "wall time");
+  wall.note = "Fresh headless installs of KV299.EXE into C:\\KV as in the rows of the flushes below, of the sample "
+              "release (" + std::to_string(sampleEntries) + " entries; " + Seconds(times.MedianOf(0)) +
+              ", the bare install " + Seconds(times.MedianOf(1)) + ") and of the same with " +
+              std::to_string(further) + " entries of " + Grouped(kManyEntryBytes) + " bytes more (" +
+              std::to_string(manyEntries) + " entries; " + Seconds(times.MedianOf(2)) + ", the bare install " +
+              Seconds(times.MedianOf(3)) + "), each against bench/bare_install_run.cpp on the same package: "
+              "the difference between the two releases over the " + std::to_string(further) +
+              " entries between them, the median of the runs' ratios.";
+  rows.push_back(wall);
+  Row cpu = rowOf(times.cpuSeconds, "CPU");
+  cpu.note = "Processor time (user and system) of the same runs: " + Seconds(times.CpuMedianOf(0)) + " and " +
+             Seconds(times.CpuMedianOf(2)) + " for the installs, " + Seconds(times.CpuMedianOf(1)) + " and " +
+             Seconds(times.CpuMedianOf(3)) + " for the bare installs.";
+  rows.push_back(cpu);
+  return rows;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -967,7 +1110,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--keep") {
       options.keep = true;
     } else {
-      throw std::invalid_argument("usage: kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] "
+      throw std::invalid_argument("usage: kv_bench [--work DIR] [--runs N] [--rows selfx,extract,gif,size,memory,locks,entries,flush] "
                                   "[--keep]; not understood: " + arg);
     }
   }
@@ -1003,6 +1146,9 @@ int Run(int argc, char** argv) {
   }
   if (options.rows.count("locks")) {
     for (Row& row : LockRows(programs, work / "locks", options.runs)) rows.push_back(std::move(row));
+  }
+  if (options.rows.count("entries")) {
+    for (Row& row : EntryRows(programs, work / "entries", options.runs)) rows.push_back(std::move(row));
   }
   if (options.rows.count("flush")) {
     for (Row& row : FlushRows(programs, work / "flush", options.runs)) rows.push_back(std::move(row));

@@ -7,7 +7,7 @@
 # makes the same ones (and without them, for what they cost). Prints a table; the status
 # is 0 when every goal is met, 1 when one is not. Arguments go to the benchmark:
 #
-#   scripts/bench.sh [--runs N] [--rows selfx,extract,gif,size,memory,locks,flush] [--keep]
+#   scripts/bench.sh [--runs N] [--rows selfx,extract,gif,size,memory,locks,entries,flush] [--keep]
 #
 # Its inputs, some 2 GB, are made in build/bench/work and removed at the end
 # (--keep keeps them). Not part of the tests. The build is the preset bench; JOBS sets

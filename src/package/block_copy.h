@@ -29,7 +29,9 @@ class CopyWatcher {
 
 // Copies `length` bytes of `source` to `destination` from its position 1. `progress`,
 // when given, is told the bytes moved after every block and every single byte but the
-// last; `watcher`, when given, sees each block and byte once it has been read. A
+// last; `watcher`, when given, sees each block once it has been read, and the single
+// bytes in runs of up to a block (the same bytes in the same order). The single bytes
+// are moved in such runs too, as the DOS files would see them moved one at a time. A
 // source that ends before `length` bytes fails with DosError naming it, and nothing
 // of the missing part is written.
 void BlockCopy(DosFiles& files, const BlockCopySource& source, FileHandle destination, std::int64_t length,

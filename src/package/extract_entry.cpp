@@ -69,15 +69,21 @@ class CopyCheck final : public CopyWatcher {
   void ReadPackageAgain(FileHandle source) {
     std::string list;
     if (listIndex_) list = ReadChecksumListText(source, PackagePath, package_.entries, *listIndex_);
+    std::uint64_t digest = 0;
     if (PackageDigest) {
       std::array<std::uint8_t, kPackageHeaderSize> header{};
       Sys().files->ReadAt(source, 1, header.data(), header.size());
-      RequireExpectedDigest(PackagePath, HeaderAndListDigest(header, list));
+      digest = HeaderAndListDigest(header, list);
+      RequireExpectedDigest(PackagePath, digest);
     }
     if (!Checksummed()) return;
-    ChecksumListCheck check = ParseChecksumList(list, package_.entries, *listIndex_);
-    if (check.fault) throw PackageFault(PackagePath + ": " + *check.fault);
-    listed_ = check.checksums[index_];
+    const auto parse = [&] {
+      ChecksumListCheck check = ParseChecksumList(list, package_.entries, *listIndex_);
+      if (check.fault) throw PackageFault(PackagePath + ": " + *check.fault);
+      return std::move(check.checksums);
+    };
+    // Bytes that gave the digest of the check at start are the list parsed before.
+    listed_ = PackageDigest ? ListedChecksumOf(PackagePath, digest, index_, parse) : parse()[index_];
   }
 
   // Before the new file takes the old one's place: damaged bytes are a PackageFault.

@@ -1,8 +1,11 @@
 // Reading the package header, and what is wrong with a package the program cannot use.
 #include "package/package_reader.h"
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "package/checksum_list.h"
 #include "platform/dos_file_guards.h"
@@ -40,6 +43,41 @@ HeaderRecord ReadHeaderRecord(std::string_view dosPath, bool withList) {
   return record;
 }
 
+// The last check of a package file that passed with its digest: the header's bytes
+// that give the digest, with the file's length, decide CheckPackage's result, so a
+// later read that finds both again finds this check again.
+struct KeptCheck {
+  std::string dosPath;
+  std::uint64_t digest = 0;
+  std::int64_t packageLength = 0;
+  PackageCheck package;
+  std::optional<std::size_t> listIndex;
+  std::optional<std::vector<std::uint64_t>> listed;  // parsed once asked for
+};
+std::optional<KeptCheck> Kept;
+
+// The kept check, when the package file at `dosPath` reads now as it did for it and
+// `expected` is its digest: the header and list are read afresh, as ReadHeaderRecord
+// reads them, and hashed, not decoded. Nothing when anything differs, for the whole
+// check to say what.
+const PackageCheck* KeptIfUnchanged(std::string_view dosPath, std::uint64_t expected) {
+  if (!Kept || Kept->digest != expected || Kept->dosPath != dosPath) return nullptr;
+  DosFiles& files = *Sys().files;
+  if (!files.Exists(dosPath)) return nullptr;
+  std::array<std::uint8_t, kPackageHeaderSize> header{};
+  std::string list;
+  OpenDosFile package(files, dosPath, OpenMode::kRandom, kPackageHeaderSize);
+  if (files.Length(package.get()) != Kept->packageLength) return nullptr;
+  files.ReadRecord(package.get(), 1, header.data());
+  if (Kept->listIndex) {
+    const PackageEntry& entry = Kept->package.entries[*Kept->listIndex];
+    list.assign(static_cast<std::size_t>(entry.size), '\0');
+    if (files.ReadAt(package.get(), entry.offset, list.data(), list.size()) != list.size()) return nullptr;
+  }
+  package.Close();
+  return HeaderAndListDigest(header, list) == expected ? &Kept->package : nullptr;
+}
+
 }  // namespace
 
 PackageHeader ReadPackageHeader() { return DecodePackageHeader(ReadHeaderRecord(PackagePath, false).bytes); }
@@ -66,6 +104,11 @@ DigestedPackage ReadPackage(std::string_view dosPath, bool digest) {
   if (digest) {
     digested.digest = HeaderAndListDigest(record.bytes, record.list);
     digested.listText = std::move(record.list);
+    if (!Kept || Kept->digest != digested.digest || Kept->dosPath != path ||
+        Kept->packageLength != record.packageLength) {
+      Kept = KeptCheck{path, digested.digest, record.packageLength, digested.package,
+                       FindChecksumList(digested.package.entries), std::nullopt};
+    }
   }
   return digested;
 }
@@ -75,6 +118,9 @@ DigestedPackage ReadPackage(std::string_view dosPath, bool digest) {
 DigestedPackage ReadDigestedPackage(std::string_view dosPath) { return ReadPackage(dosPath, true); }
 
 PackageCheck ReadCheckedPackage(std::string_view dosPath) {
+  if (PackageDigest) {
+    if (const PackageCheck* kept = KeptIfUnchanged(dosPath, *PackageDigest)) return *kept;
+  }
   DigestedPackage digested = ReadPackage(dosPath, PackageDigest.has_value());
   if (PackageDigest) RequireExpectedDigest(dosPath, digested.digest);
   return std::move(digested.package);
@@ -86,6 +132,13 @@ void RequireExpectedDigest(std::string_view dosPath, std::uint64_t found) {
                      ": the header or the checksum list is damaged or from another package: their digest is " +
                      ChecksumText(found) + ", not the " + ChecksumText(*PackageDigest) +
                      " of the release this setup installs");
+}
+
+std::uint64_t ListedChecksumOf(std::string_view dosPath, std::uint64_t digest, std::size_t index,
+                              const std::function<std::vector<std::uint64_t>()>& parse) {
+  if (!Kept || Kept->digest != digest || Kept->dosPath != dosPath) return parse().at(index);
+  if (!Kept->listed) Kept->listed = parse();
+  return Kept->listed->at(index);
 }
 
 std::string ReadChecksumListText(FileHandle file, std::string_view dosPath, const std::vector<PackageEntry>& entries,

@@ -1,8 +1,10 @@
 #pragma once
 // Reading the header of the package file at PackagePath. Every reader calls this
-// afresh; nothing of the header is kept between calls but its digest, which every
-// fresh read is held against.
+// afresh; what is kept between calls is its digest, which every fresh read is held
+// against, and the check of the header that gave it, so that a read whose bytes give
+// that digest again (and whose file is as long) is not decoded and checked again.
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +47,14 @@ DigestedPackage ReadDigestedPackage(std::string_view dosPath);
 PackageCheck ReadCheckedPackage();
 // The same for the package file at `dosPath`.
 PackageCheck ReadCheckedPackage(std::string_view dosPath);
+
+// The checksum that the list of the package file at `dosPath` gives entry `index`,
+// for a read of that file whose header and list gave `digest`: `parse` gives the
+// list's checksums (indexed as the entries; it throws for a list that breaks a rule),
+// once for a digest the check of the header kept, so that the same bytes are not
+// parsed again for every entry.
+std::uint64_t ListedChecksumOf(std::string_view dosPath, std::uint64_t digest, std::size_t index,
+                              const std::function<std::vector<std::uint64_t>()>& parse);
 
 // Throws the PackageFault of a package file whose digest is `found` when PackageDigest
 // is set and says otherwise.

@@ -81,12 +81,16 @@ TEST_F(Extraction, CopiesExactlyTheStoredBytesAcrossBlockBoundaries) {
   }
 }
 
-TEST_F(Extraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) {
+// The last 8 to 16 KB go as single bytes would, but in runs of at most a block.
+TEST_F(Extraction, WholeBlocksThenTheLastEightToSixteenKilobytesInRuns) {
   struct Case {
     std::size_t size;
     std::map<std::size_t, int> readsBySize;
   };
-  const Case cases[] = {{16383, {{1, 16383}}}, {16384, {{1, 8192}, {8192, 1}}}, {24577, {{1, 8193}, {8192, 2}}}};
+  const Case cases[] = {{1, {{1, 1}}},
+                        {16383, {{8192, 1}, {8191, 1}}},
+                        {16384, {{8192, 2}}},
+                        {24577, {{8192, 3}, {1, 1}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     WritePackage(test::LayOutPackage({{"1F.BIN", test::PatternBytes(c.size)}}));

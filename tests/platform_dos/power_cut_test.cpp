@@ -72,6 +72,44 @@ TEST_F(PowerCutTest, CountingLogsEachChangeOnceWithItsDosPathAndNeverCuts) {
             "delete\tC:\\SUB\\KEPT.TXT\n");
 }
 
+// A copy's last bytes written in one run reach the host in the same writes as the same
+// bytes written one at a time: the same write lines, and the file as long after them
+// before the last buffer goes out (a run over the buffer's end fills it first).
+TEST_F(PowerCutTest, ARunOfBytesReachesTheHostAsTheSameBytesOneAtATime) {
+  constexpr std::size_t kBlock = 8192;
+  std::string bytes(7 * kBlock + 12000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + i / 251);
+  struct Seen {
+    std::string log;
+    std::uintmax_t hostLength = 0;
+  };
+  const auto write = [&](const std::string& name, bool inRuns) {
+    ArmPowerCut("count", log_.string());
+    DosFiles& files = drives_.files();
+    const FileHandle file = files.Open("C:\\" + name, OpenMode::kBinary);
+    for (std::size_t k = 0; k < 7; ++k) files.WriteAt(file, static_cast<std::int64_t>(k * kBlock) + 1, bytes.data() + k * kBlock, kBlock);
+    const std::size_t tail = 7 * kBlock;
+    if (inRuns) {
+      files.WriteAt(file, static_cast<std::int64_t>(tail) + 1, bytes.data() + tail, bytes.size() - tail);
+    } else {
+      for (std::size_t p = tail; p < bytes.size(); ++p) files.WriteAt(file, static_cast<std::int64_t>(p) + 1, &bytes[p], 1);
+    }
+    Seen seen{Log(), fs::file_size(drives_.HostPath('C', name))};
+    files.Close(file);
+    DisarmPowerCut();
+    fs::remove(log_);
+    EXPECT_TRUE(drives_.ReadHostFile('C', name) == bytes) << name;
+    return seen;
+  };
+  const Seen single = write("SINGLE.BIN", false);
+  const Seen runs = write("RUNS.BIN", true);
+  EXPECT_EQ(runs.hostLength, single.hostLength);
+  std::string expected = single.log;
+  for (std::size_t at; (at = expected.find("SINGLE")) != std::string::npos;) expected.replace(at, 6, "RUNS");
+  EXPECT_EQ(runs.log, expected);
+  EXPECT_EQ(std::count(runs.log.begin(), runs.log.end(), '\n'), 2) << runs.log;  // create, the full buffer
+}
+
 TEST_F(PowerCutTest, AChangeThatFailsIsNotCounted) {
   ArmPowerCut("count", log_.string());
   DosFiles& files = drives_.files();

@@ -70,21 +70,21 @@ TEST_F(SelfExtraction, PackageFileIsAnExactCopyFromPosition800000) {
   }
 }
 
-TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesByteByByte) {
+// Whole blocks, then the last 8 to 16 KB in runs of at most a block (as single bytes
+// would go, without a call a byte).
+TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesInRuns) {
   struct Case {
     std::size_t size;
-    int blocks;
-    int bytes;
+    std::map<std::size_t, int> readsBySize;
   };
-  for (const Case& c : {Case{16383, 0, 16383}, Case{16384, 1, 8192}, Case{24575, 1, 16383}, Case{24576, 2, 8192}}) {
+  for (const Case& c : {Case{16383, {{8192, 1}, {8191, 1}}}, Case{16384, {{8192, 2}}},
+                        Case{24575, {{8192, 2}, {8191, 1}}}, Case{24576, {{8192, 3}}}}) {
     SCOPED_TRACE(c.size);
     services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(c.size)));
     FailingWrites counting(services_.files(), "KV299.EXE", LLONG_MAX, FailingWrites::Fail::kReads);
     UseFiles(counting);
     CopyReleasePackage();
-    const std::map<std::size_t, int> expected =
-        c.blocks ? std::map<std::size_t, int>{{1, c.bytes}, {8192, c.blocks}} : std::map<std::size_t, int>{{1, c.bytes}};
-    EXPECT_EQ(counting.readsBySize, expected);
+    EXPECT_EQ(counting.readsBySize, c.readsBySize);
     UseFiles(services_.files());
   }
 }

@@ -959,8 +959,22 @@ void HostDosFiles::WriteAt(FileHandle file, std::int64_t position, const void* d
   }
   CheckPosition(open, position, DosErrorCode::kWriteFault);
   const auto* bytes = static_cast<const unsigned char*>(data);
-  const std::int64_t offset = position - 1;
+  std::int64_t offset = position - 1;
   ForgetReadAheadOf(open);
+  // Bytes that go on from the buffer's end fill it to the full before it goes out, so
+  // that a run written in one call reaches the host in the same writes as the same
+  // bytes written one at a time.
+  if (size < kStreamBufferSize && open.writeLength > 0 &&
+      offset == open.writeStart + static_cast<std::int64_t>(open.writeLength) &&
+      open.writeLength + size > kStreamBufferSize) {
+    const std::size_t room = kStreamBufferSize - open.writeLength;
+    std::memcpy(open.writeBehind.get() + open.writeLength, bytes, room);
+    open.writeLength = kStreamBufferSize;
+    bytes += room;
+    offset += static_cast<std::int64_t>(room);
+    size -= room;
+    open.nextWrite = offset;
+  }
   if (open.writeLength > 0 && offset == open.writeStart + static_cast<std::int64_t>(open.writeLength) &&
       open.writeLength + size <= kStreamBufferSize) {
     std::memcpy(open.writeBehind.get() + open.writeLength, bytes, size);
