@@ -195,9 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   drive.WriteHostFile("tobrek.pak", bytes);
   std::filesystem::create_directory(drive.root() / "OUT");
-  // The copy out of KV299.EXE goes byte by byte through the last 8 to 16 KiB, which
-  // makes it the slowest part by far: it runs for one input in eight, picked by the
-  // size, so that the extraction's own checks meet many more packages.
+  // The copy out of KV299.EXE (a setup executable written for each input, then the
+  // component copy to the finish) is the slowest part by far: it runs for one input in
+  // eight, picked by the size, so that the extraction's own checks meet many more
+  // packages.
   const bool copyOut = size % 8 == 0;
 
   kv::PackageCheck package;
