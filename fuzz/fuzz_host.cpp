@@ -15,7 +15,7 @@
 #include "platform/console/text_screen.h"
 #include "platform/dos/dos_host.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv::fuzz {
 

@@ -22,7 +22,7 @@
 #include "silent_pages.h"
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/target_dir.h"
 #include "support/packages/package_builder.h"
 #include "upgrade/installation_checks.h"

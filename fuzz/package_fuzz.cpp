@@ -33,7 +33,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
 

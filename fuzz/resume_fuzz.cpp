@@ -33,7 +33,7 @@
 #include "platform/console/plain_output.h"
 #include "platform/dos_files.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/state_file.h"
 #include "startup/resume.h"
 #include "startup/setup_main.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_drive.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/state_file.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
@@ -42,9 +42,9 @@ HeaderRecord ReadHeaderRecord(std::string_view dosPath, bool withList) {
 
 }  // namespace
 
-PackageHeader ReadPackageHeader() { return DecodePackageHeader(ReadHeaderRecord(PackagePath, false).bytes); }
-
-PackageCheck ReadCheckedPackage() { return ReadCheckedPackage(PackagePath); }
+PackageHeader ReadPackageHeader(const PackageFile& file) {
+  return DecodePackageHeader(ReadHeaderRecord(file.path, false).bytes);
+}
 
 namespace {
 
@@ -74,17 +74,17 @@ DigestedPackage ReadPackage(std::string_view dosPath, bool digest) {
 
 DigestedPackage ReadDigestedPackage(std::string_view dosPath) { return ReadPackage(dosPath, true); }
 
-PackageCheck ReadCheckedPackage(std::string_view dosPath) {
-  DigestedPackage digested = ReadPackage(dosPath, PackageDigest.has_value());
-  if (PackageDigest) RequireExpectedDigest(dosPath, digested.digest);
+PackageCheck ReadCheckedPackage(const PackageFile& file) {
+  DigestedPackage digested = ReadPackage(file.path, file.digest.has_value());
+  if (file.digest) RequireExpectedDigest(file, digested.digest);
   return std::move(digested.package);
 }
 
-void RequireExpectedDigest(std::string_view dosPath, std::uint64_t found) {
-  if (!PackageDigest || found == *PackageDigest) return;
-  throw PackageFault(std::string(dosPath) +
+void RequireExpectedDigest(const PackageFile& file, std::uint64_t found) {
+  if (!file.digest || found == *file.digest) return;
+  throw PackageFault(file.path +
                      ": the header or the checksum list is damaged or from another package: their digest is " +
-                     ChecksumText(found) + ", not the " + ChecksumText(*PackageDigest) +
+                     ChecksumText(found) + ", not the " + ChecksumText(*file.digest) +
                      " of the release this setup installs");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the header of the package file at PackagePath. Every reader calls this
+// Reading the header of the run's package file (shared/run_context.h). Every reader calls this
 // afresh; nothing of the header is kept between calls but its digest, which every
 // fresh read is held against.
 #include <cstdint>
@@ -10,13 +10,14 @@
 
 #include "package/package_format.h"
 #include "platform/dos_files.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
 // The header as stored in the first 3142 bytes of the package file, read as one
 // record of a file opened for record access. Nothing in it is tested; a file shorter
 // than the header reads as zero bytes past its end.
-PackageHeader ReadPackageHeader();
+PackageHeader ReadPackageHeader(const PackageFile& file);
 
 // What is wrong with the package, in words for whoever mends the release: a missing
 // package file, one shorter than its header, a header that breaks a rule of
@@ -39,16 +40,14 @@ struct DigestedPackage {
 DigestedPackage ReadDigestedPackage(std::string_view dosPath);
 
 // The header and the length of the package file, checked with CheckPackage, and,
-// once PackageDigest is set, held against it: a header or checksum list that differs
+// when it has a digest, held against it: a header or checksum list that differs
 // (damaged, or another package put in the file's place since the check at start) is a
 // PackageFault too. Throws PackageFault before anything is written anywhere.
-PackageCheck ReadCheckedPackage();
-// The same for the package file at `dosPath`.
-PackageCheck ReadCheckedPackage(std::string_view dosPath);
+PackageCheck ReadCheckedPackage(const PackageFile& file);
 
-// Throws the PackageFault of a package file whose digest is `found` when PackageDigest
-// is set and says otherwise.
-void RequireExpectedDigest(std::string_view dosPath, std::uint64_t found);
+// Throws the PackageFault of the package file `file` whose digest is `found` when the
+// file has a digest that says otherwise.
+void RequireExpectedDigest(const PackageFile& file, std::uint64_t found);
 
 // The stored bytes of the checksum list, entry `listIndex` of `entries`, read through
 // `file` (the package file at `dosPath`, open for reading). A list whose size is not
