@@ -101,7 +101,6 @@ FuzzHost& FuzzHost::Fresh() {
   for (const char letter : kDriveLetters) Empty(host->DriveDir(letter));
 
   forms::ResetForms();
-  ResetRunState();
   DiscardPlainOutput();
   auto run = std::make_unique<Run>();
   std::vector<DriveMapping> drives;
