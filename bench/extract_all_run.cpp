@@ -9,16 +9,16 @@
 #include "package/extract_entry.h"
 #include "package/package_reader.h"
 #include "platform/host/host_services.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 int main(int argc, char** argv) {
   return kv::RunWithHostServices(argc, argv, [] {
-    kv::PackagePath = "C:\\tobrek.pak";
-    const kv::PackageCheck package = kv::ReadCheckedPackage();
+    kv::RunContext run = kv::RunContextOn('C');
+    const kv::PackageCheck package = kv::ReadCheckedPackage(run.package);
     std::size_t extracted = 0;
     for (const kv::PackageEntry& entry : package.entries) {
       if (entry.name == kv::kChecksumListName) continue;
-      kv::ExtractPackageEntry(entry.name, "C:\\OUT\\");
+      kv::ExtractPackageEntry(run, entry.name, "C:\\OUT\\");
       ++extracted;
     }
     std::printf("%zu entries extracted\n", extracted);

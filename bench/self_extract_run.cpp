@@ -3,13 +3,14 @@
 // name. The benchmark times this program against cat.
 #include "platform/console/screen_calls.h"
 #include "platform/host/host_services.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/self_extract.h"
 
 int main(int argc, char** argv) {
   return kv::RunWithHostServices(argc, argv, [] {
     kv::SetTextMode();
-    kv::PackagePath = "C:\\tobrek.pak";
-    kv::CopyReleasePackage();
+    kv::RunContext run = kv::RunContextOn('C');
+    kv::StatusBar status;
+    kv::CopyReleasePackage(run, status);
   });
 }

@@ -15,7 +15,7 @@
 #include "platform/console/text_screen.h"
 #include "platform/dos/dos_host.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv::fuzz {
 
@@ -101,7 +101,6 @@ FuzzHost& FuzzHost::Fresh() {
   for (const char letter : kDriveLetters) Empty(host->DriveDir(letter));
 
   forms::ResetForms();
-  ResetRunState();
   DiscardPlainOutput();
   auto run = std::make_unique<Run>();
   std::vector<DriveMapping> drives;

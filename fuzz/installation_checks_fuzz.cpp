@@ -22,7 +22,7 @@
 #include "silent_pages.h"
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/target_dir.h"
 #include "support/packages/package_builder.h"
 #include "upgrade/installation_checks.h"
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string package = kv::test::LayOutPackage(stored);
   host.WriteHostFile('D', "tobrek.pak", package);
-  kv::PackagePath = "D:\\tobrek.pak";
+  kv::RunContext context = kv::RunContextOn('D');
 
   // The installation.
   const bool lower = (flags & 0x02) != 0;
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::CheckRun run;
   bool faulted = false;
   try {
-    run = kv::CheckExistingInstallation(answers, target, pages);
+    run = kv::CheckExistingInstallation(context, answers, target, pages);
   } catch (const kv::PackageFault&) {
     faulted = true;
   }

@@ -33,7 +33,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
 
@@ -78,15 +78,16 @@ void CopyOutAndInstall(std::string_view bytes) {
   fs::resize_file(c / "KV299.EXE", 799999);  // the program part, as a hole
   std::ofstream(c / "KV299.EXE", std::ios::binary | std::ios::app)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  kv::PackagePath = "C:\\tobrek.pak";
+  kv::RunContext run = kv::RunContextOn('C');
+  kv::StatusBar status;
 
   // The copy checks the header and the checksum list on its way: a package it
   // refuses is removed again, as a copy that fails is.
   bool refused = false;
-  const kv::fuzz::Ending copied = kv::fuzz::RunToEnd([&refused] {
+  const kv::fuzz::Ending copied = kv::fuzz::RunToEnd([&refused, &run, &status] {
     kv::DrawStartupConsole();
     try {
-      kv::CopyReleasePackage();
+      kv::CopyReleasePackage(run, status);
     } catch (const kv::PackageFault&) {
       refused = true;
     }
@@ -100,7 +101,7 @@ void CopyOutAndInstall(std::string_view bytes) {
 
   kv::PackageCheck package;
   try {
-    package = kv::ReadCheckedPackage();
+    package = kv::ReadCheckedPackage(run.package);
   } catch (const kv::PackageFault&) {
     return;
   }
@@ -137,7 +138,7 @@ void CopyOutAndInstall(std::string_view bytes) {
   bool failed = false;
   kv::fuzz::Ending installed;
   try {
-    installed = kv::fuzz::RunToEnd([&] { kv::CopyComponents(answers, target, pages); });
+    installed = kv::fuzz::RunToEnd([&] { kv::CopyComponents(run, answers, target, pages); });
   } catch (const kv::PackageFault&) {
     failed = true;
   } catch (const kv::DosError&) {
@@ -191,7 +192,7 @@ std::map<std::string, std::string> Everything(const kv::fuzz::FuzzDrive& drive) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kv::fuzz::FuzzDrive& drive = kv::fuzz::FuzzDrive::Fresh();
-  kv::PackagePath = "C:\\tobrek.pak";
+  kv::RunContext run = kv::RunContextOn('C');
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   drive.WriteHostFile("tobrek.pak", bytes);
   std::filesystem::create_directory(drive.root() / "OUT");
@@ -203,10 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   kv::PackageCheck package;
   try {
-    package = kv::ReadCheckedPackage();
+    package = kv::ReadCheckedPackage(run.package);
     // What the check at start keeps: every extraction holds the package to it, as in
     // the program. A list of the wrong size is refused here already.
-    kv::PackageDigest = kv::ReadDigestedPackage(kv::PackagePath).digest;
+    run.package.digest = kv::ReadDigestedPackage(run.package.path).digest;
   } catch (const kv::PackageFault&) {
     if (drive.Entries() != std::vector<std::string>{"OUT", "tobrek.pak"}) std::abort();
     if (copyOut) CopyOutAndInstall(bytes);
@@ -225,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     const auto before = Everything(drive);
     try {
-      kv::ExtractPackageEntry(entry.name, kOut);
+      kv::ExtractPackageEntry(run, entry.name, kOut);
     } catch (const kv::PackageFault&) {
       // Only a package with a checksum list may refuse an entry its header lists, and
       // then nothing may have changed: no temporary copy, no file replaced.

@@ -33,7 +33,7 @@
 #include "platform/console/plain_output.h"
 #include "platform/dos_files.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/state_file.h"
 #include "startup/resume.h"
 #include "startup/setup_main.h"
@@ -87,9 +87,9 @@ void WriteSetupExecutable(const fs::path& path, const std::string& package) {
   std::ofstream(path, std::ios::binary | std::ios::app).write(package.data(), static_cast<std::streamsize>(package.size()));
 }
 
-bool Usable() {
+bool Usable(const kv::RunContext& run) {
   try {
-    kv::ReadStateFile();
+    kv::ReadStateFile(run);
     return true;
   } catch (const kv::StateFileFault&) {
     return false;
@@ -147,14 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The start-up's own set-up finds the work drive; the StateFile is judged by the
   // program's own reader before the run.
-  kv::InitializeSetup();
-  if (kv::PackagePath != "C:\\tobrek.pak") std::abort();
-  const bool usable = Usable();
+  kv::SetupRun setup;
+  kv::InitializeSetup(setup);
+  if (setup.run.package.path != "C:\\tobrek.pak") std::abort();
+  const bool usable = Usable(setup.run);
   std::optional<kv::SetupState> state;
   std::optional<std::uint64_t> recorded;
   if (usable) {
-    state = kv::ReadStateFile();
-    if (const auto decisions = kv::ReadRunDecisions()) recorded = decisions->packageDigest;
+    state = kv::ReadStateFile(setup.run);
+    if (const auto decisions = kv::ReadRunDecisions(setup.run)) recorded = decisions->packageDigest;
   }
   // The package the run must install from, when the record or the stamp names one.
   const kv::StampState stamp = kv::StateOf(kv::ProgramStamp);
@@ -169,13 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // As the program's start takes its stamp before the resume path.
-  const kv::fuzz::Ending end = kv::fuzz::RunToEnd([] {
+  const kv::fuzz::Ending end = kv::fuzz::RunToEnd([&setup] {
     try {
-      kv::AdoptProgramStamp();
+      kv::AdoptProgramStamp(setup.run);
     } catch (const kv::PackageFault& fault) {
-      kv::ReleaseFileError(kv::RunPages(), fault.what());
+      kv::ReleaseFileError(setup.pages, fault.what());
     }
-    kv::ResumeFromStateFile();
+    kv::ResumeFromStateFile(setup);
   });
   kv::ProgramStamp = {};
   kv::FlushPlainOutput();

@@ -9,7 +9,7 @@
 #include "platform/console/clock.h"
 #include "platform/console/screen_calls.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
@@ -40,9 +40,9 @@ void AdvanceBar(std::string& BarFill, std::int16_t BarStep, InstallationPages& p
   if (BarFill.size() <= static_cast<std::size_t>(kBarWidth)) pages.DrawBar(BarRow(BarFill));
 }
 
-void CopyComponents(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages) {
+void CopyComponents(RunContext& run, const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages) {
   // The header afresh, checked, so that no name or place in it is trusted unseen.
-  const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
+  const std::vector<PackageEntry> entries = ReadCheckedPackage(run.package).entries;
   const auto EntryCount = static_cast<std::int16_t>(entries.size());
   const std::int16_t BarStep = BarStepFor(EntryCount);
   std::string BarFill;
@@ -52,7 +52,7 @@ void CopyComponents(const SetupAnswers& answers, const TargetDir& target, Instal
     const std::string& name = entries[static_cast<std::size_t>(i - 1)].name;
     if (!answers.Installs(name.front())) continue;
     pages.ShowStatus("Extracting/verifying " + name.substr(1));
-    ExtractPackageEntry(name, target.WithBackslash());
+    ExtractPackageEntry(run, name, target.WithBackslash());
     PauseOneSecond();
     AdvanceBar(BarFill, BarStep, pages);
   }
@@ -60,7 +60,7 @@ void CopyComponents(const SetupAnswers& answers, const TargetDir& target, Instal
   pages.MarkTask(InstallTask::kPlugAndPlay);
   pages.MarkTask(InstallTask::kStartMailer);
   pages.HideInstallingPage();
-  FinishSetup(target, pages);
+  FinishSetup(run, target, pages);
 }
 
 }  // namespace kv

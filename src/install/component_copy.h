@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/installation_pages.h"
+#include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/target_dir.h"
 
@@ -22,6 +23,7 @@ void AdvanceBar(std::string& BarFill, std::int16_t BarStep, InstallationPages& p
 // Extracts into `target` every entry after the first whose component digit is that of
 // a chosen component, one second's pause and one bar step each, fills the bar, marks
 // the last two tasks, hides the installing page and finishes the setup.
-[[noreturn]] void CopyComponents(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages);
+[[noreturn]] void CopyComponents(RunContext& run, const SetupAnswers& answers, const TargetDir& target,
+                                 InstallationPages& pages);
 
 }  // namespace kv

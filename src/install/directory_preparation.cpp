@@ -38,9 +38,9 @@ void ReportFilesNotRemoved(const TargetDir& target, const std::vector<std::strin
 
 // The stored names, in upper case, of the chosen entries the copy writes over an
 // existing file (every one but those kept as they are).
-std::vector<std::string> NamesTheCopyReplaces(const SetupAnswers& answers) {
+std::vector<std::string> NamesTheCopyReplaces(const PackageFile& package, const SetupAnswers& answers) {
   std::vector<std::string> names;
-  const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
+  const std::vector<PackageEntry> entries = ReadCheckedPackage(package).entries;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const std::string storedName = entries[i].name.substr(1);
     if (answers.Installs(entries[i].name.front()) && !KeepsExistingFile(storedName)) {
@@ -52,7 +52,7 @@ std::vector<std::string> NamesTheCopyReplaces(const SetupAnswers& answers) {
 
 }  // namespace
 
-void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
+void PrepareDirectory(RunContext& run, const TargetDir& target, InstallationPages& pages) {
   pages.ShowStatus("Preparing the directory...");
   DosFiles& files = *Sys().files;
   const DirectoryPlace place = InspectDirectoryPlace(target);
@@ -60,13 +60,13 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
     throw DosError(DosErrorCode::kPathNotFound, target.WithoutBackslash(), "cannot be created: " + place.what);
   }
   for (const std::string& level : place.missingLevels) {
-    NoteNameChangedOf(level);
+    NoteNameChangedOf(run, level);
     files.MakeDirectory(level);
   }
   for (const std::string_view subdirectory : kSubdirectories) {
     // Noted whether made now or by a run cut off before: the folder above it may not
     // have been committed since.
-    NoteNameChangedOf(target.Path(subdirectory));
+    NoteNameChangedOf(run, target.Path(subdirectory));
     try {
       files.MakeDirectory(target.Path(subdirectory));
     } catch (const DosError&) {
@@ -75,12 +75,12 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages) {
   }
 }
 
-void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers, UserBoxes& boxes) {
+void RemoveStaleFiles(RunContext& run, const TargetDir& target, const SetupAnswers& answers, UserBoxes& boxes) {
   DosFiles& files = *Sys().files;
-  const std::vector<std::string> replaced = NamesTheCopyReplaces(answers);
+  const std::vector<std::string> replaced = NamesTheCopyReplaces(run.package, answers);
   std::vector<std::string> notRemoved;
   std::string firstReason;
-  NoteNamesChangedIn(target.WithBackslash());
+  NoteNamesChangedIn(run, target.WithBackslash());
   for (const std::string_view pattern : StaleFileList) {
     const std::string wanted = target.Path(pattern);
     if (!files.Exists(wanted)) continue;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "install/installation_pages.h"
+#include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/target_dir.h"
 
@@ -25,7 +26,7 @@ inline constexpr std::array<std::string_view, 37> StaleFileList = {
 // "Preparing the directory..." in the status line, then every missing level of
 // `target` itself (a DosError naming the level when one cannot be made), then each
 // subdirectory; one that exists already, or cannot be made, is passed over.
-void PrepareDirectory(const TargetDir& target, InstallationPages& pages);
+void PrepareDirectory(RunContext& run, const TargetDir& target, InstallationPages& pages);
 
 // Deletes every file in `target` that matches a pattern of StaleFileList, except the
 // files the copy is about to replace (a chosen entry's name, KV.EXE and the overlays
@@ -33,6 +34,6 @@ void PrepareDirectory(const TargetDir& target, InstallationPages& pages);
 // that fails or is cut off half-way never leaves the directory without them. Files
 // that cannot be deleted (read-only ones, say) are named to the user in one "Error"
 // box (through `boxes`) after the last pattern, and the run goes on.
-void RemoveStaleFiles(const TargetDir& target, const SetupAnswers& answers, UserBoxes& boxes);
+void RemoveStaleFiles(RunContext& run, const TargetDir& target, const SetupAnswers& answers, UserBoxes& boxes);
 
 }  // namespace kv

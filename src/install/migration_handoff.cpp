@@ -8,7 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -31,14 +31,14 @@ void CopySettings(const std::string& parameterFile, const std::string& copyPath)
 
 }  // namespace
 
-void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisions) {
+void HandOffToMigrationTool(RunContext& run, const SetupState& state, const RunDecisions& decisions) {
   const std::string parameterFile = state.targetDir.Path("KORVANE.PRM");
-  const std::string settingsCopy = WorkFilePath(work_file::kSettingsCopy);
+  const std::string settingsCopy = run.WorkFilePath(work_file::kSettingsCopy);
   const std::string setupExecutable(work_file::kSetupExecutable);
-  ExtractPackageEntry(work_file::kMigrationToolEntry, WorkDriveRoot());
+  ExtractPackageEntry(run, work_file::kMigrationToolEntry, run.WorkDriveRoot());
   CopySettings(parameterFile, settingsCopy);
-  CommitInstallation(state, decisions);
-  MakeCommitDurable();
+  CommitInstallation(run, state, decisions);
+  MakeCommitDurable(run);
 
   // A DOS migration tool runs in DOSBox, where it cannot start this program again
   // itself: the host does, once the tool has ended well and the StateFile is still
@@ -47,11 +47,11 @@ void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisio
   // the wizard. A tool that never started changed nothing; one that started may have
   // changed the settings in part, and the copy of them as they were stays for the user.
   AfterDosProgram after;
-  after.whenExists = StateFilePath();
+  after.whenExists = run.StateFilePath();
   after.thenStart = setupExecutable;
   std::vector<std::string> runFiles;
   for (auto name = work_file::kRunFiles.rbegin(); name != work_file::kRunFiles.rend(); ++name) {
-    runFiles.push_back(WorkFilePath(*name));
+    runFiles.push_back(run.WorkFilePath(*name));
   }
   after.notStarted.deletes = runFiles;
   after.notStarted.deletes.insert(after.notStarted.deletes.end() - 1, settingsCopy);
@@ -64,7 +64,7 @@ void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisio
       "The settings in " + parameterFile + " may have been changed in part.",
       "The parameter file as it was before is kept as " + settingsCopy + ".",
       "Copy it back to " + parameterFile + ", then start " + setupExecutable + " again to try the upgrade once more."};
-  Sys().program->StartInPlace(WorkFilePath(work_file::kMigrationTool), WorkDrive(), after);
+  Sys().program->StartInPlace(run.WorkFilePath(work_file::kMigrationTool), run.WorkDrive(), after);
   EndProgram(2);  // not reached: a start in our place never comes back
 }
 

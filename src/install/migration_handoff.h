@@ -17,6 +17,6 @@ namespace kv {
 // ended, that nothing of the new release was installed, that the settings may have
 // been changed in part and where the copy of them is, removes the other work files
 // and keeps that copy, and ends with the tool's status (2 when its end is not known).
-[[noreturn]] void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisions);
+[[noreturn]] void HandOffToMigrationTool(RunContext& run, const SetupState& state, const RunDecisions& decisions);
 
 }  // namespace kv

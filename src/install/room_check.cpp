@@ -44,12 +44,12 @@ std::int64_t ClustersOf(DosFiles& files, const DiskFreeSpace& space, const std::
 
 }  // namespace
 
-std::optional<RoomShortage> CheckRoomFor(const SetupAnswers& answers, const TargetDir& target,
+std::optional<RoomShortage> CheckRoomFor(const PackageFile& package, const SetupAnswers& answers, const TargetDir& target,
                                          bool makesSubdirectories) {
   DosFiles& files = *Sys().files;
   const std::string drive = DriveOf(files, target);
   const DiskFreeSpace space = files.GetDiskFreeSpace(drive);
-  const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
+  const std::vector<PackageEntry> entries = ReadCheckedPackage(package).entries;
 
   // Clusters taken beyond what is taken now, as the run goes on, and the most of it.
   std::int64_t taken = static_cast<std::int64_t>(InspectDirectoryPlace(target).missingLevels.size());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/target_dir.h"
 
@@ -26,7 +27,7 @@ struct RoomShortage {
 // needs nothing; an entry whose name an earlier one took replaces that one. Files
 // that the run deletes before the copy are not counted as room, as a read-only one
 // stays. Nothing when the drive has that much free; what is missing otherwise.
-std::optional<RoomShortage> CheckRoomFor(const SetupAnswers& answers, const TargetDir& target,
+std::optional<RoomShortage> CheckRoomFor(const PackageFile& package, const SetupAnswers& answers, const TargetDir& target,
                                          bool makesSubdirectories);
 
 // "There is not enough room on drive C: ..." for the Error box.

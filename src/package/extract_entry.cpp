@@ -16,7 +16,7 @@
 #include "platform/dos_names.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
@@ -59,8 +59,8 @@ DosError CopyFailure(const DosError& error, const std::string& destinationPath, 
 // is caught by the copy it would feed.
 class CopyCheck final : public CopyWatcher {
  public:
-  CopyCheck(const PackageCheck& package, std::size_t index)
-      : package_(package), index_(index), listIndex_(FindChecksumList(package.entries)) {}
+  CopyCheck(const PackageFile& file, const PackageCheck& package, std::size_t index)
+      : file_(file), package_(package), index_(index), listIndex_(FindChecksumList(package.entries)) {}
   void Passed(const std::uint8_t* bytes, std::size_t size) override {
     if (Checksummed()) checksum_.Add(bytes, size);
   }
@@ -68,28 +68,28 @@ class CopyCheck final : public CopyWatcher {
   // Reads the header and the list through the copy's own open package file.
   void ReadPackageAgain(FileHandle source) {
     std::string list;
-    if (listIndex_) list = ReadChecksumListText(source, PackagePath, package_.entries, *listIndex_);
+    if (listIndex_) list = ReadChecksumListText(source, file_.path, package_.entries, *listIndex_);
     std::uint64_t digest = 0;
-    if (PackageDigest) {
+    if (file_.digest) {
       std::array<std::uint8_t, kPackageHeaderSize> header{};
       Sys().files->ReadAt(source, 1, header.data(), header.size());
       digest = HeaderAndListDigest(header, list);
-      RequireExpectedDigest(PackagePath, digest);
+      RequireExpectedDigest(file_, digest);
     }
     if (!Checksummed()) return;
     const auto parse = [&] {
       ChecksumListCheck check = ParseChecksumList(list, package_.entries, *listIndex_);
-      if (check.fault) throw PackageFault(PackagePath + ": " + *check.fault);
+      if (check.fault) throw PackageFault(file_.path + ": " + *check.fault);
       return std::move(check.checksums);
     };
     // Bytes that gave the digest of the check at start are the list parsed before.
-    listed_ = PackageDigest ? ListedChecksumOf(PackagePath, digest, index_, parse) : parse()[index_];
+    listed_ = file_.digest ? ListedChecksumOf(file_.path, digest, index_, parse) : parse()[index_];
   }
 
   // Before the new file takes the old one's place: damaged bytes are a PackageFault.
   void Decide() const {
     if (Checksummed() && checksum_.Value() != listed_) {
-      throw PackageFault(PackagePath + ": " + DamagedEntryFault(package_.entries[index_], checksum_.Value(), listed_));
+      throw PackageFault(file_.path + ": " + DamagedEntryFault(package_.entries[index_], checksum_.Value(), listed_));
     }
   }
 
@@ -97,6 +97,7 @@ class CopyCheck final : public CopyWatcher {
   // The list does not list itself.
   bool Checksummed() const { return listIndex_ && index_ != *listIndex_; }
 
+  const PackageFile& file_;
   const PackageCheck& package_;
   std::size_t index_;
   std::optional<std::size_t> listIndex_;
@@ -106,12 +107,13 @@ class CopyCheck final : public CopyWatcher {
 
 // Writes the stored bytes to `temporaryPath`, showing them to `check` on the way. The
 // caller removes it on a failure.
-void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::string& temporaryPath, CopyCheck& check) {
+void CopyToTemporary(DosFiles& files, const PackageFile& file, const PackageEntry& entry,
+                     const std::string& temporaryPath, CopyCheck& check) {
   // A copy that was cut off (the machine switched off) may have left one; it goes, and
   // the copy is made new, so a name linked in meanwhile is never written through.
-  OpenDosFile source(files, PackagePath, OpenMode::kInput);
+  OpenDosFile source(files, file.path, OpenMode::kInput);
   OpenDosFile destination(files, temporaryPath, OpenMode::kBinary, kMadeAnew);
-  BlockCopy(files, {source.get(), PackagePath, entry.offset}, destination.get(), entry.size, {}, &check);
+  BlockCopy(files, {source.get(), file.path, entry.offset}, destination.get(), entry.size, {}, &check);
   // Its bytes on the disk before the rename puts it in place: a file system may keep
   // the rename and lose the bytes.
   destination.Commit();
@@ -122,13 +124,14 @@ void CopyToTemporary(DosFiles& files, const PackageEntry& entry, const std::stri
 
 }  // namespace
 
-void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir) {
-  const PackageCheck package = ReadCheckedPackage();
+void ExtractPackageEntry(RunContext& run, std::string_view entryName, std::string_view destinationDir) {
+  const PackageFile& file = run.package;
+  const PackageCheck package = ReadCheckedPackage(file);
   const std::string wanted = dos::UpperCp437(entryName);
   const auto match = std::find_if(package.entries.begin(), package.entries.end(),
                                   [&wanted](const PackageEntry& entry) { return dos::UpperCp437(entry.name) == wanted; });
   if (match == package.entries.end()) {
-    throw PackageFault(PackagePath + ": the package holds no entry " + std::string(entryName));
+    throw PackageFault(file.path + ": the package holds no entry " + std::string(entryName));
   }
 
   const std::string storedName = match->name.substr(1);
@@ -137,15 +140,15 @@ void ExtractPackageEntry(std::string_view entryName, std::string_view destinatio
   const bool replacing = files.Exists(destinationPath);
   if (replacing && MustKeepExisting(storedName)) return;
 
-  CopyCheck check(package, static_cast<std::size_t>(match - package.entries.begin()));
+  CopyCheck check(file, package, static_cast<std::size_t>(match - package.entries.begin()));
 
   const std::string temporaryPath = TemporaryCopyPath(destinationDir, package.entries);
   CopyStage stage = replacing ? CopyStage::kReplacing : CopyStage::kNewFile;
-  NoteNameChangedOf(destinationPath);
+  NoteNameChangedOf(run, destinationPath);
   try {
     // Declared before the copy opens the file, so that it is closed before it goes.
     PendingOutput complete(files, temporaryPath);
-    CopyToTemporary(files, *match, temporaryPath, check);
+    CopyToTemporary(files, file, *match, temporaryPath, check);
     // Damaged bytes never take the old file's place: the temporary copy goes again.
     check.Decide();
     // DOS renames over no existing name: the old file goes first, and only now.

@@ -1,11 +1,12 @@
 #pragma once
-// Copying one stored file out of the package at PackagePath.
+// Copying one stored file out of the run's package file.
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "package/package_format.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
@@ -28,7 +29,8 @@ inline constexpr std::array<std::string_view, 5> KeepExistingWords = {"binkdwin"
 // the package has a checksum list, the bytes are checked as they are copied, before
 // the new file takes the old one's place: a damaged entry is a PackageFault naming
 // it, with the old file left as it was and no temporary file.
-void ExtractPackageEntry(std::string_view entryName, std::string_view destinationDir);
+// The package is `run`'s, and the destination's folder is noted in it.
+void ExtractPackageEntry(RunContext& run, std::string_view entryName, std::string_view destinationDir);
 
 // True when an existing file of the stored name `storedName` stays as it is rather
 // than being replaced (its name holds one of KeepExistingWords).

@@ -86,9 +86,10 @@ std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_vie
   return ParsedList(ReadChecksumListText(file, dosPath, package.entries, *index), dosPath, package, *index);
 }
 
-std::uint64_t VerifyPackageFile(std::string_view dosPath) {
+std::uint64_t VerifyPackageFile(const PackageFile& file) {
+  const std::string_view dosPath = file.path;
   const DigestedPackage digested = ReadDigestedPackage(dosPath);
-  RequireExpectedDigest(dosPath, digested.digest);
+  RequireExpectedDigest(file, digested.digest);
   if (const std::optional<ListedChecksums> listed = ListOf(dosPath, digested)) {
     VerifyEntries(dosPath, digested.package, *listed);
   }
@@ -138,9 +139,10 @@ void PackageStreamCheck::Passed(const std::uint8_t* bytes, std::size_t size) {
   }
 }
 
-std::uint64_t PackageStreamCheck::Finish(std::string_view dosPath) {
+std::uint64_t PackageStreamCheck::Finish(const PackageFile& file) {
+  const std::string_view dosPath = file.path;
   const DigestedPackage digested = ReadDigestedPackage(dosPath);
-  RequireExpectedDigest(dosPath, digested.digest);
+  RequireExpectedDigest(file, digested.digest);
   const PackageCheck& package = digested.package;
   const std::optional<ListedChecksums> listed = ListOf(dosPath, digested);
   if (!listed) return digested.digest;

@@ -16,6 +16,7 @@
 #include "package/checksum_list.h"
 #include "package/package_format.h"
 #include "platform/dos_files.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
@@ -34,12 +35,12 @@ std::optional<ListedChecksums> ReadChecksumList(std::string_view dosPath, const 
 std::optional<ListedChecksums> ReadChecksumList(FileHandle file, std::string_view dosPath,
                                                 const PackageCheck& package);
 
-// The header of the package file at `dosPath` checked as ReadCheckedPackage does
-// (against PackageDigest too, when set), then every entry against the list, by
+// The header of the package file `file` checked as ReadCheckedPackage does
+// (against its digest too, when it has one), then every entry against the list, by
 // reading each once. Throws PackageFault for the first fault: a broken header or
-// list, a digest other than PackageDigest, the first damaged entry by name. Returns
+// list, a digest other than the file's, the first damaged entry by name. Returns
 // the digest of the header and list, for the run to keep.
-std::uint64_t VerifyPackageFile(std::string_view dosPath);
+std::uint64_t VerifyPackageFile(const PackageFile& file);
 
 // The same check made on the way, as the copy out of the setup executable moves the
 // package's bytes (`packageLength` of them, from position 1) through the block copy:
@@ -49,14 +50,14 @@ class PackageStreamCheck final : public CopyWatcher {
   explicit PackageStreamCheck(std::int64_t packageLength);
   void Passed(const std::uint8_t* bytes, std::size_t size) override;
 
-  // Once every byte has passed and the copy is complete at `dosPath`: its header
+  // Once every byte has passed and the copy is complete at `file`: its header
   // checked as ReadCheckedPackage does, then every entry against its list. Entries
   // that lie one after another behind the header, as kvpack lays them out, are judged
   // by the checksums taken on the way; any other layout is read once more, as
   // VerifyPackageFile does. Throws PackageFault for the first fault, a digest other
-  // than PackageDigest (when set) before any entry is judged. Returns the digest of
+  // than the file's digest (when it has one) before any entry is judged. Returns the digest of
   // the header and list, for the run to keep.
-  std::uint64_t Finish(std::string_view dosPath);
+  std::uint64_t Finish(const PackageFile& file);
 
  private:
   void PlanEntries();

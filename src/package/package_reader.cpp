@@ -11,7 +11,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
@@ -43,9 +43,10 @@ HeaderRecord ReadHeaderRecord(std::string_view dosPath, bool withList) {
   return record;
 }
 
-// The last check of a package file that passed with its digest: the header's bytes
-// that give the digest, with the file's length, decide CheckPackage's result, so a
-// later read that finds both again finds this check again.
+// A memo of the last check of a package file that passed with its digest: the
+// header's bytes that give the digest, with the file's length, decide CheckPackage's
+// result, so a later read that finds both again finds this check again. It is no
+// state of the run: every use reads the file afresh and holds it to the digest.
 struct KeptCheck {
   std::string dosPath;
   std::uint64_t digest = 0;
@@ -80,9 +81,9 @@ const PackageCheck* KeptIfUnchanged(std::string_view dosPath, std::uint64_t expe
 
 }  // namespace
 
-PackageHeader ReadPackageHeader() { return DecodePackageHeader(ReadHeaderRecord(PackagePath, false).bytes); }
-
-PackageCheck ReadCheckedPackage() { return ReadCheckedPackage(PackagePath); }
+PackageHeader ReadPackageHeader(const PackageFile& file) {
+  return DecodePackageHeader(ReadHeaderRecord(file.path, false).bytes);
+}
 
 namespace {
 
@@ -117,20 +118,20 @@ DigestedPackage ReadPackage(std::string_view dosPath, bool digest) {
 
 DigestedPackage ReadDigestedPackage(std::string_view dosPath) { return ReadPackage(dosPath, true); }
 
-PackageCheck ReadCheckedPackage(std::string_view dosPath) {
-  if (PackageDigest) {
-    if (const PackageCheck* kept = KeptIfUnchanged(dosPath, *PackageDigest)) return *kept;
+PackageCheck ReadCheckedPackage(const PackageFile& file) {
+  if (file.digest) {
+    if (const PackageCheck* kept = KeptIfUnchanged(file.path, *file.digest)) return *kept;
   }
-  DigestedPackage digested = ReadPackage(dosPath, PackageDigest.has_value());
-  if (PackageDigest) RequireExpectedDigest(dosPath, digested.digest);
+  DigestedPackage digested = ReadPackage(file.path, file.digest.has_value());
+  if (file.digest) RequireExpectedDigest(file, digested.digest);
   return std::move(digested.package);
 }
 
-void RequireExpectedDigest(std::string_view dosPath, std::uint64_t found) {
-  if (!PackageDigest || found == *PackageDigest) return;
-  throw PackageFault(std::string(dosPath) +
+void RequireExpectedDigest(const PackageFile& file, std::uint64_t found) {
+  if (!file.digest || found == *file.digest) return;
+  throw PackageFault(file.path +
                      ": the header or the checksum list is damaged or from another package: their digest is " +
-                     ChecksumText(found) + ", not the " + ChecksumText(*PackageDigest) +
+                     ChecksumText(found) + ", not the " + ChecksumText(*file.digest) +
                      " of the release this setup installs");
 }
 

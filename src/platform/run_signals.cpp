@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <utility>
+
 #include "platform/service_point.h"
 
 namespace kv {
@@ -57,10 +59,11 @@ void ReleaseEndingSignals() {
 
 void SetUrgentRestore(void (*restore)()) { urgentRestore = restore; }
 
-void SetEndBeforeCommit(EarlyEnd end) { endBeforeCommit = end; }
+void SetEndBeforeCommit(EarlyEnd end) { endBeforeCommit = std::move(end); }
 
 void EndRunEarly(int status, int signalNumber) {
-  if (const EarlyEnd end = endBeforeCommit) {
+  if (endBeforeCommit) {
+    const EarlyEnd end = std::move(endBeforeCommit);
     endBeforeCommit = nullptr;  // an end that fails itself ends plainly
     end(status, signalNumber);
   }

@@ -7,6 +7,8 @@
 // signal is raised again, so that the shell reports it as the signal's. A second
 // signal before that ends the program at once, the terminal restored first, so that
 // a program stuck somewhere can still be stopped.
+#include <functional>
+
 namespace kv {
 
 // Takes the three signals, each only where it is still at its default: one the parent
@@ -24,7 +26,7 @@ void SetUrgentRestore(void (*restore)());
 // the run is committed; nullptr once the run is committed, when the work files stay
 // for the next start. It ends the program with ProgramExit, `status` and `signal`
 // (0 for none) passed on, and never returns.
-using EarlyEnd = void (*)(int status, int signalNumber);
+using EarlyEnd = std::function<void(int status, int signalNumber)>;
 void SetEndBeforeCommit(EarlyEnd end);
 
 // Ends the program through the early end when one is set, else with ProgramExit

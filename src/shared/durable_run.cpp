@@ -7,17 +7,12 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 
 namespace kv {
 
 namespace {
 
-// In the order noted; a folder twice (in any spelling) is committed once.
-std::vector<std::string>& Noted() {
-  static std::vector<std::string> folders;
-  return folders;
-}
 
 // "C:\KV\" and "C:\KV" are "C:\KV"; "C:\" stays the root.
 std::string FolderName(std::string_view folder) {
@@ -29,10 +24,11 @@ std::string FolderName(std::string_view folder) {
 
 void CommitFolder(const std::string& folder) { Sys().files->CommitDirectory(folder); }
 
-// Every folder noted, then none; `also` first when given.
-void CommitNoted(const std::string& also) {
+// Every folder noted, then none; `also` first when given. A folder noted twice (in
+// any spelling) is committed once.
+void CommitNoted(RunContext& run, const std::string& also) {
   std::vector<std::string> folders;
-  folders.swap(Noted());
+  folders.swap(run.notedFolders);
   if (!also.empty()) folders.insert(folders.begin(), also);
   std::vector<std::string> done;
   for (const std::string& folder : folders) {
@@ -49,19 +45,19 @@ void CommitNoted(const std::string& also) {
 
 }  // namespace
 
-void NoteNamesChangedIn(std::string_view folder) { Noted().push_back(FolderName(folder)); }
+void NoteNamesChangedIn(RunContext& run, std::string_view folder) { run.notedFolders.push_back(FolderName(folder)); }
 
-void NoteNameChangedOf(std::string_view path) { Noted().push_back(FolderOfPath(path)); }
+void NoteNameChangedOf(RunContext& run, std::string_view path) { run.notedFolders.push_back(FolderOfPath(path)); }
 
-void MakeCommitDurable() { CommitNoted(WorkDriveRoot()); }
+void MakeCommitDurable(RunContext& run) { CommitNoted(run, run.WorkDriveRoot()); }
 
-void MakeInstallationDurable(const TargetDir& target) { CommitNoted(FolderName(target.WithBackslash())); }
-
-void MakeFinishDurable() {
-  ForgetNotedFolders();
-  CommitFolder(WorkDriveRoot());
+void MakeInstallationDurable(RunContext& run, const TargetDir& target) {
+  CommitNoted(run, FolderName(target.WithBackslash()));
 }
 
-void ForgetNotedFolders() { Noted().clear(); }
+void MakeFinishDurable(RunContext& run) {
+  run.notedFolders.clear();
+  CommitFolder(run.WorkDriveRoot());
+}
 
 }  // namespace kv

@@ -22,20 +22,19 @@
 //      bring the StateFile back.
 #include <string_view>
 
+#include "shared/run_context.h"
 #include "shared/target_dir.h"
 
 namespace kv {
 
 // The names in folder `folder` (a DOS path; "C:\KV" or "C:\") changed, or will.
-void NoteNamesChangedIn(std::string_view folder);
+void NoteNamesChangedIn(RunContext& run, std::string_view folder);
 // The names in the folder of `path` ("C:\KV\KV.EXE": "C:\KV") changed.
-void NoteNameChangedOf(std::string_view path);
+void NoteNameChangedOf(RunContext& run, std::string_view path);
 
-void MakeCommitDurable();
-void MakeInstallationDurable(const TargetDir& target);
-void MakeFinishDurable();
-
-// Forgets the folders noted, for tests that run a run's steps more than once.
-void ForgetNotedFolders();
+// Each barrier commits what `run` noted and forgets it.
+void MakeCommitDurable(RunContext& run);
+void MakeInstallationDurable(RunContext& run, const TargetDir& target);
+void MakeFinishDurable(RunContext& run);
 
 }  // namespace kv

@@ -6,7 +6,7 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "shared/dos_path_check.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -32,19 +32,21 @@ bool IsWorkFileName(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> WorkFileReplacedBy(const TargetDir& target, std::string_view fileName) {
-  if (AbsoluteUpper(target) != AsciiUpper(WorkDriveRoot())) return std::nullopt;
+std::optional<std::string> WorkFileReplacedBy(const RunContext& run, const TargetDir& target,
+                                              std::string_view fileName) {
+  if (AbsoluteUpper(target) != AsciiUpper(run.WorkDriveRoot())) return std::nullopt;
   if (!IsWorkFileName(fileName)) return std::nullopt;
-  return WorkFilePath(fileName);
+  return run.WorkFilePath(fileName);
 }
 
-std::optional<std::string> WorkFileNamedBy(std::string_view dosPath, const std::optional<TargetDir>& target) {
+std::optional<std::string> WorkFileNamedBy(const RunContext& run, std::string_view dosPath,
+                                           const std::optional<TargetDir>& target) {
   DosFiles& files = *Sys().files;
   const PathText wanted = ResolvePathText(dosPath);
   if (!wanted.path) return std::nullopt;  // no name DOS takes: it names nothing of ours
 
   std::vector<std::string> ours;
-  for (const std::string_view file : work_file::kWorkDriveFiles) ours.push_back(WorkFilePath(file));
+  for (const std::string_view file : work_file::kWorkDriveFiles) ours.push_back(run.WorkFilePath(file));
   ours.emplace_back(work_file::kSetupExecutable);
   if (target) {
     ours.push_back(target->Path(work_file::kDirectoryProbe));
@@ -56,9 +58,9 @@ std::optional<std::string> WorkFileNamedBy(std::string_view dosPath, const std::
   }
   // The warning texts are copied out one at a time while the checks run.
   const std::vector<std::string>& levels = wanted.path->levels;
-  const PathText root = ResolvePathText(WorkDriveRoot());
+  const PathText root = ResolvePathText(run.WorkDriveRoot());
   if (root.path && levels.size() == 1 && wanted.path->drive == root.path->drive && IsWorkFileName(levels.front())) {
-    return WorkFilePath(levels.front());
+    return run.WorkFilePath(levels.front());
   }
 
   // The same host file by another drive letter mapped onto the same folder.

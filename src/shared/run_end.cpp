@@ -8,7 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -24,31 +24,30 @@ void MakeCurrent(DosFiles& files, const std::string& dir) {
 }
 
 // Every file of the run in the work-drive root, in the order of the list.
-void RemoveRunFiles(DosFiles& files) {
-  for (const std::string_view name : work_file::kRunFiles) DeleteIfPresent(files, WorkFilePath(name));
+void RemoveRunFiles(const RunContext& run, DosFiles& files) {
+  for (const std::string_view name : work_file::kRunFiles) DeleteIfPresent(files, run.WorkFilePath(name));
 }
 
 }  // namespace
 
-void CleanExit(int exitStatus) {
-  RemoveRunFiles(*Sys().files);
+void CleanExit(const RunContext& run, int exitStatus) {
+  RemoveRunFiles(run, *Sys().files);
   EndProgram(exitStatus);
 }
 
-void CancelBeforeCommit(int exitStatus, int signalNumber) {
-  // Before the probe has found the work drive there is nothing of ours to delete. A
-  // file that will not go stays; the run still ends as the signal asked.
-  if (!PackagePath.empty()) {
+void CancelBeforeCommit(const RunContext& run, int exitStatus, int signalNumber) {
+  // A file that will not go stays; the run still ends as the signal asked.
+  if (run.HasWorkDrive()) {
     try {
-      DeleteIfPresent(*Sys().files, WorkFilePath(work_file::kLogo));
-      RemoveRunFiles(*Sys().files);
+      DeleteIfPresent(*Sys().files, run.WorkFilePath(work_file::kLogo));
+      RemoveRunFiles(run, *Sys().files);
     } catch (const DosError&) {
     }
   }
   throw ProgramExit{exitStatus, signalNumber};
 }
 
-void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
+void FinishSetup(RunContext& run, const TargetDir& target, UserBoxes& boxes) {
   DosFiles& files = *Sys().files;
   const std::string dir = target.WithoutBackslash();
   MakeCurrent(files, dir);
@@ -67,11 +66,11 @@ void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
   }
   // Everything installed keeps before the StateFile goes, and the StateFile's going
   // keeps before the mailer starts.
-  MakeInstallationDurable(target);
+  MakeInstallationDurable(run, target);
   // The StateFile goes last: until it has gone, a cut-off finish resumes and ends
   // here again, and nothing it has done is done twice.
-  RemoveRunFiles(files);
-  MakeFinishDurable();
+  RemoveRunFiles(run, files);
+  MakeFinishDurable(run);
 
   // Without component 1 into an empty directory there is no mailer to start; say so
   // rather than leave the user at "Loading...".
@@ -80,15 +79,15 @@ void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
     EndProgram(1);
   }
   // The setup ends here: the mailer does not hold the drive against the next setup.
-  files.UnlockDrive(WorkDrive());
+  files.UnlockDrive(run.WorkDrive());
   Sys().program->StartInPlace("KV", "");
   EndProgram(2);  // not reached: a start in our place never comes back
 }
 
-std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target) {
+std::vector<std::string> UnfinishedInstallationAdvice(const RunContext& run, const TargetDir& target) {
   return {"The installation into " + target.WithBackslash() + " is not complete.",
           "The next start of the Setup Wizard completes it. To start over instead, delete",
-          StateFilePath() + " first; an upgrade then migrates the settings again."};
+          run.StateFilePath() + " first; an upgrade then migrates the settings again."};
 }
 
 void ReleaseFileError(UserBoxes& boxes, std::string_view detail, const std::vector<std::string>& moreLines) {

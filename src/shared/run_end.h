@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/run_context.h"
 #include "shared/target_dir.h"
 #include "shared/user_boxes.h"
 
@@ -15,20 +16,21 @@ namespace kv {
 // the StateFile in the work-drive root, each only when it exists) and ends the program. Files already in
 // the target directory stay.
 // `exitStatus` is 0 for the user's own Cancel; the start-up error screen ends with 1.
-[[noreturn]] void CleanExit(int exitStatus = 0);
+[[noreturn]] void CleanExit(const RunContext& run, int exitStatus = 0);
 
 // The same for a run ended before its commit by a signal or by the key script running
 // out (run_signals.h): the work files deleted (the logo's copy too, should the run
 // stop while it shows), then the end with `exitStatus`, `signalNumber` raised again
 // once the terminal is restored. The program sets it as its early end until the commit.
-[[noreturn]] void CancelBeforeCommit(int exitStatus, int signalNumber);
+// Before the probe has found the work drive there is nothing of ours to delete.
+[[noreturn]] void CancelBeforeCommit(const RunContext& run, int exitStatus, int signalNumber);
 
 // After the copy: makes `target` the current drive and directory, shows
 // "Loading...", writes kv06.dat holding it without its trailing backslash, deletes
 // the package file, the decision record and the StateFile, in that order, and starts
 // KV in the setup program's place. A missing KV.EXE is said plainly, naming it, and
 // ends the program with status 1. The forms display goes first, through `boxes`.
-[[noreturn]] void FinishSetup(const TargetDir& target, UserBoxes& boxes);
+[[noreturn]] void FinishSetup(RunContext& run, const TargetDir& target, UserBoxes& boxes);
 
 // "Release file error. Contact technical support for assistance." in a message box,
 // then the end of the program (status 1) at once, without the clean-up of a
@@ -41,7 +43,7 @@ namespace kv {
 // What a committed run that fails says after its error, the StateFile being kept:
 // that the next start completes the installation into `target`, and how to start
 // over instead.
-std::vector<std::string> UnfinishedInstallationAdvice(const TargetDir& target);
+std::vector<std::string> UnfinishedInstallationAdvice(const RunContext& run, const TargetDir& target);
 
 // A failure that ends the run in the program's own words: `message` in an "Error"
 // box over the forms display, then, once the box has gone, `consoleLine` (when not

@@ -13,7 +13,7 @@
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
 #include "shared/dos_path_check.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -28,7 +28,10 @@ constexpr std::int64_t kMaxStateFileBytes = kStateFileLines * static_cast<std::i
 // longer line of the decision record is none.
 constexpr std::size_t kDecisionLineLength = 24;
 
-[[noreturn]] void Fault(const std::string& what) { throw StateFileFault(StateFilePath() + ": " + what); }
+// `path`: the StateFile, which every fault names.
+[[noreturn]] void Fault(const std::string& path, const std::string& what) {
+  throw StateFileFault(path + ": " + what);
+}
 
 // Lines 3 to 8 in file order.
 std::array<bool, 6> AnswerValues(const SetupAnswers& answers) {
@@ -74,32 +77,32 @@ std::optional<std::int16_t> ParseNumberLine(std::string_view line) {
   return static_cast<std::int16_t>(value);
 }
 
-std::vector<std::string> ReadStateLines(DosFiles& files) {
+std::vector<std::string> ReadStateLines(DosFiles& files, const std::string& path) {
   std::vector<std::string> lines;
   try {
-    OpenDosFile file(files, StateFilePath(), OpenMode::kInput);
+    OpenDosFile file(files, path, OpenMode::kInput);
     const std::int64_t length = files.Length(file.get());
     if (length > kMaxStateFileBytes) {
-      Fault("the file is " + std::to_string(length) + " bytes long, too long for a resume file.");
+      Fault(path, "the file is " + std::to_string(length) + " bytes long, too long for a resume file.");
     }
     std::string line;
     while (files.ReadLine(file.get(), &line)) {
       // Empty lines after the eighth are what an editor or a copy may add; a reader
       // of eight lines never sees them.
       if (lines.size() >= kStateFileLines && line.empty()) continue;
-      if (lines.size() == kStateFileLines) Fault("the file has more than the 8 lines of a resume file.");
+      if (lines.size() == kStateFileLines) Fault(path, "the file has more than the 8 lines of a resume file.");
       if (line.size() > kMaxStateLineLength) {
-        Fault("line " + std::to_string(lines.size() + 1) + " is longer than " +
+        Fault(path, "line " + std::to_string(lines.size() + 1) + " is longer than " +
               std::to_string(kMaxStateLineLength) + " characters.");
       }
       lines.push_back(line);
     }
     file.Close();
   } catch (const DosError& error) {
-    Fault("the file cannot be read: " + error.reason() + ".");
+    Fault(path, "the file cannot be read: " + error.reason() + ".");
   }
   if (lines.size() < kStateFileLines) {
-    Fault("the file has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+    Fault(path, "the file has " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
           ", not the 8 of a resume file.");
   }
   return lines;
@@ -108,11 +111,11 @@ std::vector<std::string> ReadStateLines(DosFiles& files) {
 // Line 1 as the directory page confirms a directory: ending in a backslash, and a
 // directory the setup could install to (resolved as DOS resolves it); what is wrong
 // with its text otherwise. Whether it exists is the run's business, not the file's.
-TargetDir TargetDirOf(const std::string& line) {
-  if (line.empty()) Fault("line 1 names no installation directory.");
-  if (line.back() != '\\') Fault("line 1, \"" + line + "\", does not end in a backslash.");
+TargetDir TargetDirOf(const std::string& path, const std::string& line) {
+  if (line.empty()) Fault(path, "line 1 names no installation directory.");
+  if (line.back() != '\\') Fault(path, "line 1, \"" + line + "\", does not end in a backslash.");
   InstallDirText resolved = ResolveInstallDir(line);
-  if (!resolved.dir) Fault("line 1, \"" + line + "\", is no directory to install to: " + resolved.fault + ".");
+  if (!resolved.dir) Fault(path, "line 1, \"" + line + "\", is no directory to install to: " + resolved.fault + ".");
   return *resolved.dir;
 }
 
@@ -155,9 +158,9 @@ std::optional<std::uint64_t> ParseDigestLine(std::string_view line) {
 // is ours to remove only once it is made: a create that fails leaves whatever holds
 // the name.
 template <typename Write>
-void WriteWorkFile(DosFiles& files, const std::string& path, Write write) {
+void WriteWorkFile(RunContext& run, DosFiles& files, const std::string& path, Write write) {
   // Made anew: never written through a link or into a file that appeared meanwhile.
-  NoteNameChangedOf(path);
+  NoteNameChangedOf(run, path);
   std::optional<PendingOutput> output;  // before the file: closed, then removed
   OpenDosFile file(files, path, OpenMode::kOutput, kMadeAnew);
   output.emplace(files, path);
@@ -177,22 +180,22 @@ std::string StateNumberLine(std::int16_t value) {
   return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide)) + " ";
 }
 
-void SaveSetupState(const SetupState& state) {
+void SaveSetupState(RunContext& run, const SetupState& state) {
   DosFiles& files = *Sys().files;
-  WriteWorkFile(files, StateFilePath(), [&](FileHandle file) { WriteStateLines(files, file, state); });
+  WriteWorkFile(run, files, run.StateFilePath(), [&](FileHandle file) { WriteStateLines(files, file, state); });
 }
 
-void CommitInstallation(const SetupState& state, const RunDecisions& decisions) {
+void CommitInstallation(RunContext& run, const SetupState& state, const RunDecisions& decisions) {
   DosFiles& files = *Sys().files;
-  WriteWorkFile(files, WorkFilePath(work_file::kDecisionRecord),
+  WriteWorkFile(run, files, run.WorkFilePath(work_file::kDecisionRecord),
                 [&](FileHandle file) { WriteDecisionLines(files, file, decisions); });
-  SaveSetupState(state);
+  SaveSetupState(run, state);
   SetEndBeforeCommit(nullptr);  // from here on the work files are the next start's
 }
 
-std::optional<RunDecisions> ReadRunDecisions() {
+std::optional<RunDecisions> ReadRunDecisions(const RunContext& run) {
   DosFiles& files = *Sys().files;
-  const std::string path = WorkFilePath(work_file::kDecisionRecord);
+  const std::string path = run.WorkFilePath(work_file::kDecisionRecord);
   if (!files.Exists(path)) return std::nullopt;
   // Two lines, then the digest when the run had one, read as the StateFile is: empty
   // lines after them are none.
@@ -228,22 +231,23 @@ std::optional<RunDecisions> ReadRunDecisions() {
   return decisions;
 }
 
-void DeleteStateFiles() {
+void DeleteStateFiles(const RunContext& run) {
   DosFiles& files = *Sys().files;
-  DeleteIfPresent(files, WorkFilePath(work_file::kDecisionRecord));
-  DeleteIfPresent(files, StateFilePath());
+  DeleteIfPresent(files, run.WorkFilePath(work_file::kDecisionRecord));
+  DeleteIfPresent(files, run.StateFilePath());
 }
 
-SetupState ReadStateFile() {
-  const std::vector<std::string> lines = ReadStateLines(*Sys().files);
+SetupState ReadStateFile(const RunContext& run) {
+  const std::string path = run.StateFilePath();
+  const std::vector<std::string> lines = ReadStateLines(*Sys().files, path);
   std::array<std::int16_t, 6> values{};
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string& line = lines[i + 2];
     const std::optional<std::int16_t> value = ParseNumberLine(line);
-    if (!value) Fault("line " + std::to_string(i + 3) + " is not a check-box value: \"" + line + "\".");
+    if (!value) Fault(path, "line " + std::to_string(i + 3) + " is not a check-box value: \"" + line + "\".");
     values[i] = *value;
   }
-  return SetupState{TargetDirOf(lines[0]), lines[1], AnswersFromValues(values)};
+  return SetupState{TargetDirOf(path, lines[0]), lines[1], AnswersFromValues(values)};
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/target_dir.h"
 
@@ -34,14 +35,14 @@ struct StateFileFault : std::runtime_error {
 
 // Writes the StateFile, replacing an earlier one. A write that fails half-way leaves
 // no StateFile (a cut one would pass for answers) and throws DosError.
-void SaveSetupState(const SetupState& state);
+void SaveSetupState(RunContext& run, const SetupState& state);
 
 // What a run decided when it was committed, from the target directory as it was
 // then: whether the eight subdirectories are to be made (a new installation) and
 // whether the old release's stale files are to be removed (the main program chosen
 // over an installed KV.EXE). A resumed run follows it, never the directory as it
 // finds it, which the run it resumes may have changed half-way. With them, the digest
-// of the package the run checked at its start (PackageDigest), so that the resumed run
+// of the package the run checked at its start (PackageFile::digest), so that the resumed run
 // installs from that package or from none.
 struct RunDecisions {
   bool prepareDirectory = false;
@@ -53,7 +54,7 @@ struct RunDecisions {
 // Commits the run: the decision record, then the StateFile (whose presence makes the
 // next start resume), each replacing an earlier one and removed again when its write
 // fails (DosError).
-void CommitInstallation(const SetupState& state, const RunDecisions& decisions);
+void CommitInstallation(RunContext& run, const SetupState& state, const RunDecisions& decisions);
 
 // The decision record beside the StateFile: two number lines of 0 or 1, read as
 // the StateFile's are (blanks around a number and empty lines after the last
@@ -62,11 +63,11 @@ void CommitInstallation(const SetupState& state, const RunDecisions& decisions);
 // digest) has none. Nothing when there is none or it is not one this program wrote
 // (cut short, damaged, unreadable): a resumed run then decides as the directory is,
 // as for a StateFile of an earlier setup, and holds the package to the stamp alone.
-std::optional<RunDecisions> ReadRunDecisions();
+std::optional<RunDecisions> ReadRunDecisions(const RunContext& run);
 
 // Deletes the StateFile's record and then the StateFile, each when it exists: the
 // StateFile last, so that a cut between them still resumes.
-void DeleteStateFiles();
+void DeleteStateFiles(const RunContext& run);
 
 // A check-box value as a number line: a sign character (blank or minus), the digits
 // and one trailing blank (" 1 ", "-1 ").
@@ -82,6 +83,6 @@ std::string StateNumberLine(std::int16_t value);
 // the digits of a 16-bit value. The directory comes back resolved as DOS resolves it.
 // A value counts as the controls count it: a component and "show issues" at 1, an
 // environment at anything but 0. The file itself is left as it is.
-SetupState ReadStateFile();
+SetupState ReadStateFile(const RunContext& run);
 
 }  // namespace kv

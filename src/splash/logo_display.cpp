@@ -10,7 +10,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "shared/product_names.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -66,16 +66,16 @@ GifDecodeStop DrawGifOnScreen(std::span<const std::uint8_t> bytes, const GifLayo
   return DecodeGifImage(bytes, layout, screen);
 }
 
-void ShowLogo() {
+void ShowLogo(RunContext& run) {
   DosFiles& files = *Sys().files;
-  if (!files.Exists(PackagePath)) {
-    ShowStartupError(kStartupError401.error, kStartupError401.solution, StartupError401Cause(PackagePath));
+  if (!files.Exists(run.package.path)) {
+    ShowStartupError(run, kStartupError401.error, kStartupError401.solution, StartupError401Cause(run.package.path));
   }
 
   // The extracted picture is a work file: it goes again on every way out of the logo,
   // the start-up error screen and a failing read included.
-  ExtractPackageEntry(work_file::kLogoEntry, WorkDriveRoot());
-  PendingOutput copy(files, WorkFilePath(work_file::kLogo));
+  ExtractPackageEntry(run, work_file::kLogoEntry, run.WorkDriveRoot());
+  PendingOutput copy(files, run.WorkFilePath(work_file::kLogo));
   const std::vector<std::uint8_t> bytes = ReadPicture(files, copy.path());
 
   // Every check that can fail comes before the screen changes, so the error screen
@@ -83,7 +83,7 @@ void ShowLogo() {
   const GifLayout layout = ReadGifLayout(bytes);
   if (const StartupErrorText* error = StartupErrorOf(layout.error)) {
     DeleteIfPresent(files, copy.path());
-    ShowStartupError(error->error, error->solution, error->found);
+    ShowStartupError(run, error->error, error->solution, error->found);
   }
 
   if (!EnterGraphicsMode()) {

@@ -11,7 +11,8 @@ std::string StartupError401Cause(std::string_view packagePath) {
   return "The package file " + std::string(packagePath) + " has gone from the work drive.";
 }
 
-void ShowStartupError(std::string_view errorText, std::string_view solutionText, std::string_view causeText) {
+void ShowStartupError(const RunContext& run, std::string_view errorText, std::string_view solutionText,
+                      std::string_view causeText) {
   ClearScreen();
   const std::string lines[] = {
       "",
@@ -27,7 +28,7 @@ void ShowStartupError(std::string_view errorText, std::string_view solutionText,
   for (const std::string& line : lines) PrintText(line, true);
   if (!causeText.empty()) PrintText(causeText, true);
   // A script that runs the setup must be able to tell this end from a finished one.
-  CleanExit(1);
+  CleanExit(run, 1);
 }
 
 }  // namespace kv

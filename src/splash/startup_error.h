@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/run_context.h"
 #include "splash/startup_error_texts.h"
 
 namespace kv {
@@ -13,10 +14,10 @@ std::string StartupError401Cause(std::string_view packagePath);
 
 // Clears the text screen in the colours in force, prints the explanation, "ERROR: "
 // with `errorText` and "SOLUTION: " with `solutionText` from the top line, and ends
-// through CleanExit with status 1 (a failure). The text stays on the screen, and on
+// through CleanExit of `run` with status 1 (a failure). The text stays on the screen, and on
 // the terminal once the program has ended.
 // A `causeText` that is not empty follows as a tenth line.
-[[noreturn]] void ShowStartupError(std::string_view errorText, std::string_view solutionText,
-                                   std::string_view causeText = {});
+[[noreturn]] void ShowStartupError(const RunContext& run, std::string_view errorText,
+                                   std::string_view solutionText, std::string_view causeText = {});
 
 }  // namespace kv

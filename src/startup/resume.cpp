@@ -14,7 +14,7 @@
 #include "platform/forms/forms.h"
 #include "shared/dos_path_check.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/state_file.h"
 #include "shared/work_files.h"
 #include "startup/self_extract.h"
@@ -28,10 +28,10 @@ namespace kv {
 namespace {
 
 // No console is drawn on this path, so these are plain console lines.
-[[noreturn]] void CannotResume(const std::string& what) {
+[[noreturn]] void CannotResume(const RunContext& run, const std::string& what) {
   PrintText(what, true);
   try {
-    DeleteStateFiles();
+    DeleteStateFiles(run);
     PrintText("The interrupted installation cannot be resumed; the file has been deleted,", true);
     PrintText("so the next start of the Setup Wizard begins afresh.", true);
   } catch (const DosError& error) {
@@ -43,20 +43,20 @@ namespace {
 
 // The whole file is checked before any value is taken, so a broken one never
 // resumes with half its answers.
-SetupState ReadUsableStateFile() {
+SetupState ReadUsableStateFile(const RunContext& run) {
   try {
-    return ReadStateFile();
+    return ReadStateFile(run);
   } catch (const StateFileFault& fault) {
-    CannotResume(fault.what());
+    CannotResume(run, fault.what());
   }
 }
 
 // The finish must be able to delete the StateFile, or every later start would resume
 // again: a read-only one is refused before anything is installed, and left as it is.
-void RequireDeletableStateFile() {
+void RequireDeletableStateFile(const RunContext& run) {
   DosFiles& files = *Sys().files;
   try {
-    files.Close(files.Open(StateFilePath(), OpenMode::kAppend));
+    files.Close(files.Open(run.StateFilePath(), OpenMode::kAppend));
   } catch (const DosError& error) {
     PrintText("The interrupted installation is not resumed: its resume file cannot be deleted.", true);
     PrintText(std::string(error.what()) + ".", true);
@@ -80,7 +80,8 @@ std::string FixFor(const DirectoryPlace& place, const TargetDir& target) {
 // changes: there, or missing where the run makes it (a new installation cut off
 // before its directory was made), on a drive that is there. A fault of the world, not
 // of the file: the StateFile stays for the start after it has been mended.
-void RequireReachableTarget(const SetupState& state, const std::optional<RunDecisions>& decisions) {
+void RequireReachableTarget(const RunContext& run, const SetupState& state,
+                            const std::optional<RunDecisions>& decisions) {
   const TargetDir& target = state.targetDir;
   const DirectoryPlace place = InspectDirectoryPlace(target);
   const bool makesIt = decisions && decisions->prepareDirectory;
@@ -90,61 +91,62 @@ void RequireReachableTarget(const SetupState& state, const std::optional<RunDeci
   PrintText("The interrupted installation into " + target.WithBackslash() + " is not resumed:", true);
   PrintText(what + ".", true);
   PrintText(FixFor(place, target) + ", then start the Setup Wizard again. To start over", true);
-  PrintText("instead, delete " + StateFilePath() + " first.", true);
+  PrintText("instead, delete " + run.StateFilePath() + " first.", true);
   EndProgram(1);
 }
 
 // The room the rest of the run takes, as the first run looked at it, with what the
 // cut-off run has already copied counted as there.
-void RequireRoom(const SetupState& state, const std::optional<RunDecisions>& decisions,
+void RequireRoom(SetupRun& setup, const SetupState& state, const std::optional<RunDecisions>& decisions,
                  const std::vector<std::string>& advice) {
   const bool makesSubdirectories = decisions && decisions->prepareDirectory;
-  const std::optional<RoomShortage> shortage = CheckRoomFor(state.answers, state.targetDir, makesSubdirectories);
+  const std::optional<RoomShortage> shortage = CheckRoomFor(setup.run.package, state.answers, state.targetDir, makesSubdirectories);
   if (!shortage) return;
   const std::string message = RoomShortageMessage(*shortage);
-  EndWithErrorBox(RunPages(), message, message, advice);
+  EndWithErrorBox(setup.pages, message, message, advice);
 }
 
 // The package file the first run left, checked before anything changes. A missing or
 // damaged one is copied out of the setup executable again when that is in the current
 // folder (the migration tool starts the setup from there); without it, the
 // release-file error, and the StateFile stays for a start that has it.
-void RequireUsablePackage(const SetupState& state) {
+void RequireUsablePackage(SetupRun& setup, const SetupState& state) {
   try {
-    PackageDigest = VerifyPackageFile(PackagePath);
+    setup.run.package.digest = VerifyPackageFile(setup.run.package);
     return;
   } catch (const PackageFault&) {
     if (!Sys().files->Exists(work_file::kSetupExecutable)) throw;
   }
   // The copy checks the header and every entry on its way.
   DrawStartupConsole();
-  CopyReleasePackage(UnfinishedInstallationAdvice(state.targetDir));
+  CopyReleasePackage(setup.run, setup.status, UnfinishedInstallationAdvice(setup.run, state.targetDir));
 }
 
 }  // namespace
 
-void ResumeFromStateFile() {
+void ResumeFromStateFile(SetupRun& setup) {
   DosFiles& files = *Sys().files;
-  const SetupState state = ReadUsableStateFile();
+  RunContext& run = setup.run;
+  const SetupState state = ReadUsableStateFile(run);
   // A record cut short or damaged is as good as none: the run then decides as the
   // directory is, which comes to the same end.
-  const std::optional<RunDecisions> decisions = ReadRunDecisions();
-  RequireDeletableStateFile();
-  RequireReachableTarget(state, decisions);
+  const std::optional<RunDecisions> decisions = ReadRunDecisions(run);
+  RequireDeletableStateFile(run);
+  RequireReachableTarget(run, state, decisions);
   // The package the interrupted run checked, whatever the program's stamp says: its
   // files are the ones half installed. A record without a digest leaves the stamp's.
-  if (decisions && decisions->packageDigest) PackageDigest = decisions->packageDigest;
+  if (decisions && decisions->packageDigest) run.package.digest = decisions->packageDigest;
   try {
-    RequireUsablePackage(state);
-    RequireRoom(state, decisions, UnfinishedInstallationAdvice(state.targetDir));
+    RequireUsablePackage(setup, state);
+    RequireRoom(setup, state, decisions, UnfinishedInstallationAdvice(run, state.targetDir));
     // The tool's copy is there when this run follows the migration tool, which has
     // ended well, so the settings' copy from before it is no longer needed. Without
     // the tool's copy, a settings' copy is that of an earlier upgrade whose tool did
     // not end well, kept for the user. The settings' copy goes first: a run cut off
     // between the two finds the tool's copy still there.
-    if (files.Exists(WorkFilePath(work_file::kMigrationTool))) {
-      DeleteIfPresent(files, WorkFilePath(work_file::kSettingsCopy));
-      files.Delete(WorkFilePath(work_file::kMigrationTool));
+    if (files.Exists(run.WorkFilePath(work_file::kMigrationTool))) {
+      DeleteIfPresent(files, run.WorkFilePath(work_file::kSettingsCopy));
+      files.Delete(run.WorkFilePath(work_file::kMigrationTool));
     }
 
     // The installing page is the first thing this run shows, and a page shows only
@@ -152,11 +154,11 @@ void ResumeFromStateFile() {
     // to the run alone and no control needs them.
     forms::EnterFormsDisplay();
     SayCompletingInstallation(state.targetDir);
-    RunInstallation(EntryMode::kResumed, InstallationOrder{state, 0, decisions}, RunPages());
+    RunInstallation(run, EntryMode::kResumed, InstallationOrder{state, 0, decisions}, setup.pages);
   } catch (const PackageFault& fault) {
-    ReleaseFileError(RunPages(), fault.what(), UnfinishedInstallationAdvice(state.targetDir));
+    ReleaseFileError(setup.pages, fault.what(), UnfinishedInstallationAdvice(run, state.targetDir));
   } catch (const DosError& error) {
-    EndWithErrorBox(RunPages(), error.what(), error.what(), UnfinishedInstallationAdvice(state.targetDir));
+    EndWithErrorBox(setup.pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, state.targetDir));
   }
   forms::RunEventLoop();
 }

@@ -5,6 +5,8 @@
 
 namespace kv {
 
+struct SetupRun;
+
 // Takes the target directory and the answers from the StateFile and runs the
 // installation resumed, without any page before it; should that return, the forms
 // event loop runs. The StateFile stays until the finish deletes it, so that a resumed
@@ -13,6 +15,6 @@ namespace kv {
 // copies of KVUPD.EXE and of the parameter file. A StateFile that cannot be used is
 // said on the console, naming it, and deleted, so that the next start runs the wizard;
 // the program ends with status 1 and nothing resumed. Never returns.
-[[noreturn]] void ResumeFromStateFile();
+[[noreturn]] void ResumeFromStateFile(SetupRun& setup);
 
 }  // namespace kv

@@ -14,10 +14,11 @@
 #include "platform/forms/forms.h"
 #include "shared/durable_run.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"
+#include "startup/setup_main.h"
 #include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 
@@ -31,59 +32,56 @@ constexpr std::string_view kShadeCycle = "\xB0\xB1\xB2\xDB\xB2\xB1";
 constexpr int kStatusWidth = 80;
 constexpr std::string_view kAnnouncement = " Starting Korvane...  ";
 
-// Copy state, module level as the copy shares it with the status line.
-std::int64_t SourceLength = 0;
-std::int64_t CopyLength = 0;
-std::int64_t ProgressStep = 0;
-std::int64_t ProgressCounter = 0;
-
-void CountCopied(std::int64_t bytes) {
-  ProgressCounter += bytes;
-  if (ProgressCounter > ProgressStep) {
-    ProgressCounter = 0;
-    AdvanceStatusLine();
-  }
-}
-
 // The console is drawn by now, so the message goes into a box like every other error
 // of the program; once the box is gone it stays on the console as a plain line, so
-// that the terminal still says why the setup ended.
+// that the terminal still says why the setup ended. The wizard's boxes hold nothing of
+// their own, so any instance shows the box.
 [[noreturn]] void CopyFailed(const std::string& message, const std::vector<std::string>& advice) {
-  EndWithErrorBox(RunPages(), message, message, advice);
+  FormsRunPages pages;
+  EndWithErrorBox(pages, message, message, advice);
 }
 
-void CopyPackageOut(const std::vector<std::string>& advice) {
+void CopyPackageOut(RunContext& run, StatusBar& status, const std::vector<std::string>& advice) {
   DosFiles& files = *Sys().files;
+  const std::string& packagePath = run.package.path;
   try {
-    if (files.Exists(PackagePath)) files.Delete(PackagePath);
+    if (files.Exists(packagePath)) files.Delete(packagePath);
   } catch (const DosError& error) {
     CopyFailed(std::string("Cannot replace the old package file: ") + error.what(), advice);
   }
 
   // The setup executable is only read, and opened for reading only: it is the running
   // program, which a host may refuse to open for writing.
+  std::int64_t sourceLength = 0;
   try {
     OpenDosFile probe(files, kSetupExecutable, OpenMode::kInput);
-    SourceLength = files.Length(probe.get());
+    sourceLength = files.Length(probe.get());
     probe.Close();
   } catch (const DosError& error) {
     CopyFailed(std::string("Cannot read the setup program: ") + error.what(), advice);
   }
-  CopyLength = SourceLength - (kPackageStartInExe - 1);
-  if (CopyLength < kPackageHeaderSize) {
+  const std::int64_t copyLength = sourceLength - (kPackageStartInExe - 1);
+  if (copyLength < kPackageHeaderSize) {
     CopyFailed(std::string(kSetupExecutable) + " is too short to hold the release package.", advice);
   }
-  ProgressStep = std::llround(static_cast<double>(CopyLength) / kStatusWidth);
-  ProgressCounter = 0;
+  const std::int64_t progressStep = std::llround(static_cast<double>(copyLength) / kStatusWidth);
+  std::int64_t progressCounter = 0;
+  const auto countCopied = [&](std::int64_t bytes) {
+    progressCounter += bytes;
+    if (progressCounter > progressStep) {
+      progressCounter = 0;
+      AdvanceStatusLine(status);
+    }
+  };
 
   // Package position p is setup-executable position p + 799,999.
   try {
     OpenDosFile source(files, kSetupExecutable, OpenMode::kInput);
-    PendingOutput output(files, PackagePath);
-    NoteNameChangedOf(PackagePath);
-    OpenDosFile package(files, PackagePath, OpenMode::kBinary, kMadeAnew);
-    PackageStreamCheck check(CopyLength);
-    BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), CopyLength, CountCopied,
+    PendingOutput output(files, packagePath);
+    NoteNameChangedOf(run, packagePath);
+    OpenDosFile package(files, packagePath, OpenMode::kBinary, kMadeAnew);
+    PackageStreamCheck check(copyLength);
+    BlockCopy(files, {source.get(), kSetupExecutable, kPackageStartInExe}, package.get(), copyLength, countCopied,
               &check);
     // A resumed run finds it whole, once the commit's barrier has kept its name.
     package.Commit();
@@ -93,7 +91,7 @@ void CopyPackageOut(const std::vector<std::string>& advice) {
     // from the package, with or without the logo. A package that fails is not kept:
     // it could only fail again.
     // Kept for the rest of the run: every later read of the header is held against it.
-    PackageDigest = check.Finish(PackagePath);
+    run.package.digest = check.Finish(run.package);
     output.Keep();
   } catch (const DosError& error) {
     CopyFailed(std::string("Cannot copy the release package: ") + error.what(), advice);
@@ -111,34 +109,34 @@ void AnnounceStart() {
 
 }  // namespace
 
-void AdvanceStatusLine() {
-  StatusLine += kShadeCycle[static_cast<std::size_t>(StatusPhase)];
-  if (StatusLine.size() > kStatusWidth) StatusLine.resize(kStatusWidth);
+void AdvanceStatusLine(StatusBar& status) {
+  status.line += kShadeCycle[static_cast<std::size_t>(status.phase)];
+  if (status.line.size() > kStatusWidth) status.line.resize(kStatusWidth);
   SetColor(15, 1);
   Locate(25, 1);
-  PrintText(StatusLine, false);
-  StatusPhase = static_cast<std::int16_t>(StatusPhase == 5 ? 0 : StatusPhase + 1);
+  PrintText(status.line, false);
+  status.phase = static_cast<std::int16_t>(status.phase == 5 ? 0 : status.phase + 1);
   Locate(25, 1);
   // The copy itself never polls the keys or the clock: shown here, the line moves on
   // the terminal (and a resize meanwhile is taken) as the copy goes.
   RefreshScreen();
 }
 
-void CopyReleasePackage(const std::vector<std::string>& adviceOnFailure) {
+void CopyReleasePackage(RunContext& run, StatusBar& status, const std::vector<std::string>& adviceOnFailure) {
   SetColor(7, 1);
-  StatusLine.clear();
+  status.line.clear();
   Locate(25, 1);
   PrintText(std::string(kStatusWidth, ' '), false);
 
-  CopyPackageOut(adviceOnFailure);
+  CopyPackageOut(run, status, adviceOnFailure);
   AnnounceStart();
 }
 
-void ExtractReleasePackage() {
-  CopyReleasePackage();
+void ExtractReleasePackage(SetupRun& setup) {
+  CopyReleasePackage(setup.run, setup.status);
 
-  // F4 during the countdown has put "NOLOGO" here too.
-  if (CommandLine.find("NOLOGO") == std::string::npos) ShowLogo();
+  // F4 during the countdown says it too.
+  if (!setup.switches.noLogo) ShowLogo(setup.run);
 
   forms::EnterFormsDisplay();
   ShowWelcomePage();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "package/package_reader.h"
-#include "platform/ascii_case.h"
 #include "platform/console/clock.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
@@ -19,15 +18,13 @@
 #include "platform/forms/forms.h"
 #include "platform/run_signals.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 #include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
 #include "wizard/handler_table.h"
 #include "wizard/pages.h"
-#include "wizard/run_pages.h"
-#include "wizard/wizard_state.h"
 
 namespace kv {
 
@@ -61,8 +58,6 @@ std::vector<std::string> WrapAtBlanks(std::string_view text, std::size_t width) 
   }
   return lines;
 }
-
-bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
 
 [[noreturn]] void PrintLinesAndEnd(int exitStatus, std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) PrintText(line, true);
@@ -173,12 +168,12 @@ bool DriveIsWritable(char letter, std::vector<DosError>* obstacles) {
 // they go before anything else, so that none is taken for this run's. The copy of the
 // parameter file stays: it is kept for the user after a migration that did not end
 // well. A file that cannot be deleted is left; what later needs its name says so.
-void RemoveLeftOverWorkFiles() {
+void RemoveLeftOverWorkFiles(const RunContext& run) {
   DosFiles& files = *Sys().files;
   for (const std::string_view name : work_file::kRunFiles) {
     if (name == work_file::kStateFile) continue;
     try {
-      DeleteIfPresent(files, WorkFilePath(name));
+      DeleteIfPresent(files, run.WorkFilePath(name));
     } catch (const DosError&) {
     }
   }
@@ -197,9 +192,9 @@ void DrawStartupConsole() {
   PrintText(std::string(80, ' '), false);
 }
 
-void InitializeSetup() {
+void InitializeSetup(SetupRun& setup) {
   CreateWizardPages();
-  RegisterPageHandlers();
+  RegisterPageHandlers(setup.wizard);
   ApplyScreenAppearance();
   SetWelcomeBanner();
 
@@ -213,16 +208,16 @@ void InitializeSetup() {
   }
   if (found == 0) ShowNoWritableDrive(obstacles);
 
-  PackagePath = PackagePathOn(found);
-  ProposeInstallDir(WorkDrive() + "\\KV");
+  setup.run.package.path = PackagePathOn(found);
+  ProposeInstallDir(setup.run.WorkDrive() + "\\KV");
 }
 
-void AdoptProgramStamp() {
+void AdoptProgramStamp(RunContext& run) {
   switch (StateOf(ProgramStamp)) {
     case StampState::kEmpty:
       return;
     case StampState::kSound:
-      PackageDigest = ProgramStamp.digest;
+      run.package.digest = ProgramStamp.digest;
       return;
     case StampState::kDamaged:
       throw PackageFault(std::string(work_file::kSetupExecutable) +
@@ -230,7 +225,7 @@ void AdoptProgramStamp() {
   }
 }
 
-void RunF4Countdown() {
+bool RunF4Countdown() {
   const std::string f4 = key::Extended(key::kF4);
   for (int counter = 10; counter >= 1; --counter) {
     // The blank after a one-digit counter wipes the ")" left by "(10)".
@@ -247,16 +242,11 @@ void RunF4Countdown() {
     // Measured as time elapsed, so that a second that spans midnight (when the clock
     // starts again at 0) still ends after one second.
     const double start = TimeOfDay();
-    while (true) {
-      if (SecondsBetween(start, TimeOfDay()) >= 1.0) break;
-      if (CommandLine == f4) break;
-      CommandLine = Inkey();
-    }
-    if (CommandLine == f4) {
-      CommandLine = "NOLOGO";
-      return;
+    while (SecondsBetween(start, TimeOfDay()) < 1.0) {
+      if (Inkey() == f4) return true;
     }
   }
+  return false;
 }
 
 namespace {
@@ -264,32 +254,40 @@ namespace {
 // Once the screen has been taken over, the error goes into a box like every other
 // error of the wizard, and stays on the console as a plain line when the box has gone;
 // before that, the plain line is all.
-[[noreturn]] void UntrappedDosError(const DosError& error) {
-  if (Sys().text->ModeSet()) EndWithErrorBox(RunPages(), error.what(), error.what());
+[[noreturn]] void UntrappedDosError(UserBoxes& boxes, const DosError& error) {
+  if (Sys().text->ModeSet()) EndWithErrorBox(boxes, error.what(), error.what());
   PrintText(error.what(), true);
   EndProgram(1);
 }
 
-[[noreturn]] void RunStartup() {
-  InitializeSetup();
+[[noreturn]] void RunStartup(SetupRun& setup) {
+  InitializeSetup(setup);
   // Before the package file is first read, on either path.
-  AdoptProgramStamp();
+  AdoptProgramStamp(setup.run);
 
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.
-  if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
-  RemoveLeftOverWorkFiles();
+  if (Sys().files->Exists(setup.run.StateFilePath())) ResumeFromStateFile(setup);
+  RemoveLeftOverWorkFiles(setup.run);
   // Until the run is committed, a signal or the key script's end is a Cancel.
-  SetEndBeforeCommit(CancelBeforeCommit);
+  SetEndBeforeCommit([&run = setup.run](int status, int signalNumber) { CancelBeforeCommit(run, status, signalNumber); });
 
-  CommandLine = AsciiUpper(Sys().program->CommandTail());
-  if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();
+  setup.switches = ParseCommandSwitches(Sys().program->CommandTail());
+  if (!setup.switches.tail.empty() && !setup.switches.noLogo) ShowUsage();
   if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();
 
   DrawStartupConsole();
-  if (!WantsNoLogo()) RunF4Countdown();
-  ExtractReleasePackage();
+  if (!setup.switches.noLogo && RunF4Countdown()) setup.switches.noLogo = true;
+  ExtractReleasePackage(setup);
 }
+
+// The early end holds the run by reference: it goes with the run.
+struct EarlyEndOfThisRun {
+  EarlyEndOfThisRun() = default;
+  EarlyEndOfThisRun(const EarlyEndOfThisRun&) = delete;
+  EarlyEndOfThisRun& operator=(const EarlyEndOfThisRun&) = delete;
+  ~EarlyEndOfThisRun() { SetEndBeforeCommit(nullptr); }
+};
 
 }  // namespace
 
@@ -298,12 +296,14 @@ void SetupMain() {
   // start-up or in a page's handler; it ends every run the same way. So does a DOS
   // error nothing traps (a full drive, a file that cannot be replaced), in the
   // program's own words rather than the host's.
+  SetupRun setup;
+  const EarlyEndOfThisRun earlyEnd;
   try {
-    RunStartup();
+    RunStartup(setup);
   } catch (const PackageFault& fault) {
-    ReleaseFileError(RunPages(), fault.what());
+    ReleaseFileError(setup.pages, fault.what());
   } catch (const DosError& error) {
-    UntrappedDosError(error);
+    UntrappedDosError(setup.pages, error);
   }
 }
 

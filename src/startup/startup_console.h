@@ -11,8 +11,8 @@ inline constexpr std::string_view kLoadingText = "Loading; please wait...";
 // on row 25, on a cleared 80 x 25 colour screen.
 void DrawStartupConsole();
 
-// Ten one-second steps on the status line; F4 sets CommandLine to "NOLOGO" and ends
-// the countdown at once. Other keys are dropped.
-void RunF4Countdown();
+// Ten one-second steps on the status line; F4 ends the countdown at once and returns
+// true (no logo then). Other keys are dropped.
+bool RunF4Countdown();
 
 }  // namespace kv

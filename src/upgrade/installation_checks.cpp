@@ -6,18 +6,18 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/work_files.h"
 
 namespace kv {
 
 namespace {
 
-void ReleaseTest(const TargetDir& target, CheckRun& run, InstallationPages& pages) {
+void ReleaseTest(RunContext& context, const TargetDir& target, CheckRun& run, InstallationPages& pages) {
   DosFiles& files = *Sys().files;
   const std::string parameterFile = target.Path("korvane.prm");
   if (!files.Exists(parameterFile)) {
-    AddWarning(11, run, pages);
+    AddWarning(context, 11, run, pages);
     run.noParameterFile = true;
     return;
   }
@@ -30,8 +30,8 @@ void ReleaseTest(const TargetDir& target, CheckRun& run, InstallationPages& page
   std::string line;
   files.ReadLineUpTo(prm.get(), &line, kMaxStringLength, nullptr);
   run.VersionClass = VersionClassOf(line);
-  if (run.VersionClass == 2) AddWarning(12, run, pages);
-  if (run.VersionClass == 1) AddWarning(13, run, pages);
+  if (run.VersionClass == 2) AddWarning(context, 12, run, pages);
+  if (run.VersionClass == 1) AddWarning(context, 13, run, pages);
   for (int number = 2; number <= 6; ++number) {
     if (!files.ReadLineUpTo(prm.get(), &line, kMaxStringLength, nullptr)) line.clear();
   }
@@ -42,11 +42,11 @@ void ReleaseTest(const TargetDir& target, CheckRun& run, InstallationPages& page
   prm.Close();
 }
 
-void FileTests(const TargetDir& target, CheckRun& run, InstallationPages& pages) {
+void FileTests(RunContext& context, const TargetDir& target, CheckRun& run, InstallationPages& pages) {
   DosFiles& files = *Sys().files;
   for (const FileTest& test : kFileTests) {
     const std::string& base = test.underPrmLine6Dir ? run.PrmLine6Dir : target.WithBackslash();
-    if (files.Exists(base + std::string(test.pattern))) AddWarning(test.warning, run, pages);
+    if (files.Exists(base + std::string(test.pattern))) AddWarning(context, test.warning, run, pages);
   }
 }
 
@@ -61,12 +61,12 @@ std::int16_t VersionClassOf(std::string_view firstLine) {
   return versionClass;
 }
 
-void AddWarning(std::int16_t n, CheckRun& run, InstallationPages& pages) {
+void AddWarning(RunContext& context, std::int16_t n, CheckRun& run, InstallationPages& pages) {
   run.LastWarning = n;
-  ExtractPackageEntry(work_file::WarningTextEntry(n), WorkDriveRoot());
+  ExtractPackageEntry(context, work_file::WarningTextEntry(n), context.WorkDriveRoot());
 
   DosFiles& files = *Sys().files;
-  const std::string textFile = WorkFilePath(work_file::WarningTextCopy(n));
+  const std::string textFile = context.WorkFilePath(work_file::WarningTextCopy(n));
   {
     OpenDosFile text(files, textFile, OpenMode::kInput);
     std::string line;
@@ -78,11 +78,12 @@ void AddWarning(std::int16_t n, CheckRun& run, InstallationPages& pages) {
   DeleteIfPresent(files, textFile);
 }
 
-CheckRun CheckExistingInstallation(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages) {
+CheckRun CheckExistingInstallation(RunContext& context, const SetupAnswers& answers, const TargetDir& target,
+                                   InstallationPages& pages) {
   CheckRun run;
   if (!answers.mainProgram || !Sys().files->Exists(target.Path("KV.EXE"))) return run;
-  ReleaseTest(target, run, pages);
-  FileTests(target, run, pages);
+  ReleaseTest(context, target, run, pages);
+  FileTests(context, target, run, pages);
   return run;
 }
 

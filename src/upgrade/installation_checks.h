@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "install/installation_pages.h"
+#include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/target_dir.h"
 
@@ -50,12 +51,13 @@ std::int16_t VersionClassOf(std::string_view firstLine);
 
 // Appends warning n to the list: every line of its text from the package (copied to
 // the work-drive root for the reading and deleted again), then "(#n)" and an empty
-// item. Sets run.LastWarning to n first.
-void AddWarning(std::int16_t n, CheckRun& run, InstallationPages& pages);
+// item. Sets run.LastWarning to n first. The text comes out of `context`'s package.
+void AddWarning(RunContext& context, std::int16_t n, CheckRun& run, InstallationPages& pages);
 
 // The release test and the 33 file tests, when the main program files are chosen and
 // the target directory holds KV.EXE; otherwise nothing. A missing parameter file
 // appends warning 11 and is reported in the result (noParameterFile).
-CheckRun CheckExistingInstallation(const SetupAnswers& answers, const TargetDir& target, InstallationPages& pages);
+CheckRun CheckExistingInstallation(RunContext& context, const SetupAnswers& answers, const TargetDir& target,
+                                   InstallationPages& pages);
 
 }  // namespace kv

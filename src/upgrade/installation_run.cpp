@@ -16,7 +16,7 @@
 #include "shared/durable_run.h"
 #include "shared/own_files.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
@@ -41,8 +41,9 @@ bool TargetDirUsable(const TargetDir& target, std::int16_t CreateDirFlag, UserBo
 
 // An Error box naming the drive, the room needed and the room free when the copy
 // would not fit; false then.
-bool HasRoom(const SetupAnswers& answers, const TargetDir& target, bool makesSubdirectories, UserBoxes& boxes) {
-  const std::optional<RoomShortage> shortage = CheckRoomFor(answers, target, makesSubdirectories);
+bool HasRoom(const PackageFile& package, const SetupAnswers& answers, const TargetDir& target, bool makesSubdirectories,
+             UserBoxes& boxes) {
+  const std::optional<RoomShortage> shortage = CheckRoomFor(package, answers, target, makesSubdirectories);
   if (!shortage) return true;
   boxes.ShowError(RoomShortageMessage(*shortage));
   return false;
@@ -50,12 +51,12 @@ bool HasRoom(const SetupAnswers& answers, const TargetDir& target, bool makesSub
 
 // An Error box naming the file when a chosen entry would take the place of one of
 // the setup's own work files (an installation into the work-drive root); false then.
-bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target, UserBoxes& boxes) {
-  const std::vector<PackageEntry> entries = ReadCheckedPackage().entries;
+bool SparesTheWorkFiles(const RunContext& run, const SetupAnswers& answers, const TargetDir& target, UserBoxes& boxes) {
+  const std::vector<PackageEntry> entries = ReadCheckedPackage(run.package).entries;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     if (!answers.Installs(entries[i].name.front())) continue;
     const std::string storedName = entries[i].name.substr(1);
-    if (const std::optional<std::string> workFile = WorkFileReplacedBy(target, storedName)) {
+    if (const std::optional<std::string> workFile = WorkFileReplacedBy(run, target, storedName)) {
       boxes.ShowError("The release file " + storedName + " would replace the Setup Wizard's own file " + *workFile +
                       ". Please choose another directory.");
       return false;
@@ -66,7 +67,7 @@ bool SparesTheWorkFiles(const SetupAnswers& answers, const TargetDir& target, Us
 
 }  // namespace
 
-RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages) {
+RunStop RunInstallation(RunContext& run, EntryMode mode, const InstallationOrder& order, InstallationPages& pages) {
   const TargetDir& target = order.setup.targetDir;
   SetupAnswers answers = order.setup.answers;
   pages.ClearWarnings();
@@ -79,14 +80,14 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
   if (mode != EntryMode::kResumed) {
     const bool makesSubdirectories =
         mode == EntryMode::kReadyToCopy && !Sys().files->Exists(target.Path("KORVANE.PRM"));
-    if (!TargetDirUsable(target, order.CreateDirFlag, pages) || !SparesTheWorkFiles(answers, target, pages) ||
-        !HasRoom(answers, target, makesSubdirectories, pages)) {
+    if (!TargetDirUsable(target, order.CreateDirFlag, pages) || !SparesTheWorkFiles(run, answers, target, pages) ||
+        !HasRoom(run.package, answers, target, makesSubdirectories, pages)) {
       pages.ShowDirectoryPage();
       return {RunStop::Page::kDirectory, answers};
     }
   }
   if (mode == EntryMode::kReadyToCopy) {
-    const CheckRun checks = CheckExistingInstallation(answers, target, pages);
+    const CheckRun checks = CheckExistingInstallation(run, answers, target, pages);
     // Without a parameter file the old settings cannot be carried over: the main
     // program files are not installed over them.
     if (checks.noParameterFile) answers.mainProgram = false;
@@ -107,24 +108,24 @@ RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, Installa
     decisions.prepareDirectory = mode == EntryMode::kReadyToCopy && !hasParameterFile;
     decisions.removeStaleFiles = answers.mainProgram && installedMailer;
     // The resumed run installs from the package this run checked, or from none.
-    decisions.packageDigest = PackageDigest;
+    decisions.packageDigest = run.package.digest;
     const SetupState committed{target, order.setup.currentDrive, answers};
-    if (hasParameterFile) HandOffToMigrationTool(committed, decisions);
-    CommitInstallation(committed, decisions);
-    MakeCommitDurable();
+    if (hasParameterFile) HandOffToMigrationTool(run, committed, decisions);
+    CommitInstallation(run, committed, decisions);
+    MakeCommitDurable(run);
   }
   // Committed: a failure from here on keeps the StateFile, and the next start
   // completes the installation, which the user is told with the error.
   try {
     // A resumed run finds the directory as the cut-off run left it: whatever is
     // missing is made again.
-    if (decisions.prepareDirectory) PrepareDirectory(target, pages);
-    if (decisions.removeStaleFiles) RemoveStaleFiles(target, answers, pages);
-    CopyComponents(answers, target, pages);
+    if (decisions.prepareDirectory) PrepareDirectory(run, target, pages);
+    if (decisions.removeStaleFiles) RemoveStaleFiles(run, target, answers, pages);
+    CopyComponents(run, answers, target, pages);
   } catch (const PackageFault& fault) {
-    ReleaseFileError(pages, fault.what(), UnfinishedInstallationAdvice(target));
+    ReleaseFileError(pages, fault.what(), UnfinishedInstallationAdvice(run, target));
   } catch (const DosError& error) {
-    EndWithErrorBox(pages, error.what(), error.what(), UnfinishedInstallationAdvice(target));
+    EndWithErrorBox(pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, target));
   }
 }
 

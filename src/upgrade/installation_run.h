@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "install/installation_pages.h"
+#include "shared/run_context.h"
 #include "shared/state_file.h"
 
 namespace kv {
@@ -48,6 +49,7 @@ struct RunStop {
 // deletes them; a run cut off before never resumes. A committed run that fails (a
 // DOS error, a damaged package entry) keeps them, and its error is followed by what
 // the next start does and how to start over instead.
-RunStop RunInstallation(EntryMode mode, const InstallationOrder& order, InstallationPages& pages);
+// The package, the work files and the folders to make durable are `run`'s.
+RunStop RunInstallation(RunContext& run, EntryMode mode, const InstallationOrder& order, InstallationPages& pages);
 
 }  // namespace kv

@@ -62,9 +62,9 @@ std::string PlaceFaultMessage(const TargetDir& target, const DirectoryPlace& pla
 
 }  // namespace
 
-void CheckDirectory() {
+void CheckDirectory(WizardContext& context) {
   DosFiles& files = *Sys().files;
-  WizardState& wizard = Wizard();
+  WizardState& wizard = context.state;
   wizard.CurrentDrive = files.CurrentDrive();
   const std::optional<TargetDir> typed =
       TargetDir::FromField(forms::GetText(page_name::kDirectory, control_name::kInstallDir));

@@ -13,26 +13,32 @@ namespace kv {
 
 namespace {
 
+// A handler that needs the pages alone, in the table's form.
+template <void (*handler)()>
+void Plain(WizardContext&) {
+  handler();
+}
+
 constexpr ClickBinding kClicks[] = {
-    {page_name::kWelcome, control_name::kNext, WelcomeNext},
+    {page_name::kWelcome, control_name::kNext, Plain<WelcomeNext>},
     {page_name::kWelcome, control_name::kCancel, CancelSetup},
     {page_name::kDirectory, control_name::kNext, CheckDirectory},
     {page_name::kDirectory, control_name::kCancel, CancelSetup},
-    {page_name::kSetupType, control_name::kTypical, ChooseTypical},
-    {page_name::kSetupType, control_name::kCustom, ChooseCustom},
-    {page_name::kSetupType, control_name::kPrevious, TypicalCustomPrevious},
+    {page_name::kSetupType, control_name::kTypical, Plain<ChooseTypical>},
+    {page_name::kSetupType, control_name::kCustom, Plain<ChooseCustom>},
+    {page_name::kSetupType, control_name::kPrevious, Plain<TypicalCustomPrevious>},
     {page_name::kSetupType, control_name::kCancel, CancelSetup},
-    {page_name::kComponents, control_name::kNext, CheckComponents},
-    {page_name::kComponents, control_name::kPrevious, ComponentsPrevious},
+    {page_name::kComponents, control_name::kNext, Plain<CheckComponents>},
+    {page_name::kComponents, control_name::kPrevious, Plain<ComponentsPrevious>},
     {page_name::kComponents, control_name::kCancel, CancelSetup},
-    {page_name::kEnvironment, control_name::kNext, CheckEnvironment},
-    {page_name::kEnvironment, control_name::kPrevious, EnvironmentPrevious},
+    {page_name::kEnvironment, control_name::kNext, Plain<CheckEnvironment>},
+    {page_name::kEnvironment, control_name::kPrevious, Plain<EnvironmentPrevious>},
     {page_name::kEnvironment, control_name::kCancel, CancelSetup},
     {page_name::kReadyToCopy, control_name::kNext, StartCopy},
-    {page_name::kReadyToCopy, control_name::kPrevious, ReadyToCopyPrevious},
+    {page_name::kReadyToCopy, control_name::kPrevious, Plain<ReadyToCopyPrevious>},
     {page_name::kReadyToCopy, control_name::kCancel, CancelSetup},
-    {page_name::kUpgrade, control_name::kUpgrade, ChooseUpgrade},
-    {page_name::kUpgrade, control_name::kPrevious, UpgradePrevious},
+    {page_name::kUpgrade, control_name::kUpgrade, Plain<ChooseUpgrade>},
+    {page_name::kUpgrade, control_name::kPrevious, Plain<UpgradePrevious>},
     {page_name::kUpgrade, control_name::kCancel, CancelSetup},
     {page_name::kWarnings, control_name::kOkay, ContinueUpgrade},
     {page_name::kWarnings, control_name::kExport, ExportWarnings},
@@ -53,11 +59,15 @@ constexpr CloseBinding kCloses[] = {
 std::span<const ClickBinding> ClickBindings() { return kClicks; }
 std::span<const CloseBinding> CloseBindings() { return kCloses; }
 
-void RegisterPageHandlers() {
-  for (const ClickBinding& click : kClicks) forms::OnClick(click.page, click.control, click.handler);
-  for (const CloseBinding& close : kCloses) forms::OnClose(close.page, close.handler);
+void RegisterPageHandlers(WizardContext& wizard) {
+  for (const ClickBinding& click : kClicks) {
+    forms::OnClick(click.page, click.control, [&wizard, handler = click.handler] { handler(wizard); });
+  }
+  for (const CloseBinding& close : kCloses) {
+    forms::OnClose(close.page, [&wizard, handler = close.handler] { handler(wizard); });
+  }
 }
 
-void CancelSetup() { CleanExit(); }
+void CancelSetup(WizardContext& wizard) { CleanExit(wizard.run); }
 
 }  // namespace kv

@@ -4,19 +4,22 @@
 // below knowing it.
 #include <span>
 
-#include "platform/forms/forms.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
+
+// A handler as the table holds it: called with the context the start bound it to.
+using PageHandler = void (*)(WizardContext&);
 
 struct ClickBinding {
   const char* page;
   const char* control;
-  forms::Handler handler;
+  PageHandler handler;
 };
 
 struct CloseBinding {
   const char* page;
-  forms::Handler handler;
+  PageHandler handler;
 };
 
 // Every button of every page, and every page's close command (all but the warnings
@@ -24,8 +27,9 @@ struct CloseBinding {
 std::span<const ClickBinding> ClickBindings();
 std::span<const CloseBinding> CloseBindings();
 
-// Binds both tables through the forms layer; the pages must exist
-// (CreateWizardPages). A name that no page holds is a programming error and throws.
-void RegisterPageHandlers();
+// Binds both tables through the forms layer to `wizard`, which must outlive the
+// event loop; the pages must exist (CreateWizardPages). A name that no page holds is
+// a programming error and throws.
+void RegisterPageHandlers(WizardContext& wizard);
 
 }  // namespace kv

@@ -7,16 +7,20 @@
 #include <string_view>
 
 #include "wizard/message_box.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
+// The handlers that need the run or the wizard's state take the context the start
+// bound them to; the others need the pages alone.
+//
 // Every Cancel button but the warnings page's, and every close command.
-void CancelSetup();
+void CancelSetup(WizardContext& wizard);
 
 // Welcome page.
 void WelcomeNext();
 // Directory page.
-void CheckDirectory();
+void CheckDirectory(WizardContext& context);
 // Typical/custom page.
 void ChooseTypical();
 void ChooseCustom();
@@ -33,15 +37,15 @@ void ComponentsPrevious();
 void CheckEnvironment();
 void EnvironmentPrevious();
 // Ready-to-copy page.
-void StartCopy();
+void StartCopy(WizardContext& wizard);
 void ReadyToCopyPrevious();
 // Upgrade page.
 void ChooseUpgrade();
 void UpgradePrevious();
 // Warnings page.
-void ContinueUpgrade();
-void AbandonUpgrade();
-void ExportWarnings();
+void ContinueUpgrade(WizardContext& wizard);
+void AbandonUpgrade(WizardContext& wizard);
+void ExportWarnings(WizardContext& wizard);
 
 // The export file's first line for the date "MM-DD-YYYY" and the time of day in
 // seconds since midnight: the seconds rounded to the nearest whole one, so that from

@@ -21,8 +21,6 @@ std::span<const forms::PageDef* const> WizardPageData() {
 
 void CreateWizardPages() {
   for (const forms::PageDef* page : WizardPageData()) forms::CreatePage(*page);
-  // Fresh pages hold no choice yet, and neither does the wizard.
-  ResetWizardState();
 }
 
 void ApplyScreenAppearance() {

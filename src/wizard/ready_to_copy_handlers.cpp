@@ -3,16 +3,16 @@
 #include "upgrade/installation_run.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
-#include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
 
 // The run is committed here: the answers are taken from the pages as they stand now,
 // the environment page's last word included. The run hides this page itself.
-void StartCopy() {
-  const RunStop stop = RunInstallation(EntryMode::kReadyToCopy, OrderWith(AnswersFromPages()), RunPages());
-  if (stop.page == RunStop::Page::kWarnings) Wizard().handedBack = stop.answers;
+void StartCopy(WizardContext& wizard) {
+  const RunStop stop = RunInstallation(wizard.run, EntryMode::kReadyToCopy,
+                                       OrderWith(wizard.state, AnswersFromPages()), wizard.pages);
+  if (stop.page == RunStop::Page::kWarnings) wizard.state.handedBack = stop.answers;
 }
 
 // Back to the directory page whichever page led here: a new directory may lead

@@ -13,58 +13,50 @@ namespace {
 constexpr char kCheckMark = '\xFB';
 using control_name::kWarningList;
 
-class FormsRunPages final : public InstallationPages {
- public:
-  void ShowError(std::string_view message) override { ShowMessage(message, forms::kMsgOk, "Error"); }
-  void EnterDisplay() override { forms::EnterFormsDisplay(); }
-  void LeaveDisplay() override { forms::LeaveFormsDisplay(); }
+void StopAt(const char* page) {
+  forms::HidePage(page_name::kInstalling);
+  forms::ShowPage(page);
+}
 
-  void ShowInstallingPage() override {
-    forms::HidePage(page_name::kReadyToCopy);
-    forms::ShowPage(page_name::kInstalling);
-  }
-  void HideInstallingPage() override { forms::HidePage(page_name::kInstalling); }
-
-  void MarkTask(InstallTask task) override {
-    forms::SetCaption(page_name::kInstalling, control_name::TaskMark(static_cast<int>(task)),
-                      std::string{kCheckMark, ' '});
-  }
-  void ShowStatus(std::string_view text) override {
-    forms::SetCaption(page_name::kInstalling, control_name::kFileName, text);
-  }
-  void DrawFrame(std::string_view top, std::string_view bar, std::string_view bottom) override {
-    forms::SetCaption(page_name::kInstalling, control_name::kBarTop, top);
-    forms::SetCaption(page_name::kInstalling, control_name::kBar, bar);
-    forms::SetCaption(page_name::kInstalling, control_name::kBarBottom, bottom);
-  }
-  void DrawBar(std::string_view bar) override { forms::SetCaption(page_name::kInstalling, control_name::kBar, bar); }
-
-  void ClearWarnings() override {
-    while (forms::ListCount(page_name::kWarnings, kWarningList) > 0) {
-      forms::RemoveItem(page_name::kWarnings, kWarningList, 0);
-    }
-  }
-  void AddWarningLine(std::string_view line) override { forms::AddItem(page_name::kWarnings, kWarningList, line); }
-  void ShowWarningsPage() override { StopAt(page_name::kWarnings); }
-  void ShowDirectoryPage() override { StopAt(page_name::kDirectory); }
-
- private:
-  static void StopAt(const char* page) {
-    forms::HidePage(page_name::kInstalling);
-    forms::ShowPage(page);
-  }
-};
 
 }  // namespace
+
+void FormsRunPages::ShowError(std::string_view message) { ShowMessage(message, forms::kMsgOk, "Error"); }
+void FormsRunPages::EnterDisplay() { forms::EnterFormsDisplay(); }
+void FormsRunPages::LeaveDisplay() { forms::LeaveFormsDisplay(); }
+
+void FormsRunPages::ShowInstallingPage() {
+  forms::HidePage(page_name::kReadyToCopy);
+  forms::ShowPage(page_name::kInstalling);
+}
+void FormsRunPages::HideInstallingPage() { forms::HidePage(page_name::kInstalling); }
+
+void FormsRunPages::MarkTask(InstallTask task) {
+  forms::SetCaption(page_name::kInstalling, control_name::TaskMark(static_cast<int>(task)),
+                    std::string{kCheckMark, ' '});
+}
+void FormsRunPages::ShowStatus(std::string_view text) {
+  forms::SetCaption(page_name::kInstalling, control_name::kFileName, text);
+}
+void FormsRunPages::DrawFrame(std::string_view top, std::string_view bar, std::string_view bottom) {
+  forms::SetCaption(page_name::kInstalling, control_name::kBarTop, top);
+  forms::SetCaption(page_name::kInstalling, control_name::kBar, bar);
+  forms::SetCaption(page_name::kInstalling, control_name::kBarBottom, bottom);
+}
+void FormsRunPages::DrawBar(std::string_view bar) { forms::SetCaption(page_name::kInstalling, control_name::kBar, bar); }
+
+void FormsRunPages::ClearWarnings() {
+  while (forms::ListCount(page_name::kWarnings, kWarningList) > 0) {
+    forms::RemoveItem(page_name::kWarnings, kWarningList, 0);
+  }
+}
+void FormsRunPages::AddWarningLine(std::string_view line) { forms::AddItem(page_name::kWarnings, kWarningList, line); }
+void FormsRunPages::ShowWarningsPage() { StopAt(page_name::kWarnings); }
+void FormsRunPages::ShowDirectoryPage() { StopAt(page_name::kDirectory); }
 
 void SayCompletingInstallation(const TargetDir& target) {
   forms::SetCaption(page_name::kInstalling, "CFResume",
                     "Completing the installation into " + target.WithBackslash() + ".");
-}
-
-InstallationPages& RunPages() {
-  static FormsRunPages pages;
-  return pages;
 }
 
 }  // namespace kv

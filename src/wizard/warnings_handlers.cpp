@@ -12,7 +12,7 @@
 #include "platform/forms/forms.h"
 #include "shared/own_files.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "upgrade/installation_run.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
@@ -23,7 +23,7 @@ namespace kv {
 
 namespace {
 
-void DeleteStateFile() { DeleteIfPresent(*Sys().files, StateFilePath()); }
+void DeleteStateFile(const RunContext& run) { DeleteIfPresent(*Sys().files, run.StateFilePath()); }
 
 // "MM-DD-YYYY" of the day after `dateText`; the text unchanged if it is not a date.
 std::string NextDayText(std::string_view dateText) {
@@ -91,25 +91,25 @@ std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
 }
 
 // The same installation goes on past the checks, with the answers as they left them.
-void ContinueUpgrade() {
+void ContinueUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
-  const SetupAnswers answers = Wizard().handedBack.value_or(AnswersFromPages());
-  RunInstallation(EntryMode::kAfterWarnings, OrderWith(answers), RunPages());
+  const SetupAnswers answers = wizard.state.handedBack.value_or(AnswersFromPages());
+  RunInstallation(wizard.run, EntryMode::kAfterWarnings, OrderWith(wizard.state, answers), wizard.pages);
 }
 
-void AbandonUpgrade() {
+void AbandonUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
-  DeleteStateFile();
-  CleanExit();
+  DeleteStateFile(wizard.run);
+  CleanExit(wizard.run);
 }
 
-void ExportWarnings() {
+void ExportWarnings(WizardContext& wizard) {
   const std::string name = AskForText("Enter the path and filename to export to", "Export", "EXPORT.TXT");
   if (name.empty()) return;
   // The list appended to the package or the StateFile would be lost with it, and the
   // file the run needs spoilt; one that is not there yet would go with the work files
   // at the exit, "completed" as it was said to be.
-  if (const std::optional<std::string> workFile = WorkFileNamedBy(name, Wizard().targetDir)) {
+  if (const std::optional<std::string> workFile = WorkFileNamedBy(wizard.run, name, wizard.state.targetDir)) {
     ShowMessage("The export to " + name + " failed: " + *workFile + " is the Setup Wizard's own file.", forms::kMsgOk,
                 "Export");
     return;
@@ -123,8 +123,8 @@ void ExportWarnings() {
     return;
   }
   ShowMessage("Export completed.", forms::kMsgOk, "Export");
-  DeleteStateFile();
-  CleanExit();
+  DeleteStateFile(wizard.run);
+  CleanExit(wizard.run);
 }
 
 }  // namespace kv

@@ -9,20 +9,13 @@ namespace kv {
 
 namespace {
 
-SetupState SetupStateWith(const SetupAnswers& answers) {
+SetupState SetupStateWith(const WizardState& wizard, const SetupAnswers& answers) {
   // Every way to the pages that commit a run passes the directory page's Next.
-  if (!Wizard().targetDir) throw std::logic_error("no directory has been confirmed on the directory page");
-  return SetupState{*Wizard().targetDir, Wizard().CurrentDrive, answers};
+  if (!wizard.targetDir) throw std::logic_error("no directory has been confirmed on the directory page");
+  return SetupState{*wizard.targetDir, wizard.CurrentDrive, answers};
 }
 
 }  // namespace
-
-WizardState& Wizard() {
-  static WizardState state;
-  return state;
-}
-
-void ResetWizardState() { Wizard() = WizardState{}; }
 
 SetupAnswers AnswersFromPages() {
   const auto ticked = [](const char* page, const char* box) { return forms::GetValue(page, box) == 1; };
@@ -36,8 +29,8 @@ SetupAnswers AnswersFromPages() {
   return answers;
 }
 
-InstallationOrder OrderWith(const SetupAnswers& answers) {
-  return InstallationOrder{SetupStateWith(answers), Wizard().CreateDirFlag, std::nullopt};
+InstallationOrder OrderWith(const WizardState& wizard, const SetupAnswers& answers) {
+  return InstallationOrder{SetupStateWith(wizard, answers), wizard.CreateDirFlag, std::nullopt};
 }
 
 void ProposeInstallDir(std::string_view dir) { forms::SetText(page_name::kDirectory, control_name::kInstallDir, dir); }

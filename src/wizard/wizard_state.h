@@ -2,12 +2,15 @@
 // What the wizard keeps between its handlers besides the values of its controls: the
 // directory page's confirmed choice, and the answers a run handed back when it
 // stopped at the warnings page. The wizard alone changes them; the run gets them as
-// values (InstallationOrder).
+// values (InstallationOrder). The start makes one WizardContext and binds the
+// handlers to it (RegisterPageHandlers).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "install/installation_pages.h"
+#include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/state_file.h"
 #include "shared/target_dir.h"
@@ -26,14 +29,18 @@ struct WizardState {
   std::optional<SetupAnswers> handedBack;
 };
 
-WizardState& Wizard();
-// Back to the state of a program start; creating the pages does it.
-void ResetWizardState();
+// What the handlers work on: the run, the pages the run shows, and the wizard's own
+// state, fresh at the start.
+struct WizardContext {
+  RunContext& run;
+  InstallationPages& pages;
+  WizardState state;
+};
 
 // The answers as the components, upgrade and environment pages hold them now.
 SetupAnswers AnswersFromPages();
-// The confirmed directory with `answers`, as the run takes them.
-InstallationOrder OrderWith(const SetupAnswers& answers);
+// The confirmed directory of `wizard` with `answers`, as the run takes them.
+InstallationOrder OrderWith(const WizardState& wizard, const SetupAnswers& answers);
 
 // What start-up asks of the pages: the proposed directory in the directory page's
 // field, and the first page.

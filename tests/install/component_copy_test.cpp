@@ -12,7 +12,7 @@
 #include "package/extract_entry.h"
 #include "platform/console/clock.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/installation/installation_fixture.h"
 #include "support/release_entries.h"
@@ -42,11 +42,11 @@ class Copy : public test::InstallationTest {
  protected:
   // The copy as the run calls it, to wherever it ends.
   Outcome CopyToEnd() {
-    return RunToEnd([this] { CopyComponents(answers_, target_, RunPages()); });
+    return RunToEnd([this] { CopyComponents(run_, answers_, target_, pages_); });
   }
 
   void SetUp() override {
-    SetUpInstallingPage(RunPages());
+    SetUpInstallingPage(pages_);
     SetComponents(1, 1, 1);
     // The finish starts the mailer; with it in place each run ends in that start.
     services_.WriteHostFile('C', "KV/KV.EXE", "MZ");
@@ -179,7 +179,7 @@ TEST_F(Copy, AStepPastTheEndOfTheFrameIsNotDrawn) {
     SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.step));
     forms::SetCaption(page_name::kInstalling, control_name::kBar, Bar(c.before));
     std::string fill(static_cast<std::size_t>(c.before), '\xB2');
-    AdvanceBar(fill, c.step, RunPages());
+    AdvanceBar(fill, c.step, pages_);
     EXPECT_EQ(fill, std::string(static_cast<std::size_t>(c.before + c.step), '\xB2'));
     EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBar), Bar(c.drawn));
   }
@@ -203,13 +203,14 @@ TEST(CopyClock, PausesEndAcrossMidnight) {
   test::TestServices services(options);
   CreateWizardPages();
   forms::EnterFormsDisplay();
-  PackagePath = "X:\\tobrek.pak";
+  RunContext run = RunContextOn('X');
+  FormsRunPages pages;
   services.WriteHostFile('C', "KV/KV.EXE", "MZ");
   services.WriteHostFile('X', "tobrek.pak",
                          test::LayOutPackage({{"0TOBREK.GIF", "GIF"}, {"1A.BIN", "a"}, {"1B.BIN", "b"}, {"1C.BIN", "c"}}));
   WatchingCopies watching(services.files(), services.clock());
   test::FilesInPlace using_(watching);
-  const auto copy = [] { CopyComponents(AnswersFromPages(), TargetDir::FromSaved("C:\\KV\\"), RunPages()); };
+  const auto copy = [&] { CopyComponents(run, AnswersFromPages(), TargetDir::FromSaved("C:\\KV\\"), pages); };
   ASSERT_TRUE(RunToEnd(copy).started);
   ASSERT_EQ(watching.moments.size(), 3u);
   EXPECT_LT(watching.moments[2].clock, watching.moments[0].clock) << "the clock did not pass midnight";

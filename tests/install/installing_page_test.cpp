@@ -9,7 +9,7 @@
 #include "install/directory_preparation.h"
 #include "install/installation_pages.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/drives/recording_files.h"
 #include "support/installation/installation_fixture.h"
 #include "support/installation/recording_pages.h"
@@ -26,7 +26,7 @@ using InstallingPage = test::InstallationTest;
 
 TEST_F(InstallingPage, FirstTwoMarksAndTheEmptyFrame) {
   forms::SetCaption(page_name::kInstalling, control_name::kFileName, "left as it was");
-  SetUpInstallingPage(RunPages());
+  SetUpInstallingPage(pages_);
   EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(1)), kMark);
   EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::TaskMark(2)), kMark);
   for (const char* field :
@@ -48,7 +48,7 @@ class Preparation : public test::InstallationTest {
 TEST_F(Preparation, EightSubdirectoriesEachParentFirst) {
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  PrepareDirectory(target_, RunPages());
+  PrepareDirectory(run_, target_, pages_);
   EXPECT_EQ(recording.madeDirectories,
             (std::vector<std::string>{"C:\\KV\\INBOUND", "C:\\KV\\MESSAGES", "C:\\KV\\QUEUE", "C:\\KV\\QUEUE\\AFIXCTRL",
                                       "C:\\KV\\QUEUE\\PACKETS", "C:\\KV\\DATA", "C:\\KV\\DATA\\FIDONET",
@@ -66,7 +66,7 @@ TEST_F(Preparation, EachFailingCreationIsPassedOverSilently) {
   services_.WriteHostFile('C', "KV/DATA", "a file where a directory belongs");
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
-  PrepareDirectory(target_, RunPages());
+  PrepareDirectory(run_, target_, pages_);
   EXPECT_EQ(recording.madeDirectories,
             (std::vector<std::string>{"C:\\KV\\MESSAGES", "C:\\KV\\QUEUE\\AFIXCTRL", "C:\\KV\\QUEUE\\PACKETS",
                                       "C:\\KV\\BADECHO"}));
@@ -96,7 +96,7 @@ TEST_F(StaleFiles, EveryMatchGoesPatternByPatternAndTheRestStays) {
   test::FilesInPlace using_(recording);
   SetComponents(1, 0, 0);
   test::RecordingPages pages;
-  RemoveStaleFiles(target_, answers_, pages);
+  RemoveStaleFiles(run_, target_, answers_, pages);
   EXPECT_EQ(pages.errors, std::vector<std::string>{});
   // KV.EXE and KV01.299 come with the release: the copy replaces them.
   EXPECT_EQ(recording.deleted,
@@ -125,7 +125,7 @@ TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
     Lay({"KV.EXE", "kv01.299", "KV02.299", "KV09.250", "KVNEW.$$$"});
     SetComponents(1, c.check2, 0);
     test::RecordingPages pages;
-    RemoveStaleFiles(target_, answers_, pages);
+    RemoveStaleFiles(run_, target_, answers_, pages);
     EXPECT_EQ(pages.errors, std::vector<std::string>{});
     std::vector<std::string> left = c.left;
     left.push_back("KVNEW.$$$");
@@ -139,7 +139,7 @@ TEST_F(StaleFiles, FilesTheCopyReplacesStayForTheCopy) {
 TEST_F(StaleFiles, EveryFileUnderOnePatternGoes) {
   Lay({"KV05.250", "KV05A.251", "KV05B.299", "KV05.199"});
   test::RecordingPages pages;
-  RemoveStaleFiles(target_, answers_, pages);
+  RemoveStaleFiles(run_, target_, answers_, pages);
   EXPECT_EQ(pages.errors, std::vector<std::string>{});
   EXPECT_EQ(HostNames('C', "KV"), (std::vector<std::string>{"KV05.199"}));
 }
@@ -149,7 +149,7 @@ TEST_F(StaleFiles, NothingToRemoveTouchesNothing) {
   test::RecordingFiles recording(services_.files());
   test::FilesInPlace using_(recording);
   test::RecordingPages pages;
-  RemoveStaleFiles(target_, answers_, pages);
+  RemoveStaleFiles(run_, target_, answers_, pages);
   EXPECT_EQ(pages.errors, std::vector<std::string>{});
   EXPECT_TRUE(recording.deleted.empty());
 }
@@ -172,7 +172,7 @@ TEST_F(StaleFiles, FilesThatCannotBeDeletedAreNamedInOneBox) {
     for (const std::string& name : c.readOnly) MakeReadOnly(name);
     services_.AddKeys("snap Enter");
     const auto shotsBefore = services_.snapshots().size();
-    RemoveStaleFiles(target_, answers_, RunPages());
+    RemoveStaleFiles(run_, target_, answers_, pages_);
     ASSERT_EQ(services_.snapshots().size(), shotsBefore + 1) << "no box came up";
     const std::string box = test::ScreenWords(services_.snapshots().back());
     EXPECT_NE(box.find(c.said), std::string::npos) << box;

@@ -19,7 +19,7 @@
 #include "package/checksum_list.h"
 #include "package/package_integrity.h"
 #include "package/package_reader.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/setup_main.h"
 #include "startup/setup_program_mark.h"
 #include "support/host_files.h"
@@ -103,13 +103,13 @@ class StampedProgram {
 
 // The check of a fresh start (once the copy is complete) or of a resumed run; both
 // read the header and the list the same way, so each flip goes to one of them.
-bool RefusedAtStart(bool resumed) {
+bool RefusedAtStart(const PackageFile& package, bool resumed) {
   try {
     if (resumed) {
-      VerifyPackageFile(PackagePath);
+      VerifyPackageFile(package);
     } else {
       PackageStreamCheck check(static_cast<std::int64_t>(Sample::Get().exe.size() - kPackageStart));
-      check.Finish(PackagePath);
+      check.Finish(package);
     }
     return false;
   } catch (const PackageFault&) {
@@ -133,16 +133,16 @@ TEST_P(FlippedBit, InTheHeaderOrTheListIsRefusedAtStart) {
   test::TestServices services;
   services.WriteHostFile('C', "tobrek.pak", std::string_view(sample.exe).substr(kPackageStart));
   const fs::path package = services.DriveDir('C') / "tobrek.pak";
-  PackagePath = "C:\\tobrek.pak";
+  RunContext run = RunContextOn('C');
   const StampedProgram stamped(sample.stamp);
   int refused = 0;
   for (const std::size_t at : ShardBytes()) {
     for (int bit = 0; bit < 8; ++bit) {
       // Each run of the program starts from its stamp.
-      PackageDigest.reset();
-      AdoptProgramStamp();
+      run.package.digest.reset();
+      AdoptProgramStamp(run);
       const FlippedByte flipped(package, at, static_cast<std::uint8_t>(1u << bit));
-      if (RefusedAtStart(bit % 2 == 1)) {
+      if (RefusedAtStart(run.package, bit % 2 == 1)) {
         ++refused;
       } else {
         ADD_FAILURE() << "package byte " << at + 1 << ", bit " << bit << " flipped is taken";
@@ -177,16 +177,17 @@ TEST(FlippedBitInTheStamp, IsRefusedAtStartAndIsAFaultOfKvpackVerify) {
   const pack::OpenedPackage package = pack::OpenPackage(exe);
   std::vector<std::uint8_t> program(sample.exe.begin(), sample.exe.begin() + kPackageStart);
   const std::size_t stampAt = test::ProgramStampOffset(sample.exe);
+  RunContext run;
 
   // The sample as built: a sound stamp of its own package, which the setup takes.
   {
     test::TestServices services;
     services.WriteHostFile('C', "tobrek.pak", std::string_view(sample.exe).substr(kPackageStart));
-    PackagePath = "C:\\tobrek.pak";
+    run = RunContextOn('C');
     const StampedProgram stamped(sample.stamp);
-    AdoptProgramStamp();
-    ASSERT_EQ(PackageDigest, sample.stamp.digest);
-    ASSERT_EQ(VerifyPackageFile(PackagePath), sample.stamp.digest);
+    AdoptProgramStamp(run);
+    ASSERT_EQ(run.package.digest, sample.stamp.digest);
+    ASSERT_EQ(VerifyPackageFile(run.package), sample.stamp.digest);
     ASSERT_EQ(pack::StampFinding(package, program), std::nullopt);
   }
   for (std::size_t bit = 0; bit < 8 * test::kProgramStampSize; ++bit) {
@@ -196,9 +197,9 @@ TEST(FlippedBitInTheStamp, IsRefusedAtStartAndIsAFaultOfKvpackVerify) {
     (bit < 64 ? flipped.digest : flipped.complement) ^= std::uint64_t{1} << (bit % 64);
     {
       const StampedProgram stamped(flipped);
-      PackageDigest.reset();
-      EXPECT_THROW(AdoptProgramStamp(), PackageFault);
-      EXPECT_EQ(PackageDigest, std::nullopt);
+      run.package.digest.reset();
+      EXPECT_THROW(AdoptProgramStamp(run), PackageFault);
+      EXPECT_EQ(run.package.digest, std::nullopt);
     }
     const std::optional<pack::ContractFinding> finding = pack::StampFinding(package, program);
     EXPECT_TRUE(finding && finding->fault && finding->text.find("stamp of its package is damaged") != std::string::npos)

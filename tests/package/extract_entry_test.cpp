@@ -14,7 +14,7 @@
 #include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/drives/failing_writes.h"
 #include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
@@ -33,7 +33,7 @@ test::TestServicesOptions TwoDrives() {
 
 class Extraction : public ::testing::Test {
  protected:
-  void SetUp() override { PackagePath = "C:\\tobrek.pak"; }
+  void SetUp() override { run_.package.path = "C:\\tobrek.pak"; }
 
   void WritePackage(const std::string& package) { services_.WriteHostFile('C', "tobrek.pak", package); }
 
@@ -59,11 +59,12 @@ class Extraction : public ::testing::Test {
       extract();
       ADD_FAILURE() << "returned instead of reporting the package fault";
     } catch (const PackageFault& fault) {
-      EXPECT_NE(std::string(fault.what()).find(PackagePath), std::string::npos) << fault.what();
+      EXPECT_NE(std::string(fault.what()).find(run_.package.path), std::string::npos) << fault.what();
     }
   }
 
   test::TestServices services_{TwoDrives()};
+  RunContext run_;
 };
 
 TEST_F(Extraction, CopiesExactlyTheStoredBytesAcrossBlockBoundaries) {
@@ -74,7 +75,7 @@ TEST_F(Extraction, CopiesExactlyTheStoredBytesAcrossBlockBoundaries) {
   }
   WritePackage(test::LayOutPackage(files));
   for (const StoredFile& file : files) {
-    ExtractPackageEntry(file.name, "D:\\");
+    ExtractPackageEntry(run_, file.name, "D:\\");
     const std::string copied = services_.ReadHostFile('D', file.name.substr(1));
     EXPECT_EQ(copied.size(), file.bytes.size()) << file.name;
     EXPECT_TRUE(copied == file.bytes) << file.name << " differs";
@@ -94,9 +95,9 @@ TEST_F(Extraction, WholeBlocksThenTheLastEightToSixteenKilobytesInRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     WritePackage(test::LayOutPackage({{"1F.BIN", test::PatternBytes(c.size)}}));
-    test::FailingWrites counting(services_.files(), PackagePath, INT64_MAX, test::FailingWrites::Fail::kReads);
+    test::FailingWrites counting(services_.files(), run_.package.path, INT64_MAX, test::FailingWrites::Fail::kReads);
     const test::FilesInPlace inPlace(counting);
-    ExtractPackageEntry("1F.BIN", "D:\\");
+    ExtractPackageEntry(run_, "1F.BIN", "D:\\");
     EXPECT_EQ(counting.readsBySize, c.readsBySize);
   }
 }
@@ -106,7 +107,7 @@ TEST_F(Extraction, ReplacesALongerExistingFileAndKeepsThePackage) {
   const std::string package = test::LayOutPackage({{"0A.TXT", "x"}, {"1KV.EXE", stored}});
   WritePackage(package);
   services_.WriteHostFile('D', "KV.EXE", std::string(50000, 'o'));
-  ExtractPackageEntry("1kv.exe", "D:\\");
+  ExtractPackageEntry(run_, "1kv.exe", "D:\\");
   EXPECT_TRUE(services_.ReadHostFile('D', "KV.EXE") == stored);
   EXPECT_TRUE(services_.ReadHostFile('C', "tobrek.pak") == package);
 }
@@ -118,7 +119,7 @@ TEST_F(Extraction, ReplacesANameTheHostHoldsInTwoLetterCases) {
   WritePackage(test::LayOutPackage({{"1KV.EXE", stored}}));
   services_.WriteHostFile('D', "KV/KV.EXE", "old");
   services_.WriteHostFile('D', "KV/kv.exe", "its twin");
-  ExtractPackageEntry("1KV.EXE", "D:\\KV\\");
+  ExtractPackageEntry(run_, "1KV.EXE", "D:\\KV\\");
   std::vector<std::string> left;
   for (const auto& item : fs::directory_iterator(services_.DriveDir('D') / "KV")) {
     left.push_back(item.path().filename().string());
@@ -152,7 +153,7 @@ TEST_F(Extraction, KeepsEditedFilesThatArePresent) {
       services_.WriteHostFile('D', stored, "edited by the sysop");
       fs::last_write_time(host, old);
     }
-    ExtractPackageEntry(c.entry, "D:\\");
+    ExtractPackageEntry(run_, c.entry, "D:\\");
     const std::string now = services_.ReadHostFile('D', stored);
     if (c.kept) {
       EXPECT_EQ(now, "edited by the sysop") << c.entry;
@@ -165,13 +166,13 @@ TEST_F(Extraction, KeepsEditedFilesThatArePresent) {
 
 TEST_F(Extraction, LooksUpTheWholeNameWithoutRegardToCase) {
   WritePackage(test::LayOutPackage({{"0TOBREK.GIF", "GIF89a..."}, {"0KVUPD.EXE", "MZ"}}));
-  ExtractPackageEntry("0tobrek.gif", "D:\\");
+  ExtractPackageEntry(run_, "0tobrek.gif", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "TOBREK.GIF"), "GIF89a...");
 }
 
 TEST_F(Extraction, FirstOfTwoEntriesOfTheSameNameWins) {
   WritePackage(test::LayOutPackage({{"0A.TXT", "first"}, {"0B.TXT", "b"}, {"0a.txt", "second"}}));
-  ExtractPackageEntry("0A.TXT", "D:\\");
+  ExtractPackageEntry(run_, "0A.TXT", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "first");
 }
 
@@ -180,14 +181,14 @@ TEST_F(Extraction, NameWithoutItsDigitOrWithAnotherIsAPackageFault) {
     SCOPED_TRACE(name);
     WritePackage(test::LayOutPackage({{"0TOBREK.GIF", "GIF89a"}}));
     const auto before = AllHostFiles();
-    ExpectPackageFault([&] { ExtractPackageEntry(name, "D:\\"); });
+    ExpectPackageFault([&] { ExtractPackageEntry(run_, name, "D:\\"); });
     EXPECT_EQ(AllHostFiles(), before);
   }
 }
 
 TEST_F(Extraction, EmptyNameListIsAPackageFault) {
   WritePackage(test::WithHeader(std::string(4000, '\0'), test::HeaderFromLists("", "", "")));
-  ExpectPackageFault([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
+  ExpectPackageFault([this] { ExtractPackageEntry(run_, "0TOBREK.GIF", "D:\\"); });
 }
 
 TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
@@ -196,7 +197,7 @@ TEST_F(Extraction, FailedWriteLeavesNoPartialFile) {
   test::FailingWrites failing(services_.files(), TemporaryCopyPath("D:\\", {}), 20000);
   const test::FilesInPlace inPlace(failing);
   try {
-    ExtractPackageEntry("1BIG.BIN", "D:\\");
+    ExtractPackageEntry(run_, "1BIG.BIN", "D:\\");
     ADD_FAILURE() << "the failing write was not reported";
   } catch (const DosError& error) {
     EXPECT_EQ(error.code(), DosErrorCode::kDiskFull);
@@ -232,7 +233,7 @@ TEST_F(Extraction, FailedReplacementLeavesTheOldFileByteForByte) {
     {
       const test::FilesInPlace inPlace(failing);
       try {
-        ExtractPackageEntry("1KV.EXE", "D:\\KV\\");
+        ExtractPackageEntry(run_, "1KV.EXE", "D:\\KV\\");
         ADD_FAILURE() << "the failure was not reported";
       } catch (const DosError& error) {
         EXPECT_EQ(error.code(), c.code);
@@ -258,7 +259,7 @@ TEST_F(Extraction, SuccessfulCopyLeavesOnlyTheStoredFile) {
   services_.WriteHostFile('D', "kv.exe", "old mailer, longer than the new one");
   // This package stores a KVNEW.$$$ itself, so its copies go through KVNEW1.$$$.
   services_.WriteHostFile('D', "KVNEW1.$$$", "left by a cut-off copy");
-  ExtractPackageEntry("1KV.EXE", "D:\\");
+  ExtractPackageEntry(run_, "1KV.EXE", "D:\\");
   std::vector<std::string> names;
   for (const auto& item : fs::directory_iterator(services_.DriveDir('D'))) {
     names.push_back(item.path().filename().string());
@@ -267,7 +268,7 @@ TEST_F(Extraction, SuccessfulCopyLeavesOnlyTheStoredFile) {
   EXPECT_EQ(services_.ReadHostFile('D', "Kv.Exe"), "new mailer");
 
   // A stored file of the temporary name itself is written through another one.
-  ExtractPackageEntry("0KVNEW.$$$", "D:\\");
+  ExtractPackageEntry(run_, "0KVNEW.$$$", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "KVNEW.$$$"), "odd but stored");
   EXPECT_EQ(std::distance(fs::directory_iterator(services_.DriveDir('D')), fs::directory_iterator()), 2);
 }
@@ -277,10 +278,10 @@ TEST_F(Extraction, SuccessfulCopyLeavesOnlyTheStoredFile) {
 TEST_F(Extraction, AStoredFileNamedAsTheTemporaryCopySurvivesTheNextExtraction) {
   WritePackage(test::LayOutPackage(
       {{"1KVNEW.$$$", "mine"}, {"1kvnew1.$$$", "mine too"}, {"1X.TXT", "x"}, {"1Y.TXT", "y"}}));
-  ExtractPackageEntry("1KVNEW.$$$", "D:\\");
-  ExtractPackageEntry("1KVNEW1.$$$", "D:\\");
-  ExtractPackageEntry("1X.TXT", "D:\\");
-  ExtractPackageEntry("1Y.TXT", "D:\\");
+  ExtractPackageEntry(run_, "1KVNEW.$$$", "D:\\");
+  ExtractPackageEntry(run_, "1KVNEW1.$$$", "D:\\");
+  ExtractPackageEntry(run_, "1X.TXT", "D:\\");
+  ExtractPackageEntry(run_, "1Y.TXT", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "KVNEW.$$$"), "mine");
   EXPECT_EQ(services_.ReadHostFile('D', "kvnew1.$$$"), "mine too");
   EXPECT_EQ(std::distance(fs::directory_iterator(services_.DriveDir('D')), fs::directory_iterator()), 4)
@@ -315,7 +316,7 @@ TEST_F(Extraction, UnsafePackagesAreRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.what);
     WritePackage(test::WithHeader(body, c.header));
     const auto before = AllHostFiles();
-    ExpectPackageFault([&] { ExtractPackageEntry(c.entry, "D:\\SUB\\"); });
+    ExpectPackageFault([&] { ExtractPackageEntry(run_, c.entry, "D:\\SUB\\"); });
     EXPECT_EQ(AllHostFiles(), before);
   }
 }
@@ -346,7 +347,7 @@ TEST_F(Extraction, ADamagedEntryKeepsTheOldFileAndLeavesNoTemporaryCopy) {
       if (oldFile) services_.WriteHostFile('D', "KV.EXE", "the old mailer");
       const auto before = AllHostFiles();
       try {
-        ExtractPackageEntry("1KV.EXE", "D:\\");
+        ExtractPackageEntry(run_, "1KV.EXE", "D:\\");
         ADD_FAILURE() << "the damaged entry was installed";
       } catch (const PackageFault& fault) {
         EXPECT_NE(std::string(fault.what()).find("C:\\tobrek.pak: entry 1KV.EXE is damaged"), std::string::npos)
@@ -354,14 +355,14 @@ TEST_F(Extraction, ADamagedEntryKeepsTheOldFileAndLeavesNoTemporaryCopy) {
       }
       EXPECT_EQ(AllHostFiles(), before);
       // A sound entry of the same package is checked and copied as ever.
-      ExtractPackageEntry("0A.TXT", "D:\\");
+      ExtractPackageEntry(run_, "0A.TXT", "D:\\");
       EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "a");
     }
   }
   // The same bytes, sound, are installed over the old file.
   const std::string stored = test::PatternBytes(30000, 5);
   WritePackage(test::LayOutPackageWithChecksums({{"1KV.EXE", stored}}));
-  ExtractPackageEntry("1KV.EXE", "D:\\");
+  ExtractPackageEntry(run_, "1KV.EXE", "D:\\");
   EXPECT_TRUE(services_.ReadHostFile('D', "KV.EXE") == stored);
 }
 
@@ -369,26 +370,26 @@ TEST_F(Extraction, HeaderShorterThanItsRecordIsRefused) {
   const std::string package = test::LayOutPackage({{"0GOOD.TXT", "g"}});
   WritePackage(package.substr(0, kPackageHeaderSize - 1));
   const auto before = AllHostFiles();
-  ExpectPackageFault([] { ExtractPackageEntry("0GOOD.TXT", "D:\\"); });
+  ExpectPackageFault([this] { ExtractPackageEntry(run_, "0GOOD.TXT", "D:\\"); });
   EXPECT_EQ(AllHostFiles(), before);
 }
 
 TEST_F(Extraction, MissingPackageFileIsAPackageFault) {
   const auto before = AllHostFiles();
-  ExpectPackageFault([] { ExtractPackageEntry("0TOBREK.GIF", "D:\\"); });
+  ExpectPackageFault([this] { ExtractPackageEntry(run_, "0TOBREK.GIF", "D:\\"); });
   EXPECT_EQ(AllHostFiles(), before) << "the package file was created";
 }
 
 TEST_F(Extraction, HeaderIsReadAfreshOnEveryCall) {
   WritePackage(test::LayOutPackage({{"0A.TXT", "a"}}));
-  EXPECT_EQ(ReadPackageHeader().nameListLength, 6);
-  ExtractPackageEntry("0A.TXT", "D:\\");
+  EXPECT_EQ(ReadPackageHeader(run_.package).nameListLength, 6);
+  ExtractPackageEntry(run_, "0A.TXT", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "a");
 
   // Another package under the same name: the next call sees its header, not the last.
   WritePackage(test::LayOutPackage({{"0BB.TXT", "b"}, {"0A.TXT", "new"}}));
-  EXPECT_EQ(ReadPackageHeader().nameListLength, 14);
-  ExtractPackageEntry("0A.TXT", "D:\\");
+  EXPECT_EQ(ReadPackageHeader(run_.package).nameListLength, 14);
+  ExtractPackageEntry(run_, "0A.TXT", "D:\\");
   EXPECT_EQ(services_.ReadHostFile('D', "A.TXT"), "new");
 }
 

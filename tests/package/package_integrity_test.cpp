@@ -13,7 +13,7 @@
 #include "package/package_reader.h"
 #include "support/packages/package_builder.h"
 #include "platform/dos_file_guards.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/services/test_services.h"
 
 namespace kv {
@@ -53,7 +53,7 @@ std::string Flipped(std::string package, const Flip& flip) {
 
 class Integrity : public ::testing::Test {
  protected:
-  void SetUp() override { PackagePath = "C:\\tobrek.pak"; }
+  void SetUp() override { run_.package.path = "C:\\tobrek.pak"; }
 
   void WritePackage(const std::string& bytes) { services_.WriteHostFile('C', "tobrek.pak", bytes); }
 
@@ -63,7 +63,7 @@ class Integrity : public ::testing::Test {
     WritePackage(bytes);
     std::string fault;
     try {
-      VerifyPackageFile("C:\\TOBREK.PAK");
+      VerifyPackageFile(PackageFile{"C:\\TOBREK.PAK", {}});
     } catch (const PackageFault& error) {
       fault = error.what();
     }
@@ -86,7 +86,7 @@ class Integrity : public ::testing::Test {
       source.Close();
     }
     try {
-      check.Finish("C:\\TOBREK.PAK");
+      check.Finish(PackageFile{"C:\\TOBREK.PAK", {}});
     } catch (const PackageFault& error) {
       return error.what();
     }
@@ -94,6 +94,7 @@ class Integrity : public ::testing::Test {
   }
 
   test::TestServices services_;
+  RunContext run_;
 };
 
 TEST_F(Integrity, EveryFlippedByteIsNamedByItsEntryBothWays) {
@@ -187,7 +188,7 @@ TEST_F(Integrity, BrokenHeadersAndListsAreFaultsThatSayWhat) {
   }
   // A package file that is not there is a fault too, and is not made by the check.
   services_.files().Delete("C:\\TOBREK.PAK");
-  EXPECT_THROW(VerifyPackageFile("C:\\TOBREK.PAK"), PackageFault);
+  EXPECT_THROW(VerifyPackageFile(PackageFile{"C:\\TOBREK.PAK", {}}), PackageFault);
   EXPECT_FALSE(services_.files().Exists("C:\\TOBREK.PAK"));
 }
 

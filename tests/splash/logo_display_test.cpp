@@ -14,7 +14,7 @@
 #include "package/package_reader.h"
 #include "platform/console/clock.h"
 #include "platform/console/screen_calls.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "splash/logo_display.h"
 #include "splash/startup_error.h"
 #include "support/host_files.h"
@@ -33,7 +33,7 @@ class Logo : public ::testing::Test {
  protected:
   void Start(const std::string& package, TestServicesOptions options = {}) {
     services_.emplace(options);
-    PackagePath = "C:\\tobrek.pak";
+    run_.package.path = "C:\\tobrek.pak";
     if (!package.empty()) services_->WriteHostFile('C', "tobrek.pak", package);
     SetTextMode();
     SetColor(10, 0);
@@ -62,6 +62,7 @@ class Logo : public ::testing::Test {
   }
 
   std::optional<TestServices> services_;
+  RunContext run_;
 };
 
 TEST_F(Logo, TheLogoIsDrawnAsGiflibReadsItWithTheCreditLineAndItsColours) {
@@ -72,7 +73,7 @@ TEST_F(Logo, TheLogoIsDrawnAsGiflibReadsItWithTheCreditLineAndItsColours) {
   options.keys = "snap Enter";
   Start(PackageWithLogo(logo), options);
 
-  ShowLogo();
+  ShowLogo(run_);
 
   ExpectPictureWithCreditLine(PlaceOnScreen(*oracle, 0));
   const auto colours = ExpectedColours(*oracle);
@@ -103,7 +104,7 @@ TEST_F(Logo, EntriesThePictureDoesNotLoadKeepTheDefaultColours) {
     options.keys = "Enter";
     Start(PackageWithLogo(bytes), options);
 
-    ShowLogo();
+    ShowLogo(run_);
 
     ExpectPictureWithCreditLine(Decode(bytes, 0).frame);
     const auto defaults = DefaultVgaColours();
@@ -127,7 +128,7 @@ TEST_F(Logo, ImageDataThatBreaksOffLeavesWhatWasDrawnAndTheLogoGoesOn) {
   options.keys = "Enter";
   Start(PackageWithLogo(cut), options);
 
-  EXPECT_EQ(ExitStatusOf(ShowLogo), std::nullopt);
+  EXPECT_EQ(ExitStatusOf([this] { ShowLogo(run_); }), std::nullopt);
 
   const test::Frame partial = Decode(cut, 0).frame;
   ASSERT_GT(std::count_if(partial.begin(), partial.end(), [](std::uint8_t p) { return p != 0; }), 10000)
@@ -161,7 +162,7 @@ TEST_F(Logo, TheWaitEndsAtAKeyOrAfterAMinuteAlsoAcrossMidnight) {
     Start(PackageWithLogo(ReadLogo()), options);
     const double start = services_->clock().Peek();
 
-    ShowLogo();
+    ShowLogo(run_);
 
     const double elapsed = ElapsedSince(start);
     EXPECT_GE(elapsed, c.minSeconds);
@@ -178,7 +179,7 @@ TEST_F(Logo, WithoutTheGraphicsModeTheLogoIsSkippedSilently) {
   PrintText("the start-up console", true);
   const double start = services_->clock().Peek();
 
-  EXPECT_EQ(ExitStatusOf(ShowLogo), std::nullopt);
+  EXPECT_EQ(ExitStatusOf([this] { ShowLogo(run_); }), std::nullopt);
 
   EXPECT_LT(ElapsedSince(start), 1.0) << "it waited";
   EXPECT_EQ(Inkey(), "x") << "it took a key";
@@ -191,7 +192,7 @@ TEST_F(Logo, WithoutTheGraphicsModeTheLogoIsSkippedSilently) {
 
 TEST_F(Logo, ALogoMissingFromThePackageIsAPackageFault) {
   Start(LayOutPackage({{"1KV.EXE", "mailer"}}));
-  EXPECT_THROW(ShowLogo(), PackageFault);
+  EXPECT_THROW(ShowLogo(run_), PackageFault);
   EXPECT_EQ(services_->graphics().Revision(), 0u);
   EXPECT_EQ(DriveFiles(), std::vector<std::string>{"tobrek.pak"});
 }
@@ -224,7 +225,7 @@ TEST_F(Logo, StartupErrorsShowTheirLinesAndTheirCauseAndEndWithStatusOne) {
     Locate(23, 31);
     PrintText(" Starting Korvane...    ", true);
 
-    EXPECT_EQ(ExitStatusOf(ShowLogo), 1);
+    EXPECT_EQ(ExitStatusOf([this] { ShowLogo(run_); }), 1);
 
     std::vector<std::string> expected = {
         "",
@@ -252,12 +253,12 @@ TEST_F(Logo, StartupErrorsShowTheirLinesAndTheirCauseAndEndWithStatusOne) {
 
 TEST(StartupErrorScreen, ThePassedTextsFollowErrorAndSolution) {
   TestServices services;
-  PackagePath = "C:\\tobrek.pak";
+  const RunContext run = RunContextOn('C');
   services.WriteHostFile('C', "tobrek.pak", "package");
   services.WriteHostFile('C', "KVUPD.EXE", "tool");
   SetTextMode();
   SetColor(14, 1);
-  EXPECT_EQ(ExitStatusOf([] { ShowStartupError("what is wrong", "what to do"); }), 1);
+  EXPECT_EQ(ExitStatusOf([&run] { ShowStartupError(run, "what is wrong", "what to do"); }), 1);
   const auto rows = services.ScreenRows();
   EXPECT_EQ(TrimRight(rows[5]), "ERROR: what is wrong");
   EXPECT_EQ(TrimRight(rows[7]), "SOLUTION: what to do");

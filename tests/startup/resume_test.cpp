@@ -18,7 +18,7 @@
 #include "platform/forms/forms.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/drives/small_drive.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/setup_main.h"
 #include "startup_fixture.h"
 

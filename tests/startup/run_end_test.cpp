@@ -9,7 +9,7 @@
 #include "failing_text_files.h"
 #include "platform/forms/forms.h"
 #include "shared/run_end.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup_fixture.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
@@ -32,7 +32,10 @@ bool HostExists(const TestServices& services, char letter, const std::string& pa
   return std::filesystem::exists(services.DriveDir(letter) / path);
 }
 
-using CleanExitTest = ::testing::Test;
+class CleanExitTest : public ::testing::Test {
+ protected:
+  RunContext run_;
+};
 
 TEST_F(CleanExitTest, DeletesTheWorkFilesOnTheWorkDriveAndNothingElse) {
   struct Case {
@@ -49,13 +52,13 @@ TEST_F(CleanExitTest, DeletesTheWorkFilesOnTheWorkDriveAndNothingElse) {
     SCOPED_TRACE(c.name);
     // Work drive D, current drive C: the work files are looked for on D only.
     TestServices services(Drives("CD"));
-    PackagePath = "D:\\tobrek.pak";
+    run_.package.path = "D:\\tobrek.pak";
     for (const std::string& name : c.workFiles) services.WriteHostFile('D', name, "work");
     services.WriteHostFile('D', "KEEP.TXT", "the user's");
     services.WriteHostFile('C', "tobrek.pak", "not on the work drive");
     services.WriteHostFile('C', "KV/KV.EXE", "extracted by an interrupted copy");
 
-    EXPECT_EQ(ExitStatusOf([] { CleanExit(); }), 0);
+    EXPECT_EQ(ExitStatusOf([this] { CleanExit(run_); }), 0);
     EXPECT_EQ(test::HostFiles(services, 'D'), std::vector<std::string>{"KEEP.TXT"});
     EXPECT_EQ(services.ReadHostFile('C', "KV/KV.EXE"), "extracted by an interrupted copy");
     EXPECT_EQ(services.ReadHostFile('C', "tobrek.pak"), "not on the work drive");
@@ -65,23 +68,23 @@ TEST_F(CleanExitTest, DeletesTheWorkFilesOnTheWorkDriveAndNothingElse) {
 
 TEST_F(CleanExitTest, CancelFromTheWizardEndsWithoutAMessage) {
   TestServices services;
-  PackagePath = "C:\\tobrek.pak";
+  run_.package.path = "C:\\tobrek.pak";
   services.WriteHostFile('C', "tobrek.pak", "package");
   CreateWizardPages();
   ApplyScreenAppearance();
   SetTextMode();
   forms::EnterFormsDisplay();
   forms::ShowPage(page_name::kWelcome);
-  EXPECT_EQ(ExitStatusOf([] { CleanExit(); }), 0);
+  EXPECT_EQ(ExitStatusOf([this] { CleanExit(run_); }), 0);
   EXPECT_TRUE(test::HostFiles(services, 'C').empty());
   EXPECT_TRUE(services.snapshots().empty()) << "a box waited for a key";
 }
 
 TEST_F(CleanExitTest, StartupErrorScreenEndsWithStatusOne) {
   TestServices services;
-  PackagePath = "C:\\tobrek.pak";
+  run_.package.path = "C:\\tobrek.pak";
   services.WriteHostFile('C', "tobrek.pak", "package");
-  EXPECT_EQ(ExitStatusOf([] { CleanExit(1); }), 1);
+  EXPECT_EQ(ExitStatusOf([this] { CleanExit(run_, 1); }), 1);
   EXPECT_TRUE(test::HostFiles(services, 'C').empty());
 }
 
@@ -93,7 +96,7 @@ class Finish : public ::testing::Test {
   void Prepare(TestServicesOptions options, const std::string& targetDir, const std::string& mailerDir,
                bool withMailer = true) {
     services_ = std::make_unique<TestServices>(options);
-    PackagePath = "C:\\tobrek.pak";
+    run_.package.path = "C:\\tobrek.pak";
     target_ = TargetDir::FromSaved(targetDir);
     services_->WriteHostFile('C', "tobrek.pak", "package");
     std::filesystem::create_directories(services_->DriveDir('C') / mailerDir);
@@ -112,7 +115,7 @@ class Finish : public ::testing::Test {
   // FinishSetup to the start of the mailer; what the recording program host saw.
   test::StartedProgram RunToTheStart() {
     try {
-      FinishSetup(target_, RunPages());
+      FinishSetup(run_, target_, pages_);
     } catch (const test::ProgramStartedInPlace& start) {
       return start.started;
     } catch (const ProgramExit& exit) {
@@ -121,10 +124,12 @@ class Finish : public ::testing::Test {
     return {};
   }
 
-  void FinishNow() { FinishSetup(target_, RunPages()); }
+  void FinishNow() { FinishSetup(run_, target_, pages_); }
 
   std::unique_ptr<TestServices> services_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
+  RunContext run_;
+  FormsRunPages pages_;
 };
 
 TEST_F(Finish, HandsOverToTheMailerInTheTargetDirectory) {

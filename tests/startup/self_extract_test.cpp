@@ -9,7 +9,7 @@
 
 #include "platform/console/screen_calls.h"
 #include "platform/cp437.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
 #include "startup_fixture.h"
@@ -24,11 +24,11 @@ using test::UseFiles;
 
 const std::string kShadesUtf8[] = {"\u2591", "\u2592", "\u2593", "\u2588", "\u2593", "\u2592"};
 
-// A drawn start-up console on drive C, PackagePath set, as the copy finds them.
+// A drawn start-up console on drive C, run_.package.path set, as the copy finds them.
 class SelfExtraction : public ::testing::Test {
  protected:
   void SetUp() override {
-    PackagePath = "C:\\tobrek.pak";
+    run_.package.path = "C:\\tobrek.pak";
     DrawStartupConsole();
   }
 
@@ -50,23 +50,25 @@ class SelfExtraction : public ::testing::Test {
   }
 
   test::TestServices services_;
+  RunContext run_;
+  StatusBar status_;
 };
 
 TEST_F(SelfExtraction, PackageFileIsAnExactCopyFromPosition800000) {
   for (const std::size_t size : {3142u, 16383u, 16384u, 16385u, 24577u, 100000u}) {
     SCOPED_TRACE(size);
-    StatusPhase = 0;
+    status_.phase = 0;
     const std::string package = test::PatternPackage(size);
     services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(package));
     services_.WriteHostFile('C', "TOBREK.PAK", std::string(200000, 'x'));  // an old one, longer
-    CopyReleasePackage();
+    CopyReleasePackage(run_, status_);
     const std::string copied = services_.ReadHostFile('C', "tobrek.pak");
     EXPECT_EQ(copied.size(), size);
     EXPECT_TRUE(copied == package);
     EXPECT_EQ(test::HostFiles(services_, 'C').size(), 2u);
-    EXPECT_FALSE(StatusLine.empty());
-    EXPECT_LE(StatusLine.size(), 80u);
-    EXPECT_TRUE(FollowsShadeCycle(StatusLine));
+    EXPECT_FALSE(status_.line.empty());
+    EXPECT_LE(status_.line.size(), 80u);
+    EXPECT_TRUE(FollowsShadeCycle(status_.line));
   }
 }
 
@@ -83,7 +85,7 @@ TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesInRuns) {
     services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(c.size)));
     FailingWrites counting(services_.files(), "KV299.EXE", LLONG_MAX, FailingWrites::Fail::kReads);
     UseFiles(counting);
-    CopyReleasePackage();
+    CopyReleasePackage(run_, status_);
     EXPECT_EQ(counting.readsBySize, c.readsBySize);
     UseFiles(services_.files());
   }
@@ -91,14 +93,14 @@ TEST_F(SelfExtraction, WholeBlocksThenTheLastEightToSixteenKilobytesInRuns) {
 
 TEST_F(SelfExtraction, StatusLineAndAnnouncementOnTheConsole) {
   services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(50000)));
-  CopyReleasePackage();
+  CopyReleasePackage(run_, status_);
   const auto rows = services_.ScreenRows();
 
-  ASSERT_FALSE(StatusLine.empty());
-  EXPECT_EQ(rows[24], Cp437ToUtf8(StatusLine) + std::string(80 - StatusLine.size(), ' '));
+  ASSERT_FALSE(status_.line.empty());
+  EXPECT_EQ(rows[24], Cp437ToUtf8(status_.line) + std::string(80 - status_.line.size(), ' '));
   for (int col = 0; col < 80; ++col) {
     const std::uint8_t attr = services_.text().At(24, col).attr;
-    EXPECT_EQ(attr, col < static_cast<int>(StatusLine.size()) ? 0x1F : 0x17) << "column " << col + 1;
+    EXPECT_EQ(attr, col < static_cast<int>(status_.line.size()) ? 0x1F : 0x17) << "column " << col + 1;
   }
 
   // The announcement covers every column of the loading text, which is one longer.
@@ -120,25 +122,25 @@ TEST_F(SelfExtraction, BarLengthFollowsTheProgressStep) {
                         Case{100000, 18},     // step 1250: each of 11 blocks, then every 1251st byte
                         Case{4476009, 78}}) { // step 55950: every 7th of 545 blocks, once more in the tail
     SCOPED_TRACE(c.size);
-    StatusLine.clear();
-    StatusPhase = 0;
+    status_.line.clear();
+    status_.phase = 0;
     services_.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::PatternPackage(c.size)));
-    CopyReleasePackage();
-    EXPECT_EQ(StatusLine.size(), c.bar);
-    EXPECT_TRUE(FollowsShadeCycle(StatusLine));
+    CopyReleasePackage(run_, status_);
+    EXPECT_EQ(status_.line.size(), c.bar);
+    EXPECT_TRUE(FollowsShadeCycle(status_.line));
   }
 }
 
 TEST_F(SelfExtraction, BarNeverGrowsPastEightyCharacters) {
   // A tiny step (a copy of fewer than 80 bytes) moves the bar with nearly every byte.
   for (int step = 1; step <= 200; ++step) {
-    AdvanceStatusLine();
-    ASSERT_LE(StatusLine.size(), 80u);
+    AdvanceStatusLine(status_);
+    ASSERT_LE(status_.line.size(), 80u);
     EXPECT_EQ(services_.text().CursorRow(), 25);
     EXPECT_EQ(services_.text().CursorCol(), 1);
   }
-  EXPECT_EQ(StatusLine.size(), 80u);
-  EXPECT_EQ(StatusPhase, 200 % 6);
+  EXPECT_EQ(status_.line.size(), 80u);
+  EXPECT_EQ(status_.phase, 200 % 6);
   const auto rows = services_.ScreenRows();
   EXPECT_EQ(rows[24].substr(0, 3), kShadesUtf8[0]);
   EXPECT_EQ(rows[24].substr(6 * 3, 3), kShadesUtf8[0]);  // the seventh is light again
@@ -152,7 +154,7 @@ TEST_F(SelfExtraction, SetupExecutableTooShortForAPackage) {
     services_.WriteHostFile('C', "KV299.EXE", std::string(length, '\0'));
     services_.WriteHostFile('C', "tobrek.pak", "stale");
     services_.AddKeys("snap Enter");
-    EXPECT_EQ(ExitStatusOf([] { CopyReleasePackage(); }), 1);
+    EXPECT_EQ(ExitStatusOf([this] { CopyReleasePackage(run_, status_); }), 1);
     ExpectFailureShown("KV299.EXE is too short to hold the release package.");
     EXPECT_FALSE(PackageFileExists());
   }
@@ -163,7 +165,7 @@ TEST_F(SelfExtraction, UnreadableSetupExecutable) {
   FailingWrites failing(services_.files(), "KV299.EXE", 20000, FailingWrites::Fail::kReads);
   UseFiles(failing);
   services_.AddKeys("snap Enter");
-  EXPECT_EQ(ExitStatusOf([] { CopyReleasePackage(); }), 1);
+  EXPECT_EQ(ExitStatusOf([this] { CopyReleasePackage(run_, status_); }), 1);
   ExpectFailureShown("KV299.EXE: read fault");
   EXPECT_FALSE(PackageFileExists());
 }
@@ -174,7 +176,7 @@ TEST_F(SelfExtraction, FullWorkDriveLeavesNoPartialPackage) {
   FailingWrites failing(services_.files(), "C:\\tobrek.pak", 30000);
   UseFiles(failing);
   services_.AddKeys("snap Enter");
-  EXPECT_EQ(ExitStatusOf([] { CopyReleasePackage(); }), 1);
+  EXPECT_EQ(ExitStatusOf([this] { CopyReleasePackage(run_, status_); }), 1);
   ExpectFailureShown("C:\\TOBREK.PAK: disk full");
   EXPECT_FALSE(PackageFileExists());
   EXPECT_TRUE(services_.ReadHostFile('C', "KV299.EXE") == exe);

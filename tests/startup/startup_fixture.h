@@ -11,7 +11,7 @@
 #include "support/packages/package_builder.h"
 #include "platform/console/screen_calls.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "startup/self_extract.h"
 #include "support/host_files.h"
 #include "support/screen_words.h"

@@ -224,10 +224,11 @@ TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
     options.drives = c.drives;
     options.readOnlyDrives = c.readOnly;
     TestServices services(options);
-    InitializeSetup();
-    EXPECT_EQ(PackagePath, c.packagePath);
-    EXPECT_EQ(WorkDrive(), std::string(c.packagePath, 2));
-    EXPECT_EQ(WorkDriveRoot(), std::string(c.packagePath, 3));
+    SetupRun setup;
+    InitializeSetup(setup);
+    EXPECT_EQ(setup.run.package.path, c.packagePath);
+    EXPECT_EQ(setup.run.WorkDrive(), std::string(c.packagePath, 2));
+    EXPECT_EQ(setup.run.WorkDriveRoot(), std::string(c.packagePath, 3));
     EXPECT_EQ(forms::GetText(page_name::kDirectory, control_name::kInstallDir), c.installDir);
     for (const char letter : std::string(c.drives)) {
       EXPECT_TRUE(test::HostFiles(services, letter).empty()) << letter << ": the probe left a file";
@@ -238,8 +239,9 @@ TEST(WorkDriveProbe, TakesTheFirstWritableDriveFromC) {
 TEST(WorkDriveProbe, ExistingProbeFileIsOverwrittenAndDeleted) {
   TestServices services;
   services.WriteHostFile('C', "KVSETUP.TMP", "left from before");
-  InitializeSetup();
-  EXPECT_EQ(PackagePath, "C:\\tobrek.pak");
+  SetupRun setup;
+  InitializeSetup(setup);
+  EXPECT_EQ(setup.run.package.path, "C:\\tobrek.pak");
   EXPECT_TRUE(test::HostFiles(services, 'C').empty());
 }
 
@@ -254,7 +256,10 @@ TEST(WorkDriveProbe, NoWritableDriveFromCPrintsThePrivilegeText) {
     options.drives = c.drives;
     options.readOnlyDrives = c.readOnly;
     TestServices services(options);
-    EXPECT_EQ(ExitStatusOf(InitializeSetup), 1);
+    EXPECT_EQ(ExitStatusOf([] {
+      SetupRun setup;
+      InitializeSetup(setup);
+    }), 1);
     EXPECT_EQ(services.plainLines(), kPrivilegeLines);
     for (const char letter : std::string(c.drives)) EXPECT_TRUE(test::HostFiles(services, letter).empty());
   }
@@ -273,7 +278,7 @@ class Countdown : public ::testing::Test {
     Locate(25, 1);
     PrintText(std::string(80, ' '), false);
     start_ = services_->clock().Peek();
-    RunF4Countdown();
+    f4Pressed_ = RunF4Countdown();
   }
 
   // Every clock read and every empty key poll moves the virtual clock one tick, so a
@@ -293,6 +298,7 @@ class Countdown : public ::testing::Test {
 
   std::unique_ptr<TestServices> services_;
   double start_ = 0;
+  bool f4Pressed_ = false;
 };
 
 TEST_F(Countdown, CountsDownWithABlankAfterOneDigit) {
@@ -305,7 +311,7 @@ TEST_F(Countdown, CountsDownWithABlankAfterOneDigit) {
   EXPECT_EQ(services_->ScreenRows()[24], StatusRow("1) "));
   EXPECT_GE(Elapsed(), 10.0);
   EXPECT_LT(Elapsed(), kTenSecondsAtMost);
-  EXPECT_EQ(CommandLine.find("NOLOGO"), std::string::npos);
+  EXPECT_FALSE(f4Pressed_);
 }
 
 TEST_F(Countdown, KeyNameStandsOutInYellowOnTheBlueStatusLine) {
@@ -322,7 +328,7 @@ TEST_F(Countdown, KeyNameStandsOutInYellowOnTheBlueStatusLine) {
 
 TEST_F(Countdown, F4InTheThirdSecondStopsItWithinThatSecond) {
   Start("wait:2.5 F4 wait:1 snap");
-  EXPECT_EQ(CommandLine, "NOLOGO");
+  EXPECT_TRUE(f4Pressed_);
   EXPECT_GE(Elapsed(), 2.5);
   EXPECT_LT(Elapsed(), 3.0);
   EXPECT_EQ(services_->ScreenRows()[24], StatusRow("8) "));
@@ -330,7 +336,7 @@ TEST_F(Countdown, F4InTheThirdSecondStopsItWithinThatSecond) {
 
 TEST_F(Countdown, OtherKeysChangeNothing) {
   Start("wait:0.5 \"a\" wait:1 F5 Esc wait:1 Enter C-F4 wait:2 \"x\"");
-  EXPECT_EQ(CommandLine.find("NOLOGO"), std::string::npos);
+  EXPECT_FALSE(f4Pressed_);
   EXPECT_GE(Elapsed(), 10.0);
   EXPECT_LT(Elapsed(), kTenSecondsAtMost);
   EXPECT_EQ(services_->ScreenRows()[24], StatusRow("1) "));
@@ -342,7 +348,7 @@ TEST_F(Countdown, SecondsThatSpanMidnightStillLastOneSecond) {
   EXPECT_LT(Elapsed(), kTenSecondsAtMost);
 
   Start("wait:3.2 F4", 86398.0);
-  EXPECT_EQ(CommandLine, "NOLOGO");
+  EXPECT_TRUE(f4Pressed_);
   EXPECT_GE(Elapsed(), 3.2);
   EXPECT_LT(Elapsed(), 4.0);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "failing_text_files.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "shared/state_file.h"
 #include "startup_fixture.h"
 
@@ -36,18 +36,19 @@ class StateFileTest : public ::testing::Test {
 
   void Start(const test::TestServicesOptions& options) {
     services_ = std::make_unique<TestServices>(options);
-    PackagePath = "C:\\tobrek.pak";
+    run_.package.path = "C:\\tobrek.pak";
   }
 
   // The StateFile for the directory C:\KV\ confirmed with D: current.
-  static void Save(const Checks& checks, const char* dir = "C:\\KV\\", const char* drive = "D:") {
-    SaveSetupState(SetupState{TargetDir::FromSaved(dir), drive, AnswersOf(checks)});
+  void Save(const Checks& checks, const char* dir = "C:\\KV\\", const char* drive = "D:") {
+    SaveSetupState(run_, SetupState{TargetDir::FromSaved(dir), drive, AnswersOf(checks)});
   }
 
   std::string StateFileBytes() const { return services_->ReadHostFile('C', "kvsetup.ins"); }
   bool StateFileExists() const { return std::filesystem::exists(services_->DriveDir('C') / "kvsetup.ins"); }
 
   std::unique_ptr<TestServices> services_;
+  RunContext run_;
 };
 
 TEST_F(StateFileTest, EightLinesWithCheckBoxValuesAsSignDigitBlank) {
@@ -80,7 +81,7 @@ TEST_F(StateFileTest, WrittenToTheWorkDriveRootWhateverTheCurrentDirectory) {
   test::TestServicesOptions options;
   options.drives = "CD";
   Start(options);
-  PackagePath = "D:\\tobrek.pak";
+  run_.package.path = "D:\\tobrek.pak";
   services_->WriteHostFile('C', "SETUP/KV299.EXE", "x");
   services_->files().ChangeDirectory("C:\\SETUP");
   Save({1, 0, 1, 0, 1, 0});
@@ -97,7 +98,7 @@ TEST_F(StateFileTest, WhatIsWrittenIsReadBack) {
   ASSERT_EQ(dir.size() - 2 + std::string("QUEUE\\AFIXCTRL").size(), 64u);
   for (const Checks& checks : {Checks{0, 1, 1, 0, 0, 1}, Checks{1, 0, 0, 1, 1, 0}}) {
     Save(checks, dir.c_str(), "E:");
-    const SetupState state = ReadStateFile();
+    const SetupState state = ReadStateFile(run_);
     EXPECT_EQ(state.targetDir.WithBackslash(), dir);
     EXPECT_EQ(state.currentDrive, "E:");
     EXPECT_EQ(state.answers, AnswersOf(checks));
@@ -161,7 +162,7 @@ TEST_F(StateFileTest, ReaderTakesWhatTheFormAllows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
-    const SetupState state = ReadStateFile();
+    const SetupState state = ReadStateFile(run_);
     EXPECT_EQ(state.targetDir.WithBackslash(), c.dir);
     EXPECT_EQ(state.currentDrive, "D:");
     EXPECT_EQ(state.answers, AnswersOf(c.checks));
@@ -237,7 +238,7 @@ TEST_F(StateFileTest, ReaderRefusesAFileItDidNotWrite) {
     SCOPED_TRACE(c.name);
     services_->WriteHostFile('C', "kvsetup.ins", c.bytes);
     try {
-      ReadStateFile();
+      ReadStateFile(run_);
       ADD_FAILURE() << "the file was taken";
     } catch (const StateFileFault& fault) {
       EXPECT_EQ(std::string(fault.what()), std::string("C:\\kvsetup.ins: ") + c.fault);
@@ -278,11 +279,11 @@ TEST_F(StateFileTest, DecisionRecordOrNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services_->WriteHostFile('C', "kvsetup.dec", c.bytes);
-    EXPECT_EQ(ReadRunDecisions(), c.decisions);
+    EXPECT_EQ(ReadRunDecisions(run_), c.decisions);
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
   }
   std::filesystem::remove(services_->DriveDir('C') / "kvsetup.dec");
-  EXPECT_EQ(ReadRunDecisions(), std::nullopt) << "no record";
+  EXPECT_EQ(ReadRunDecisions(run_), std::nullopt) << "no record";
 }
 
 TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
@@ -295,7 +296,7 @@ TEST_F(StateFileTest, AFileThatCannotBeReadIsAFault) {
     EXPECT_THROW(
         {
           try {
-            ReadStateFile();
+            ReadStateFile(run_);
           } catch (const StateFileFault& fault) {
             EXPECT_STREQ(fault.what(), "C:\\kvsetup.ins: the file cannot be read: read fault.");
             throw;
@@ -329,9 +330,9 @@ TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CommitInstallation(state, c.decisions);
+    CommitInstallation(run_, state, c.decisions);
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
-    EXPECT_EQ(ReadRunDecisions(), c.decisions);
+    EXPECT_EQ(ReadRunDecisions(run_), c.decisions);
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
@@ -27,8 +27,8 @@ class Checks : public test::InstallationTest {
 
   // The checks on an emptied list, as a run starts them.
   CheckRun Check() {
-    RunPages().ClearWarnings();
-    return CheckExistingInstallation(answers_, target_, RunPages());
+    pages_.ClearWarnings();
+    return CheckExistingInstallation(run_, answers_, target_, pages_);
   }
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/drives/recording_files.h"
 #include "support/drives/small_drive.h"
@@ -128,7 +128,7 @@ TEST_F(Run, HandOffStartsTheToolOnTheWorkDriveWithTheDriveAsArgument) {
     test::TestServices services(test::InstallationDrives("CD"));
     CreateWizardPages();
     forms::EnterFormsDisplay();
-    PackagePath = "D:\\tobrek.pak";
+    run_.package.path = "D:\\tobrek.pak";
     services.WriteHostFile('D', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
     services.WriteHostFile('D', "kvsetup.ins", "C:\\KV\\\r\n");
     // A parameter file without KV.EXE: no checks, but the settings are there to migrate.
@@ -232,7 +232,7 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
     test::TestServices services(test::InstallationDrives("CXR", "R"));
     CreateWizardPages();
     forms::EnterFormsDisplay();
-    PackagePath = "X:\\tobrek.pak";
+    run_.package.path = "X:\\tobrek.pak";
     services.WriteHostFile('X', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
     services.AddKeys("snap Enter");
     services.WriteHostFile('C', "FILE.TXT", "a file");

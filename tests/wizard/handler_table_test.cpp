@@ -8,6 +8,7 @@
 
 #include "platform/forms/forms.h"
 #include "wizard/handler_table.h"
+#include "wizard/run_pages.h"
 #include "wizard/page_data.h"
 #include "wizard/pages.h"
 
@@ -76,7 +77,10 @@ TEST(HandlerTable, NamesOnlyButtonsAndPagesThatExist) {
 TEST(HandlerTable, RegistersOverTheCreatedPages) {
   forms::ResetForms();
   CreateWizardPages();
-  EXPECT_NO_THROW(RegisterPageHandlers());
+  RunContext run;
+  FormsRunPages pages;
+  WizardContext wizard{run, pages, {}};
+  EXPECT_NO_THROW(RegisterPageHandlers(wizard));
   forms::ResetForms();
 }
 

@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
 #include "wizard/handler_table.h"
@@ -69,9 +69,9 @@ PageFlow::PageFlow() : WizardScreen(FlowDrives()) {}
 
 void PageFlow::SetUp() {
   WizardScreen::SetUp();
-  PackagePath = "C:\\tobrek.pak";
+  run_.package.path = "C:\\tobrek.pak";
   services_.WriteHostFile('C', "tobrek.pak", "the package");
-  RegisterPageHandlers();
+  RegisterPageHandlers(wizard_);
   watch_ = std::make_shared<BoxWatch>(*Sys().console);
   Services services = Sys();
   services.console = watch_.get();
@@ -86,7 +86,6 @@ bool PageFlow::BoxesHadBlackButtonText() const {
 }
 
 void PageFlow::TearDown() {
-  ResetRunState();
   WizardScreen::TearDown();
   Services services = Sys();
   services.console = &watch_->inner;

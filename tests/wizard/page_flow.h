@@ -8,17 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/run_context.h"
+#include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 #include "wizard_screen.h"
 
 namespace kv::wizard_test {
 
-// The directory the directory page confirmed, "" for none.
-inline std::string ConfirmedDir() { return Wizard().targetDir ? Wizard().targetDir->WithBackslash() : ""; }
-
 class PageFlow : public WizardScreen {
  protected:
   PageFlow();
+
+  // The wizard's state, as the bound handlers leave it.
+  WizardState& Wizard() { return wizard_.state; }
+  // The directory the directory page confirmed, "" for none.
+  std::string ConfirmedDir() { return Wizard().targetDir ? Wizard().targetDir->WithBackslash() : ""; }
+
+  // What the start binds the handlers to.
+  RunContext run_;
+  FormsRunPages pages_;
+  WizardContext wizard_{run_, pages_, {}};
   void SetUp() override;
   void TearDown() override;
 

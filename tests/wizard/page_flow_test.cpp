@@ -8,7 +8,7 @@
 
 #include "page_flow.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/drives/recording_files.h"
 #include "support/host_files.h"
 #include "wizard/page_names.h"

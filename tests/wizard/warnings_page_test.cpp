@@ -10,7 +10,7 @@
 
 #include "page_flow.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/drives/one_file_wrapper.h"
 #include "support/packages/package_builder.h"
 #include "support/param_names.h"

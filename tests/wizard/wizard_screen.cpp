@@ -12,19 +12,6 @@ namespace {
 
 std::vector<std::string> g_events;
 
-// Handlers take no argument, so each button gets a slot, and the slot its name.
-constexpr int kSlots = 8;
-std::string g_slotNames[kSlots];
-
-template <int Slot>
-void Clicked() {
-  g_events.push_back(g_slotNames[Slot]);
-}
-
-constexpr forms::Handler kHandlers[kSlots] = {Clicked<0>, Clicked<1>, Clicked<2>,
-                                              Clicked<3>, Clicked<4>, Clicked<5>,
-                                              Clicked<6>, Clicked<7>};
-
 void Closed() { g_events.push_back("close"); }
 
 const forms::PageDef& PageData(std::string_view name) {
@@ -63,13 +50,10 @@ void WizardScreen::Press(std::string_view tokens) {
 
 void RecordEventsOf(std::string_view name) {
   const forms::PageDef& page = PageData(name);
-  int slot = 0;
+  // Each button records its own name.
   for (const forms::ControlDef& control : page.controls) {
     if (control.kind != forms::ControlKind::kButton) continue;
-    if (slot == kSlots) throw std::logic_error("too many buttons to record");
-    g_slotNames[slot] = control.name;
-    forms::OnClick(page.name, control.name, kHandlers[slot]);
-    ++slot;
+    forms::OnClick(page.name, control.name, [name = std::string(control.name)] { g_events.push_back(name); });
   }
   if (page.closeBox) forms::OnClose(page.name, Closed);
 }

@@ -44,21 +44,6 @@ int Usage(std::FILE* out = stderr) {
 // What ended the tool, printed once the terminal is back.
 std::string g_outcome;
 
-// Handlers take no argument, so each button of the shown page gets a handler of its
-// own slot, and the slot names the button.
-constexpr int kSlots = 8;
-const char* g_slotNames[kSlots] = {};
-
-template <int Slot>
-void ClickedSlot() {
-  g_outcome = std::string("clicked ") + g_slotNames[Slot];
-  kv::EndProgram(0);
-}
-
-constexpr forms::Handler kSlotHandlers[kSlots] = {
-    ClickedSlot<0>, ClickedSlot<1>, ClickedSlot<2>, ClickedSlot<3>,
-    ClickedSlot<4>, ClickedSlot<5>, ClickedSlot<6>, ClickedSlot<7>};
-
 void Closed() {
   g_outcome = "closed";
   kv::EndProgram(0);
@@ -77,12 +62,13 @@ constexpr int kSampleLines = 15;
 
 void ShowPageAndWait(const forms::PageDef& page) {
   PrepareLayer();
-  int slot = 0;
+  // Each button says its own name.
   for (const forms::ControlDef& control : page.controls) {
-    if (control.kind != forms::ControlKind::kButton || slot == kSlots) continue;
-    g_slotNames[slot] = control.name;
-    forms::OnClick(page.name, control.name, kSlotHandlers[slot]);
-    ++slot;
+    if (control.kind != forms::ControlKind::kButton) continue;
+    forms::OnClick(page.name, control.name, [name = control.name] {
+      g_outcome = std::string("clicked ") + name;
+      kv::EndProgram(0);
+    });
   }
   if (page.closeBox) forms::OnClose(page.name, Closed);
   // The start-up leaves list boxes empty; sample lines give their keys, the wheel and

@@ -4,6 +4,7 @@
 // Click and close handlers one at a time. Pages are data (PageDef); every page is
 // created once and only shown and hidden, so its controls keep their values.
 // Pages and controls are named without regard to case.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ struct PageDef {
   std::span<const ControlDef> controls;
 };
 
-using Handler = void (*)();
+using Handler = std::function<void()>;
 
 // --- Setting up ------------------------------------------------------------------
 // Creates the page's controls from its data; the page starts hidden. Creating a page

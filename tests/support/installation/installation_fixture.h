@@ -14,7 +14,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/host_files.h"
 #include "support/packages/package_builder.h"
 #include "support/screen_words.h"
@@ -96,7 +96,7 @@ class InstallationTest : public ::testing::Test {
   explicit InstallationTest(TestServicesOptions options = InstallationDrives()) : services_(std::move(options)) {
     CreateWizardPages();
     forms::EnterFormsDisplay();
-    PackagePath = PackagePathOn(WorkLetter());
+    run_.package.path = PackagePathOn(WorkLetter());
     // The pages' first values: every component, "show issues", Windows alone.
     answers_ = AnswersFromPages();
   }
@@ -105,7 +105,7 @@ class InstallationTest : public ::testing::Test {
 
   // What the run is given, as the wizard would give it.
   InstallationOrder Order() const { return InstallationOrder{SetupState{target_, "C:", answers_}, createDirFlag_, decisions_}; }
-  RunStop Install(EntryMode mode) { return RunInstallation(mode, Order(), RunPages()); }
+  RunStop Install(EntryMode mode) { return RunInstallation(run_, mode, Order(), pages_); }
 
   void WritePackage(const std::vector<StoredFile>& files, char drive = 'X') {
     services_.WriteHostFile(drive, "tobrek.pak", LayOutPackage(files));
@@ -153,6 +153,9 @@ class InstallationTest : public ::testing::Test {
   }
 
   TestServices services_;
+  // The run's context and the wizard's pages, as the start hands them to the run.
+  RunContext run_;
+  FormsRunPages pages_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
   SetupAnswers answers_;
   std::int16_t createDirFlag_ = 0;

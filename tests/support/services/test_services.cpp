@@ -8,7 +8,7 @@
 #include "platform/console/plain_output.h"
 #include "platform/dos/dos_host.h"
 #include "platform/forms/forms.h"
-#include "shared/run_state.h"
+#include "shared/run_context.h"
 #include "support/host_files.h"
 
 namespace kv::test {
@@ -62,10 +62,9 @@ struct TestServices::Impl {
 };
 
 TestServices::TestServices(TestServicesOptions options) : impl_(std::make_unique<Impl>(options.clockStart)) {
-  // Each test starts as the program does: no page, no handler, no shared value left
-  // over from the test before.
+  // Each test starts as the program does: no page, no handler left over from the test
+  // before. What a run works on is the test's own (shared/run_context.h).
   forms::ResetForms();
-  ResetRunState();
   DiscardPlainOutput();
   SetEndBeforeCommit(nullptr);
   std::vector<DriveMapping> mappings;
