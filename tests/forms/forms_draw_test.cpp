@@ -1,6 +1,8 @@
 // What reaches the screen: label wrapping, captions and access keys, frames, focus
 // marks, appearance settings, and values set while a page is hidden.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "forms_fixture.h"
 #include "platform/console/key_codes.h"
@@ -329,6 +331,80 @@ TEST_F(FormsTest, InputBoxOutsideTheFormsDisplayLeavesTheCursorAsItFoundIt) {
   EXPECT_EQ(inBox, TextScreen::CursorShape::kBlock) << "the box's field overwrites";
   EXPECT_EQ(services_.text().Shape(), TextScreen::CursorShape::kUnderline);
   EXPECT_TRUE(services_.text().CursorVisible());
+}
+
+// A label drawn alone after its caption changed must leave the screen a whole redraw
+// leaves; where it would not (another control over it, a page or a box over its page,
+// a control that is not a label) the whole screen is drawn. A marked cell of the
+// backdrop tells which: only a whole redraw paints it over.
+struct CaptionCase {
+  const char* name;
+  const char* control;
+  bool coverShown;  // a page shown over the captions page
+  bool boxOpen;     // a message box open while the caption changes
+  bool shadow;      // appearance 3: the active page's shadow
+  bool drawnAlone;
+};
+
+constexpr ControlDef kCaptionControls[] = {
+    {"Under", ControlKind::kLabel, 0, 1, 1, 20, 10, kPageColor, kNoTab, ButtonRole::kNone, "under"},
+    {"Over", ControlKind::kLabel, 0, 15, 1, 20, 14, 4, kNoTab, ButtonRole::kNone, "over"},
+    {"Alone", ControlKind::kLabel, 2, 1, 2, 30, 11, kPageColor, kNoTab, ButtonRole::kNone, "&alone"},
+    {"Tick", ControlKind::kCheckBox, 5, 1, 1, 20, kPageColor, kPageColor, 0, ButtonRole::kNone, "&Tick"},
+};
+constexpr ControlDef kCoverControls[] = {{"Note", ControlKind::kLabel, 0, 0, 1, 10, 0, kPageColor, kNoTab}};
+
+TEST_F(FormsTest, ACaptionDrawnAloneLeavesTheScreenOfAWholeRedraw) {
+  const CaptionCase cases[] = {
+      {"a label by itself on the top page", "Alone", false, false, false, true},
+      {"the same with the shadow on", "Alone", false, false, true, true},
+      {"a label under another control", "Under", false, false, false, false},
+      {"a label over another control", "Over", false, false, false, false},
+      {"a check box", "Tick", false, false, false, false},
+      {"a page over the label's page", "Alone", true, false, false, false},
+      {"a box open over the page", "Alone", false, true, false, false},
+  };
+  const Cell marker{'#', 0x4F};
+  const auto cells = [this] {
+    std::vector<Cell> all;
+    for (int row = 0; row < TextScreen::kRows; ++row)
+      for (int col = 0; col < TextScreen::kCols; ++col) all.push_back(services_.text().At(row, col));
+    return all;
+  };
+  for (const CaptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreatePage(PageDef{"Captions", "Captions", kPageRow, kPageCol, 19, 66, 15, 1, FrameKind::kFixed, true,
+                       kCaptionControls});
+    CreatePage(PageDef{"Cover", "Cover", 5, 20, 6, 30, 0, 7, FrameKind::kFixed, false, kCoverControls});
+    SetAppearance(3, c.shadow ? -1 : 0);
+    ShowPage("Captions");
+    if (c.coverShown) ShowPage("Cover");
+    bool drawnAlone = false;
+    std::vector<Cell> changed, whole;
+    const auto change = [&] {
+      const Cell backdrop = services_.text().At(0, 0);
+      services_.text().Put(0, 0, marker);
+      SetCaption("Captions", c.control, "a caption longer than any of these controls");
+      drawnAlone = services_.text().At(0, 0) == marker;
+      services_.text().Put(0, 0, backdrop);
+      changed = cells();
+      SetAppearance(3, Appearance(3));  // a setting set again redraws the whole screen
+      whole = cells();
+    };
+    if (c.boxOpen) {
+      InjectingConsole console;
+      console.SetHook([&](const TextScreen&) -> std::optional<InputEvent> {
+        if (changed.empty()) change();
+        return InputEvent{InputEvent::Kind::kKey, "\r"};
+      });
+      MessageBox("Over the page", kMsgOk, "Box");
+    } else {
+      change();
+    }
+    EXPECT_EQ(drawnAlone, c.drawnAlone);
+    EXPECT_TRUE(changed == whole);
+    EXPECT_EQ(GetCaption("Captions", c.control), "a caption longer than any of these controls");
+  }
 }
 
 TEST_F(FormsTest, ValuesSetOnAHiddenPageShowWhenItIsShownAgain) {

@@ -9,10 +9,12 @@
 #include "install/directory_preparation.h"
 #include "install/installation_pages.h"
 #include "platform/forms/forms.h"
+#include "platform/console/text_screen.h"
 #include "shared/run_context.h"
 #include "support/drives/recording_files.h"
 #include "support/installation/installation_fixture.h"
 #include "support/installation/recording_pages.h"
+#include "support/release_entries.h"
 #include "wizard/page_names.h"
 
 namespace kv {
@@ -38,6 +40,87 @@ TEST_F(InstallingPage, FirstTwoMarksAndTheEmptyFrame) {
   EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kBarBottom),
             "\xC0" + std::string(60, '\xC4') + "\xD9");
   EXPECT_EQ(forms::GetCaption(page_name::kInstalling, control_name::kFileName), "left as it was");
+}
+
+// Passes every call on to the wizard's pages and, after each change to the installing
+// page, holds the screen the change left against the whole screen drawn afresh. A
+// marked cell of the backdrop, which only a whole redraw paints over, tells whether
+// the change was drawn alone.
+class AgainstWholeRedraw final : public InstallationPages {
+ public:
+  explicit AgainstWholeRedraw(TextScreen& screen) : screen_(screen) {}
+
+  void ShowError(std::string_view message) override { pages_.ShowError(message); }
+  void EnterDisplay() override { pages_.EnterDisplay(); }
+  void LeaveDisplay() override { pages_.LeaveDisplay(); }
+  void ShowInstallingPage() override { pages_.ShowInstallingPage(); }
+  void HideInstallingPage() override { pages_.HideInstallingPage(); }
+  void MarkTask(InstallTask task) override {
+    Check("task mark " + std::to_string(static_cast<int>(task)), [&] { pages_.MarkTask(task); });
+  }
+  void ShowStatus(std::string_view text) override {
+    Check("status " + std::string(text), [&] { pages_.ShowStatus(text); });
+  }
+  void DrawFrame(std::string_view top, std::string_view bar, std::string_view bottom) override {
+    Check("frame", [&] { pages_.DrawFrame(top, bar, bottom); });
+  }
+  void DrawBar(std::string_view bar) override {
+    Check("bar " + std::string(bar), [&] { pages_.DrawBar(bar); });
+  }
+  void ClearWarnings() override { pages_.ClearWarnings(); }
+  void AddWarningLine(std::string_view line) override { pages_.AddWarningLine(line); }
+  void ShowWarningsPage() override { pages_.ShowWarningsPage(); }
+  void ShowDirectoryPage() override { pages_.ShowDirectoryPage(); }
+
+  int drawnAlone = 0;
+  std::vector<std::string> changes;     // every change, in order
+  std::vector<std::string> mismatches;  // the changes whose screen differed
+
+ private:
+  template <typename F>
+  void Check(const std::string& what, F change) {
+    const Cell backdrop = screen_.At(0, 0);
+    const Cell marker{'#', 0x4F};
+    screen_.Put(0, 0, marker);
+    change();
+    if (screen_.At(0, 0) == marker) ++drawnAlone;
+    screen_.Put(0, 0, backdrop);
+    const std::vector<Cell> changed = Cells();
+    forms::SetAppearance(3, forms::Appearance(3));  // a setting set again redraws the whole screen
+    if (Cells() != changed) mismatches.push_back(what);
+    changes.push_back(what);
+  }
+  std::vector<Cell> Cells() const {
+    std::vector<Cell> all;
+    for (int row = 0; row < TextScreen::kRows; ++row)
+      for (int col = 0; col < TextScreen::kCols; ++col) all.push_back(screen_.At(row, col));
+    return all;
+  }
+
+  TextScreen& screen_;
+  FormsRunPages pages_;
+};
+
+using WholeInstall = test::InstallationTest;
+
+// A whole fresh installation of the release's layout: every change of the installing
+// page is drawn alone, and each leaves the screen a whole redraw would.
+TEST_F(WholeInstall, EachChangeOfTheInstallingPageLeavesTheScreenOfAWholeRedraw) {
+  std::vector<test::StoredFile> components;
+  for (const std::string& name : test::kReleaseEntryNames) {
+    if (name.front() != '0') components.push_back({name, "stored " + name});
+  }
+  WritePackage(test::PackageWith(components));
+  fs::create_directories(services_.DriveDir('C') / "KV");
+  SetComponents(1, 1, 1);
+  forms::ShowPage(page_name::kReadyToCopy);
+  AgainstWholeRedraw pages(services_.text());
+  const test::Outcome outcome = test::RunToEnd([&] { RunInstallation(run_, EntryMode::kReadyToCopy, Order(), pages); });
+  ASSERT_TRUE(outcome.started) << ScreenText();
+  EXPECT_EQ(pages.mismatches, std::vector<std::string>{});
+  // Six marks, the frame, a status and a bar step for each entry copied, at the least.
+  EXPECT_GT(pages.changes.size(), 2 * components.size());
+  EXPECT_EQ(pages.drawnAlone, static_cast<int>(pages.changes.size()));
 }
 
 class Preparation : public test::InstallationTest {

@@ -54,6 +54,8 @@ using dos::kDriveCount;
 struct VisibleEntry {
   std::string hostName;  // UTF-8, as on the host
   dos::NameFields fields;
+  // What lstat said of it where the look-up asked the host already.
+  std::optional<struct stat> linkInfo;
 };
 
 // Where a DOS path lands on the host.
@@ -64,6 +66,9 @@ struct HostEntry {
   // The entry itself is a symbolic link. Walked with LastLink::kAsItIs, `info` is then
   // the link's own and nothing it leads to was looked at.
   bool isLink = false;
+  // No component on the way to the entry was a symbolic link: the folder of
+  // `hostPath` is the drive's root or host names below it, as realpath gives it.
+  bool folderWithoutLinks = false;
   std::vector<std::string> hostParts;  // host names of the components found
   // A device name in the folder (which exists): no host entry at all.
   dos::DosDevice device = dos::DosDevice::kNone;
@@ -209,7 +214,7 @@ std::vector<VisibleEntry> ListVisible(const std::string& folder) {
   if (dir == nullptr) return entries;
   while (const dirent* item = ::readdir(dir)) {
     const std::string name = item->d_name;
-    if (const auto fields = VisibleFields(name)) entries.push_back({name, *fields});
+    if (const auto fields = VisibleFields(name)) entries.push_back({name, *fields, std::nullopt});
   }
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const VisibleEntry& a, const VisibleEntry& b) {
@@ -244,7 +249,7 @@ std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::Na
   if (std::all_of(dosName.begin(), dosName.end(), [](char ch) { return (ch & 0x80) == 0; })) {
     struct stat info {};
     const std::string path = folder + (folder == "/" ? "" : "/") + dosName;
-    if (::lstat(path.c_str(), &info) == 0) return VisibleEntry{dosName, fields};
+    if (::lstat(path.c_str(), &info) == 0) return VisibleEntry{dosName, fields, info};
   }
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return std::nullopt;
@@ -253,7 +258,7 @@ std::optional<VisibleEntry> FindVisible(const std::string& folder, const dos::Na
     const std::string_view name = item->d_name;
     if (!MayBeNamed(name, dosName) || (found && name >= found->hostName)) continue;
     const std::optional<dos::NameFields> itemFields = VisibleFields(std::string(name));
-    if (itemFields && *itemFields == fields) found = VisibleEntry{std::string(name), *itemFields};
+    if (itemFields && *itemFields == fields) found = VisibleEntry{std::string(name), *itemFields, std::nullopt};
   }
   ::closedir(dir);
   return found;
@@ -336,7 +341,7 @@ class HostDosFiles final : public DosFiles {
     std::string name;
     std::string hostPath;  // of the entry itself
   };
-  HostPlace PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink) const;
+  HostPlace PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink, bool folderWithoutLinks) const;
   std::vector<HostPlace> TwinsToDelete(const DosPath& path, const HostEntry& entry) const;
   static void RefuseDevice(const DosPath& path, const HostEntry& entry);
   FileHandle AddHandle(OpenFile file);
@@ -445,6 +450,7 @@ HostEntry HostDosFiles::Walk(const DosPath& path, LastLink lastLink) const {
   const Drive& drive = drives_[path.drive];
   HostEntry entry;
   std::string folder = drive.root;
+  bool linkOnTheWay = false;
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     const bool last = i + 1 == path.parts.size();
     const dos::NameFields fields = dos::ComponentFields(path, i);
@@ -459,23 +465,37 @@ HostEntry HostDosFiles::Walk(const DosPath& path, LastLink lastLink) const {
     if (!found) {
       if (!last) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
       entry.hostPath = hostPath + Cp437ToUtf8(dos::NewEntryName(path.parts[i]));
+      entry.folderWithoutLinks = !linkOnTheWay;
       return entry;
     }
     const std::string child = hostPath + found->hostName;
     struct stat linkInfo {};
-    const bool isLink = ::lstat(child.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode);
+    bool seen = found->linkInfo.has_value();
+    if (seen) {
+      linkInfo = *found->linkInfo;
+    } else {
+      seen = ::lstat(child.c_str(), &linkInfo) == 0;
+    }
+    const bool isLink = seen && S_ISLNK(linkInfo.st_mode);
     if (last && isLink && lastLink == LastLink::kAsItIs) {
       entry.hostParts.push_back(found->hostName);
       entry.hostPath = child;
       entry.exists = true;
       entry.isLink = true;
       entry.info = linkInfo;
+      entry.folderWithoutLinks = !linkOnTheWay;
       return entry;
     }
     if (isLink) CheckLink(drive, child, path);
     if (last) entry.isLink = isLink;
+    if (!last) linkOnTheWay = linkOnTheWay || isLink;
+    // What lstat said of an entry that is no link is what stat would say.
     struct stat info {};
-    if (::stat(child.c_str(), &info) != 0) FailErrno(errno, path.text, "cannot reach it");
+    if (seen && !isLink) {
+      info = linkInfo;
+    } else if (::stat(child.c_str(), &info) != 0) {
+      FailErrno(errno, path.text, "cannot reach it");
+    }
     if (!last && !S_ISDIR(info.st_mode)) Fail(DosErrorCode::kPathNotFound, path.text, "path not found");
     entry.hostParts.push_back(found->hostName);
     folder = child;
@@ -484,11 +504,12 @@ HostEntry HostDosFiles::Walk(const DosPath& path, LastLink lastLink) const {
       entry.info = info;
     }
   }
+  entry.hostPath = folder;
+  entry.folderWithoutLinks = !linkOnTheWay && !path.parts.empty();
   if (path.parts.empty()) {
     entry.exists = true;
     ::stat(folder.c_str(), &entry.info);
   }
-  entry.hostPath = folder;
   return entry;
 }
 
@@ -503,18 +524,23 @@ void HostDosFiles::RequireWritable(const DosPath& path, const HostEntry& entry) 
 // in it. With `followLink` a link in the entry's own place is resolved first (Walk
 // has checked that it stays on the drive); the caller then acts on the name with
 // O_NOFOLLOW or an *at call that follows no link, so that whatever is put in its
-// place or on its way after the check is never followed.
-HostDosFiles::HostPlace HostDosFiles::PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink) const {
+// place or on its way after the check is never followed. A folder that Walk reached
+// without a link (`folderWithoutLinks`), or that realpath gave, is canonical already:
+// it is opened as it is, and a link put on its way since then makes the open fail.
+HostDosFiles::HostPlace HostDosFiles::PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink,
+                                              bool folderWithoutLinks) const {
   const Drive& drive = drives_[path.drive];
   std::string target = hostPath;
+  bool canonical = folderWithoutLinks;
   struct stat info {};
   if (followLink && ::lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     const std::optional<std::string> real = RealPath(hostPath);
     if (!real) Fail(DosErrorCode::kPathNotFound, path.text, "a link that leads nowhere");
     target = *real;
+    canonical = true;
   }
   auto [folder, name] = SplitHostPath(target);
-  const std::optional<std::string> realFolder = RealPath(folder);
+  const std::optional<std::string> realFolder = canonical ? std::optional<std::string>(folder) : RealPath(folder);
   if (!realFolder) FailErrno(errno, path.text, "cannot reach it");
   if (!Inside(drive.root, *realFolder)) {
     Fail(DosErrorCode::kAccessDenied, path.text, "a link that leads outside drive " + DriveName(path.drive));
@@ -554,7 +580,7 @@ std::vector<HostDosFiles::HostPlace> HostDosFiles::TwinsToDelete(const DosPath& 
            "access denied: the host folder also holds " + Utf8ToCp437(twin).value_or("?") + ", " +
                (normal ? "read-only" : "no normal file") + ", which DOS cannot tell from it");
     }
-    places.push_back(PlaceOf(path, twinPath, false));
+    places.push_back(PlaceOf(path, twinPath, false, entry.folderWithoutLinks));
   }
   return places;
 }
@@ -645,7 +671,7 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
   }
   const bool writing = mode == OpenMode::kOutput || mode == OpenMode::kAppend ||
                        ((mode == OpenMode::kBinary || mode == OpenMode::kRandom) && !file.writeRefusal);
-  const HostPlace place = PlaceOf(dosPath, entry.hostPath, entry.exists && !writing);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, entry.exists && !writing, entry.folderWithoutLinks);
   file.fd = ::openat(place.folder.get(), place.name.c_str(), flags, 0666);
   if (file.fd < 0 && !file.writeRefusal && entry.exists && (mode == OpenMode::kBinary || mode == OpenMode::kRandom) &&
       (errno == EACCES || errno == EPERM || errno == ETXTBSY || errno == EROFS)) {
@@ -714,7 +740,7 @@ FileHandle HostDosFiles::CreateNew(std::string_view path, OpenMode mode) {
          "file exists: " + std::string(entry.IsFile() ? "a file of that name is there" : WhatIsThere(entry.info)));
   }
   RequireWritable(dosPath, entry);
-  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false, entry.folderWithoutLinks);
   const int access = mode == OpenMode::kOutput ? O_WRONLY : O_RDWR;
   OpenFile file;
   file.mode = mode;
@@ -1111,7 +1137,7 @@ void HostDosFiles::Delete(std::string_view path) {
     }
     NoteDiskChange(DiskChange::kDelete, dosPath.text);
   }
-  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false, entry.folderWithoutLinks);
   power_loss::KeepAside(place.folder.get(), place.name, place.hostPath);
   if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
     FailErrno(errno, dosPath.text, "cannot delete the file");
@@ -1127,7 +1153,7 @@ void HostDosFiles::MakeDirectory(std::string_view path) {
   RefuseDevice(dosPath, entry);
   if (entry.exists) Fail(DosErrorCode::kAccessDenied, dosPath.text, "a file or directory of that name exists");
   RequireWritable(dosPath, entry);
-  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false);
+  const HostPlace place = PlaceOf(dosPath, entry.hostPath, false, entry.folderWithoutLinks);
   if (::mkdirat(place.folder.get(), place.name.c_str(), 0777) != 0) {
     FailErrno(errno, dosPath.text, "cannot make the directory");
   }
@@ -1155,8 +1181,8 @@ void HostDosFiles::Rename(std::string_view from, std::string_view to) {
   RefuseDevice(target, targetEntry);
   // DOS never renames over an existing name; the caller deletes it first.
   if (targetEntry.exists) Fail(DosErrorCode::kAccessDenied, target.text, "a file or directory of that name exists");
-  const HostPlace oldPlace = PlaceOf(source, sourceEntry.hostPath, false);
-  const HostPlace newPlace = PlaceOf(target, targetEntry.hostPath, false);
+  const HostPlace oldPlace = PlaceOf(source, sourceEntry.hostPath, false, sourceEntry.folderWithoutLinks);
+  const HostPlace newPlace = PlaceOf(target, targetEntry.hostPath, false, targetEntry.folderWithoutLinks);
   // A link is renamed, not the file it leads to: moved into another folder, a relative
   // one would lead elsewhere or nowhere, and the file DOS renamed would be gone. So a
   // link keeps to its folder.
@@ -1196,7 +1222,11 @@ std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
     const auto take = [&](const VisibleEntry& entry) {
       const std::string hostPath = folder.hostPath + (folder.hostPath == "/" ? "" : "/") + entry.hostName;
       struct stat info {};
-      if (::lstat(hostPath.c_str(), &info) != 0) return;
+      if (entry.linkInfo) {
+        info = *entry.linkInfo;
+      } else if (::lstat(hostPath.c_str(), &info) != 0) {
+        return;
+      }
       if (S_ISLNK(info.st_mode)) {
         const std::optional<std::string> real = RealPath(hostPath);
         if (!real || !Inside(drive.root, *real) || ::stat(hostPath.c_str(), &info) != 0) return;

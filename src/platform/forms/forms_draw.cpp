@@ -296,6 +296,37 @@ int AccessKeyColor(int foreground, int background) {
   return foreground;
 }
 
+namespace {
+
+bool Overlap(const Control& a, const Control& b) {
+  return a.row < b.row + b.height && b.row < a.row + a.height && a.col < b.col + b.width && b.col < a.col + a.width;
+}
+
+// A label writes every cell of its rectangle inside the page and none outside, so on
+// the page drawn last, with no box open and no other control over it, drawing the
+// label alone leaves the screen a whole redraw would.
+bool DrawsAlone(const Page& page, const Control& control) {
+  const State& state = Forms();
+  if (!state.display || !state.modals.empty() || state.shown.empty() || state.shown.back() != &page) return false;
+  if (control.kind != ControlKind::kLabel) return false;
+  for (const Control& other : page.controls) {
+    if (&other != &control && Overlap(other, control)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RedrawCaption(const Page& page, const Control& control) {
+  if (!Sys().text || !DrawsAlone(page, control)) {
+    Redraw();
+    return;
+  }
+  DrawLabel(InnerPainter(page), InnerRow(page) + control.row, InnerCol(page) + control.col, page, control);
+  PlaceCursor();
+  RefreshScreen();
+}
+
 void Redraw() {
   State& state = Forms();
   TextScreen* text = Sys().text;

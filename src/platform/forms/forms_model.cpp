@@ -228,13 +228,14 @@ void HidePage(std::string_view name) {
 }
 
 void SetCaption(std::string_view page, std::string_view control, std::string_view text) {
-  Control& found = FindControl(FindPage(page), control);
+  Page& owner = FindPage(page);
+  Control& found = FindControl(owner, control);
   if (found.kind == ControlKind::kTextBox || found.kind == ControlKind::kListBox) {
     throw std::logic_error("forms: control \"" + std::string(control) + "\" on page \"" + std::string(page) +
                            "\" has no caption");
   }
   found.caption = std::string(text);
-  Redraw();
+  RedrawCaption(owner, found);
 }
 
 std::string GetCaption(std::string_view page, std::string_view control) {

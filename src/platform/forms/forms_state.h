@@ -122,6 +122,9 @@ inline constexpr int kCloseBoxWidth = 3;
 // Redraws the whole screen when the layer owns it (or a modal box is open) and
 // presents it.
 void Redraw();
+// After a control's caption changed: draws that control alone where that gives the
+// very screen Redraw would, else redraws the whole screen.
+void RedrawCaption(const Page& page, const Control& control);
 
 // Focus and input.
 std::vector<int> TabOrder(const Page& page);
