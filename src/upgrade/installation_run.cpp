@@ -14,9 +14,9 @@
 #include "platform/service_point.h"
 #include "shared/dos_path_check.h"
 #include "shared/durable_run.h"
-#include "shared/own_files.h"
-#include "shared/run_end.h"
 #include "shared/run_context.h"
+#include "shared/run_end.h"
+#include "shared/work_files.h"
 #include "upgrade/installation_checks.h"
 
 namespace kv {
