@@ -1,6 +1,6 @@
 // The ready-to-copy page: the installation run, or back to the directory.
 #include "platform/forms/forms.h"
-#include "upgrade/installation_run.h"
+#include "run/installation_run.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/wizard_state.h"

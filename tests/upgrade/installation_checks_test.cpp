@@ -9,7 +9,7 @@
 #include "support/installation/installation_fixture.h"
 #include "platform/forms/forms.h"
 #include "shared/run_context.h"
-#include "upgrade/installation_checks.h"
+#include "run/installation_checks.h"
 
 namespace kv {
 namespace {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "run/installation_run.h"
 #include "shared/run_context.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/drives/recording_files.h"
 #include "support/drives/small_drive.h"
 #include "support/installation/installation_fixture.h"
 #include "support/screen_words.h"
-#include "upgrade/installation_run.h"
 #include "wizard/page_names.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "upgrade/installation_run.h"
+#include "run/installation_run.h"
 
 #include <optional>
 #include <string>
@@ -12,12 +12,12 @@
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
+#include "run/installation_checks.h"
 #include "shared/dos_path_check.h"
 #include "shared/durable_run.h"
 #include "shared/run_context.h"
 #include "shared/run_end.h"
 #include "shared/work_files.h"
-#include "upgrade/installation_checks.h"
 
 namespace kv {
 
