@@ -82,7 +82,6 @@ RunStop RunInstallation(RunContext& run, EntryMode mode, const InstallationOrder
         mode == EntryMode::kReadyToCopy && !Sys().files->Exists(target.Path("KORVANE.PRM"));
     if (!TargetDirUsable(target, order.CreateDirFlag, pages) || !SparesTheWorkFiles(run, answers, target, pages) ||
         !HasRoom(run.package, answers, target, makesSubdirectories, pages)) {
-      pages.ShowDirectoryPage();
       return {RunStop::Page::kDirectory, answers};
     }
   }

@@ -94,7 +94,11 @@ std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
 void ContinueUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
   const SetupAnswers answers = wizard.state.handedBack.value_or(AnswersFromPages());
-  RunInstallation(wizard.run, EntryMode::kAfterWarnings, OrderWith(wizard.state, answers), wizard.pages);
+  // Past the checks the run stops only back at the directory page.
+  if (RunInstallation(wizard.run, EntryMode::kAfterWarnings, OrderWith(wizard.state, answers), wizard.pages).page ==
+      RunStop::Page::kDirectory) {
+    ShowDirectoryPageAgain();
+  }
 }
 
 void AbandonUpgrade(WizardContext& wizard) {

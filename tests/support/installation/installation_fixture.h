@@ -17,6 +17,7 @@
 #include "run/installation_run.h"
 #include "shared/run_context.h"
 #include "support/host_files.h"
+#include "support/installation/recording_pages.h"
 #include "support/packages/package_builder.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
@@ -106,6 +107,9 @@ class InstallationTest : public ::testing::Test {
   // What the run is given, as the wizard would give it.
   InstallationOrder Order() const { return InstallationOrder{SetupState{target_, "C:", answers_}, createDirFlag_, decisions_}; }
   RunStop Install(EntryMode mode) { return RunInstallation(run_, mode, Order(), pages_); }
+  // The same run with its pages and boxes recorded in `recorded_`, nothing drawn, for
+  // a test that needs only what reached the user.
+  RunStop InstallRecorded(EntryMode mode) { return RunInstallation(run_, mode, Order(), recorded_); }
 
   void WritePackage(const std::vector<StoredFile>& files, char drive = 'X') {
     services_.WriteHostFile(drive, "tobrek.pak", LayOutPackage(files));
@@ -156,6 +160,7 @@ class InstallationTest : public ::testing::Test {
   // The run's context and the wizard's pages, as the start hands them to the run.
   RunContext run_;
   FormsRunPages pages_;
+  RecordingPages recorded_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
   SetupAnswers answers_;
   std::int16_t createDirFlag_ = 0;

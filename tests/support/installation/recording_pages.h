@@ -35,7 +35,6 @@ class RecordingPages final : public InstallationPages {
   void ClearWarnings() override { Note("ClearWarnings"); }
   void AddWarningLine(std::string_view line) override { Note("AddWarningLine", line); }
   void ShowWarningsPage() override { Note("ShowWarningsPage"); }
-  void ShowDirectoryPage() override { Note("ShowDirectoryPage"); }
 
  private:
   void Note(std::string_view call, std::string_view text = {}) {
