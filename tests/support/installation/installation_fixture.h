@@ -129,10 +129,13 @@ class InstallationTest : public ::testing::Test {
     return items;
   }
 
-  // The numbers of the warning blocks in the list, in order, read from their "(#n)".
-  std::vector<int> WarningBlocks() const {
+  // The numbers of the warning blocks in the list, in order, read from their "(#n)":
+  // of the warnings page's, or of the list the recorded run left.
+  std::vector<int> WarningBlocks() const { return BlocksIn(WarningList()); }
+  std::vector<int> RecordedWarningBlocks() const { return BlocksIn(recorded_.warnings); }
+  static std::vector<int> BlocksIn(const std::vector<std::string>& list) {
     std::vector<int> numbers;
-    for (const std::string& item : WarningList()) {
+    for (const std::string& item : list) {
       if (item.size() > 3 && item.compare(0, 2, "(#") == 0 && item.back() == ')') {
         numbers.push_back(std::stoi(item.substr(2, item.size() - 3)));
       }
