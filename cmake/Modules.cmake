@@ -72,13 +72,15 @@ function(kv_add_tool name dir)
 endfunction()
 
 # kv_add_test(NAME [LIBS lib...]): a GoogleTest program from every .cpp in the
-# calling folder, its cases registered with CTest under the folder's name as label.
+# calling folder, its cases registered with CTest under the folder's path below tests/
+# as label, "_" for "/" (tests/platform/dos: platform_dos).
 # A parameterised case is registered under the name its suite's name generator gives,
 # without the printed parameter, so that CTest names are short and the same on every run.
 function(kv_add_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" label ${folder})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

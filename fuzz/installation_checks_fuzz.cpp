@@ -25,7 +25,7 @@
 #include "shared/run_context.h"
 #include "shared/target_dir.h"
 #include "support/packages/package_builder.h"
-#include "upgrade/installation_checks.h"
+#include "run/installation_checks.h"
 
 namespace {
 

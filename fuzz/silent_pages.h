@@ -22,7 +22,6 @@ class SilentPages : public InstallationPages {
   void ClearWarnings() override {}
   void AddWarningLine(std::string_view) override {}
   void ShowWarningsPage() override {}
-  void ShowDirectoryPage() override {}
 };
 
 }  // namespace kv::fuzz

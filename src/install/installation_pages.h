@@ -2,7 +2,8 @@
 // The two pages the installation run shows, as the run sees them: the installing page
 // with its task marks, status line and progress frame, and the warnings page with its
 // list. The wizard owns the pages and hands the run an implementation; nothing below
-// the wizard names a page or a control.
+// the wizard names a page or a control. A run that goes back to the directory page
+// only says so (RunStop): the wizard shows that page.
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,6 @@ class InstallationPages : public UserBoxes {
   virtual void AddWarningLine(std::string_view line) = 0;
   // The installing page goes and the warnings page shows with its list.
   virtual void ShowWarningsPage() = 0;
-  // The installing page goes and the directory page comes back, for another choice.
-  virtual void ShowDirectoryPage() = 0;
 };
 
 // The inside of the progress bar, in characters.

@@ -2,8 +2,10 @@
 // The files the setup program makes for its own work, each named here once, in the
 // spelling that creates it (DOS names ignore case, so every other spelling finds the
 // same file). All but the directory probe and the hand-off file live in the root of
-// the work drive.
+// the work drive. The guards over them follow at the end; they only declare the run's
+// types, so that the release tools can take the names alone.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,3 +61,28 @@ inline std::string WarningTextEntry(int number) {
 inline std::string WarningTextCopy(int number) { return std::string(CopyOf(WarningTextEntry(number))); }
 
 }  // namespace kv::work_file
+
+namespace kv {
+
+struct RunContext;
+class TargetDir;
+
+// The setup program's own work files guarded against what it writes for the user: a
+// release file installed into the work-drive root, or an export, must never take the
+// place of the package, the StateFile or another file the run still needs.
+
+// The work file (its DOS path in the work-drive root) that a file of the name
+// `fileName` in `target` would replace; nothing when `target` is not the work-drive
+// root or the name is none of the work files'.
+std::optional<std::string> WorkFileReplacedBy(const RunContext& run, const TargetDir& target,
+                                              std::string_view fileName);
+
+// The work file that `dosPath` names, whether it exists now or not: the path as DOS
+// resolves it (drive, current directory, "." and "..", any letter case) against the
+// work-drive root's files, the setup executable in the current directory, and the
+// directory probe and hand-off file of `target` when given; or, for one that exists,
+// the same host file by another drive. Nothing when it names none.
+std::optional<std::string> WorkFileNamedBy(const RunContext& run, std::string_view dosPath,
+                                           const std::optional<TargetDir>& target);
+
+}  // namespace kv

@@ -12,6 +12,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "run/installation_run.h"
 #include "shared/dos_path_check.h"
 #include "shared/run_end.h"
 #include "shared/run_context.h"
@@ -20,7 +21,6 @@
 #include "startup/self_extract.h"
 #include "startup/setup_main.h"
 #include "startup/startup_console.h"
-#include "upgrade/installation_run.h"
 #include "wizard/run_pages.h"
 
 namespace kv {

@@ -16,6 +16,10 @@ inline constexpr const char* kUpgrade = "kvsetupu";
 inline constexpr const char* kWarnings = "Kvsetupw";
 inline constexpr const char* kInstalling = "Kvsetup5";
 
+// The nine pages, for whatever goes through every one.
+inline constexpr const char* kAll[] = {kWelcome,     kDirectory, kSetupType, kComponents, kEnvironment,
+                                       kReadyToCopy, kUpgrade,   kWarnings,  kInstalling};
+
 }  // namespace kv::page_name
 
 namespace kv::control_name {
@@ -52,5 +56,13 @@ inline constexpr const char* kBarBottom = "CFPer3";
 // numbers the tasks from 1).
 inline constexpr const char* kTaskMarks[] = {"c1", "c2", "c3", "c4", "c5", "c6"};
 constexpr const char* TaskMark(int task) { return kTaskMarks[task - 1]; }
+// The texts, numbered on each page from 1 (the installing page has the most); the
+// welcome page's first seven are the rows of its banner.
+inline constexpr const char* kLabels[] = {"Label1", "Label2", "Label3", "Label4", "Label5",
+    "Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12", "Label13", "Label14",
+    "Label15", "Label16", "Label17", "Label18", "Label19", "Label20", "Label21", "Label22",
+    "Label23", "Label24", "Label25", "Label26", "Label27", "Label28", "Label29", "Label30",
+    "Label31", "Label32", "Label33", "Label34", "Label35"};
+constexpr const char* Label(int number) { return kLabels[number - 1]; }
 
 }  // namespace kv::control_name

@@ -88,9 +88,7 @@ void SetWelcomeBanner() {
       "  " + Link() + Repeat(' ', 44) + Link(),
       TitleRow(),
   };
-  static constexpr const char* kLabels[7] = {"LABEL1", "LABEL2", "LABEL3", "LABEL4",
-                                             "LABEL5", "LABEL6", "LABEL7"};
-  for (int i = 0; i < 7; ++i) forms::SetCaption(page_name::kWelcome, kLabels[i], rows[i]);
+  for (int i = 0; i < 7; ++i) forms::SetCaption(page_name::kWelcome, control_name::Label(i + 1), rows[i]);
 }
 
 }  // namespace kv

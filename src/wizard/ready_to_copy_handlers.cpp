@@ -1,8 +1,9 @@
 // The ready-to-copy page: the installation run, or back to the directory.
 #include "platform/forms/forms.h"
-#include "upgrade/installation_run.h"
+#include "run/installation_run.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
+#include "wizard/run_pages.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -13,6 +14,7 @@ void StartCopy(WizardContext& wizard) {
   const RunStop stop = RunInstallation(wizard.run, EntryMode::kReadyToCopy,
                                        OrderWith(wizard.state, AnswersFromPages()), wizard.pages);
   if (stop.page == RunStop::Page::kWarnings) wizard.state.handedBack = stop.answers;
+  if (stop.page == RunStop::Page::kDirectory) ShowDirectoryPageAgain();
 }
 
 // Back to the directory page whichever page led here: a new directory may lead

@@ -52,7 +52,7 @@ void FormsRunPages::ClearWarnings() {
 }
 void FormsRunPages::AddWarningLine(std::string_view line) { forms::AddItem(page_name::kWarnings, kWarningList, line); }
 void FormsRunPages::ShowWarningsPage() { StopAt(page_name::kWarnings); }
-void FormsRunPages::ShowDirectoryPage() { StopAt(page_name::kDirectory); }
+void ShowDirectoryPageAgain() { StopAt(page_name::kDirectory); }
 
 void SayCompletingInstallation(const TargetDir& target) {
   forms::SetCaption(page_name::kInstalling, "CFResume",

@@ -25,8 +25,11 @@ class FormsRunPages final : public InstallationPages {
   void ClearWarnings() override;
   void AddWarningLine(std::string_view line) override;
   void ShowWarningsPage() override;
-  void ShowDirectoryPage() override;
 };
+
+// A run stopped back at the directory page: the installing page goes and the
+// directory page comes back, for another choice.
+void ShowDirectoryPageAgain();
 
 // A resumed run says on the installing page what it goes on with: "Completing the
 // installation into C:\KV\." It says no more, since an upgrade's second run is a

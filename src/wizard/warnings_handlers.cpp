@@ -10,10 +10,10 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
-#include "shared/own_files.h"
-#include "shared/run_end.h"
+#include "run/installation_run.h"
 #include "shared/run_context.h"
-#include "upgrade/installation_run.h"
+#include "shared/run_end.h"
+#include "shared/work_files.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
@@ -94,7 +94,11 @@ std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
 void ContinueUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
   const SetupAnswers answers = wizard.state.handedBack.value_or(AnswersFromPages());
-  RunInstallation(wizard.run, EntryMode::kAfterWarnings, OrderWith(wizard.state, answers), wizard.pages);
+  // Past the checks the run stops only back at the directory page.
+  if (RunInstallation(wizard.run, EntryMode::kAfterWarnings, OrderWith(wizard.state, answers), wizard.pages).page ==
+      RunStop::Page::kDirectory) {
+    ShowDirectoryPageAgain();
+  }
 }
 
 void AbandonUpgrade(WizardContext& wizard) {

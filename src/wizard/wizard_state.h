@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "install/installation_pages.h"
+#include "run/installation_run.h"
 #include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/state_file.h"
 #include "shared/target_dir.h"
-#include "upgrade/installation_run.h"
 
 namespace kv {
 

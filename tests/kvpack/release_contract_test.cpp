@@ -21,7 +21,7 @@
 #include "support/host_files.h"
 #include "support/host_process.h"
 #include "support/tool_paths.h"
-#include "upgrade/installation_checks.h"
+#include "run/installation_checks.h"
 
 namespace {
 

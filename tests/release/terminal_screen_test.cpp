@@ -17,6 +17,7 @@
 #include "support/host_files.h"
 #include "support/tmux_pane.h"
 #include "support/tool_paths.h"
+#include "wizard/page_names.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(TerminalScreen, ATypicalInstallByKeysIn80x24ShowsEveryScreenWhole) {
   // The welcome page, row for row as the screen holds it but for its top row of
   // backdrop.
   const std::vector<std::string> welcome = Lines(WaitFor("This wizard will install Korvane"));
-  std::vector<std::string> expected = SnapshotRows("Kvsetup1");
+  std::vector<std::string> expected = SnapshotRows(kv::page_name::kWelcome);
   ASSERT_EQ(expected.size(), 25u);
   expected.erase(expected.begin());
   ASSERT_EQ(welcome.size(), 24u);

@@ -2,6 +2,7 @@
 // clicks of the script reach it, and the tool says what ended it.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,11 @@ struct Case {
   const char* name;
   const char* keys;
   int status;
-  const char* says;
+  std::string says;
 };
+
+// What kvpages says when a button of the page ended it.
+std::string Clicked(const char* button) { return std::string("clicked ") + button; }
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name << " [" << c.keys << "]"; }
 
@@ -49,13 +53,13 @@ TEST_P(Kvpages, ShowsTheNameAndReportsWhatEndedIt) {
 }
 
 const Case kCases[] = {
-    {kv::page_name::kWelcome, "Enter", 0, "clicked ButtonNext"},
-    {"kvsetup1", "Tab Enter", 0, "clicked ButtonCancel"},  // any case of the name
-    {kv::page_name::kSetupType, "A-c A-c Enter", 0, "clicked ButtonCancel"},
+    {kv::page_name::kWelcome, "Enter", 0, Clicked(kv::control_name::kNext)},
+    {"kvsetup1", "Tab Enter", 0, Clicked(kv::control_name::kCancel)},  // any case of the name
+    {kv::page_name::kSetupType, "A-c A-c Enter", 0, Clicked(kv::control_name::kCancel)},
     {"KVSETUPE", "C-F4", 0, "closed"},
-    {kv::page_name::kDirectory, "click:19,12", 0, "clicked ButtonCancel"},
-    {kv::page_name::kWarnings, "click:21,38", 0, "clicked ButtonExport"},
-    {kv::page_name::kWarnings, "C-F4 Esc", 0, "clicked ButtonCancel"},  // no close command there
+    {kv::page_name::kDirectory, "click:19,12", 0, Clicked(kv::control_name::kCancel)},
+    {kv::page_name::kWarnings, "click:21,38", 0, Clicked(kv::control_name::kExport)},
+    {kv::page_name::kWarnings, "C-F4 Esc", 0, Clicked(kv::control_name::kCancel)},  // no close command there
     {kv::page_name::kInstalling, "Enter Esc", 3, "key script ended"},     // nothing to click
     {"msgbox", "Tab Enter Enter", 0, "message box: No (7), then OK (1)"},
     {"msgbox", "Enter Esc", 0, "message box: Yes (6), then OK (1)"},
@@ -71,10 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Names, Kvpages, ::testing::ValuesIn(kCases), [](const a
 TEST(KvpagesUsage, WithoutANameListsEveryPageAndBox) {
   const Outcome run = RunKvpages({}, "");
   EXPECT_EQ(run.status, 2);
-  for (const char* name :
-       {kv::page_name::kWelcome, kv::page_name::kDirectory, kv::page_name::kSetupType, kv::page_name::kComponents,
-        kv::page_name::kEnvironment, kv::page_name::kUpgrade, kv::page_name::kReadyToCopy, kv::page_name::kWarnings,
-        kv::page_name::kInstalling, "msgbox", "inputbox"}) {
+  std::vector<std::string> names(std::begin(kv::page_name::kAll), std::end(kv::page_name::kAll));
+  names.insert(names.end(), {"msgbox", "inputbox"});
+  for (const std::string& name : names) {
     EXPECT_NE(run.output.find(name), std::string::npos) << name << " missing from\n" << run.output;
   }
 }

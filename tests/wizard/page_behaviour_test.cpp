@@ -45,7 +45,7 @@ TEST_F(WelcomeBanner, CaptionsAreTheSevenRowsOfThePicture) {
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE("banner row " + std::to_string(i + 1));
     EXPECT_EQ(rows[i].size(), i == 0 ? 61u : 58u);
-    EXPECT_EQ(forms::GetCaption(page_name::kWelcome, "Label" + std::to_string(i + 1)), rows[i]);
+    EXPECT_EQ(forms::GetCaption(page_name::kWelcome, control_name::Label(i + 1)), rows[i]);
   }
 }
 
@@ -78,12 +78,18 @@ struct LongLabel {
 void PrintTo(const LongLabel& label, std::ostream* out) { *out << label.page << " " << label.label; }
 
 const LongLabel kLongLabels[] = {
-    {page_name::kDirectory, "Label2", 4, 1, 4, 60},  {page_name::kDirectory, "Label3", 9, 1, 3, 59},
-    {page_name::kSetupType, "Label3", 7, 27, 3, 35}, {page_name::kComponents, "Label1", 1, 1, 3, 61},
-    {page_name::kEnvironment, "Label1", 1, 1, 2, 62},  {page_name::kEnvironment, "Label2", 9, 1, 2, 62},
-    {page_name::kEnvironment, "Label3", 11, 1, 2, 62}, {page_name::kReadyToCopy, "Label3", 3, 1, 2, 60},
-    {page_name::kUpgrade, "Label1", 1, 2, 2, 61},  {page_name::kUpgrade, "Label2", 4, 27, 2, 35},
-    {page_name::kWarnings, "Label1", 1, 2, 6, 73},  {page_name::kInstalling, "Label1", 4, 38, 7, 40},
+    {page_name::kDirectory, control_name::Label(2), 4, 1, 4, 60},
+    {page_name::kDirectory, control_name::Label(3), 9, 1, 3, 59},
+    {page_name::kSetupType, control_name::Label(3), 7, 27, 3, 35},
+    {page_name::kComponents, control_name::Label(1), 1, 1, 3, 61},
+    {page_name::kEnvironment, control_name::Label(1), 1, 1, 2, 62},
+    {page_name::kEnvironment, control_name::Label(2), 9, 1, 2, 62},
+    {page_name::kEnvironment, control_name::Label(3), 11, 1, 2, 62},
+    {page_name::kReadyToCopy, control_name::Label(3), 3, 1, 2, 60},
+    {page_name::kUpgrade, control_name::Label(1), 1, 2, 2, 61},
+    {page_name::kUpgrade, control_name::Label(2), 4, 27, 2, 35},
+    {page_name::kWarnings, control_name::Label(1), 1, 2, 6, 73},
+    {page_name::kInstalling, control_name::Label(1), 4, 38, 7, 40},
 };
 
 class LongLabels : public WizardScreen, public ::testing::WithParamInterface<LongLabel> {

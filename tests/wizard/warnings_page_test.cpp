@@ -339,5 +339,20 @@ TEST_F(UpgradeRun, ReadyToCopyNextStartsTheRunThatChecksTheDirectory) {
   EXPECT_EQ(ShownPage(), page_name::kDirectory);
 }
 
+// The warnings page's Okay looks at the directory again: one gone since the checks is
+// said, and the directory page comes back in place of the installing page.
+TEST_F(UpgradeRun, OkayOnADirectoryGoneSinceTheChecksGoesBackToTheDirectoryPage) {
+  Wizard().targetDir = TargetDir::FromSaved("C:\\KV\\");
+  Wizard().CurrentDrive = "C:";
+  Open(page_name::kReadyToCopy);
+  ASSERT_EQ(Run("A-n"), std::nullopt);
+  ASSERT_EQ(ShownPage(), page_name::kWarnings);
+  std::filesystem::remove_all(services_.DriveDir('C') / "KV");
+  ASSERT_EQ(Run("A-o snap Enter"), std::nullopt);
+  EXPECT_TRUE(Snapped("C:\\KV does not exist"));
+  EXPECT_EQ(ShownPage(), page_name::kDirectory);
+  EXPECT_EQ(StateFileLines(), std::vector<std::string>{}) << "not committed";
+}
+
 }  // namespace
 }  // namespace kv::wizard_test

@@ -42,7 +42,7 @@ inline constexpr std::array<RequiredEntry, 3> kRequiredEntries = {{
 }};
 
 // The warning texts 0KVSWERRS.n the checks of an existing installation can name, and
-// the finding each stands for. The checks (upgrade/installation_checks) show a text
+// the finding each stands for. The checks (run/installation_checks) show a text
 // by extracting it from the package; one that is missing ends that upgrade in the
 // release-file error.
 struct WarningText {

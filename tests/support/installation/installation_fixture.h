@@ -14,13 +14,14 @@
 
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
+#include "run/installation_run.h"
 #include "shared/run_context.h"
 #include "support/host_files.h"
+#include "support/installation/recording_pages.h"
 #include "support/packages/package_builder.h"
 #include "support/screen_words.h"
 #include "support/services/files_in_place.h"
 #include "support/services/test_services.h"
-#include "upgrade/installation_run.h"
 #include "wizard/page_names.h"
 #include "wizard/pages.h"
 #include "wizard/run_pages.h"
@@ -106,6 +107,9 @@ class InstallationTest : public ::testing::Test {
   // What the run is given, as the wizard would give it.
   InstallationOrder Order() const { return InstallationOrder{SetupState{target_, "C:", answers_}, createDirFlag_, decisions_}; }
   RunStop Install(EntryMode mode) { return RunInstallation(run_, mode, Order(), pages_); }
+  // The same run with its pages and boxes recorded in `recorded_`, nothing drawn, for
+  // a test that needs only what reached the user.
+  RunStop InstallRecorded(EntryMode mode) { return RunInstallation(run_, mode, Order(), recorded_); }
 
   void WritePackage(const std::vector<StoredFile>& files, char drive = 'X') {
     services_.WriteHostFile(drive, "tobrek.pak", LayOutPackage(files));
@@ -125,10 +129,13 @@ class InstallationTest : public ::testing::Test {
     return items;
   }
 
-  // The numbers of the warning blocks in the list, in order, read from their "(#n)".
-  std::vector<int> WarningBlocks() const {
+  // The numbers of the warning blocks in the list, in order, read from their "(#n)":
+  // of the warnings page's, or of the list the recorded run left.
+  std::vector<int> WarningBlocks() const { return BlocksIn(WarningList()); }
+  std::vector<int> RecordedWarningBlocks() const { return BlocksIn(recorded_.warnings); }
+  static std::vector<int> BlocksIn(const std::vector<std::string>& list) {
     std::vector<int> numbers;
-    for (const std::string& item : WarningList()) {
+    for (const std::string& item : list) {
       if (item.size() > 3 && item.compare(0, 2, "(#") == 0 && item.back() == ')') {
         numbers.push_back(std::stoi(item.substr(2, item.size() - 3)));
       }
@@ -156,6 +163,7 @@ class InstallationTest : public ::testing::Test {
   // The run's context and the wizard's pages, as the start hands them to the run.
   RunContext run_;
   FormsRunPages pages_;
+  RecordingPages recorded_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
   SetupAnswers answers_;
   std::int16_t createDirFlag_ = 0;

@@ -16,6 +16,8 @@ class RecordingPages final : public InstallationPages {
   std::vector<std::string> calls;
   // The messages of the Error boxes, in order.
   std::vector<std::string> errors;
+  // The warnings list as the run left it: emptied by ClearWarnings, a line an AddWarningLine.
+  std::vector<std::string> warnings;
 
   void ShowError(std::string_view message) override {
     errors.emplace_back(message);
@@ -32,10 +34,15 @@ class RecordingPages final : public InstallationPages {
     Note("DrawFrame", std::string(top) + "|" + std::string(bar) + "|" + std::string(bottom));
   }
   void DrawBar(std::string_view bar) override { Note("DrawBar", bar); }
-  void ClearWarnings() override { Note("ClearWarnings"); }
-  void AddWarningLine(std::string_view line) override { Note("AddWarningLine", line); }
+  void ClearWarnings() override {
+    warnings.clear();
+    Note("ClearWarnings");
+  }
+  void AddWarningLine(std::string_view line) override {
+    warnings.emplace_back(line);
+    Note("AddWarningLine", line);
+  }
   void ShowWarningsPage() override { Note("ShowWarningsPage"); }
-  void ShowDirectoryPage() override { Note("ShowDirectoryPage"); }
 
  private:
   void Note(std::string_view call, std::string_view text = {}) {

@@ -20,6 +20,7 @@
 
 #include "support/host_files.h"
 #include "support/tmux_pane.h"
+#include "wizard/page_names.h"
 
 namespace {
 
@@ -218,12 +219,10 @@ TEST(TerminalColoursAgreement, EveryGlyphOfEveryPageShowsInTerminalsOfEveryColou
     bool boldBrightens;
   } terminals[] = {{"xterm", true}, {"linux", true}, {"vt220", true}, {"xterm-256color", false},
                    {"xterm-direct", false}};
-  const char* const pages[] = {"Kvsetup1", "Kvsetup3", "Kvsetupi", "Kvsetupo", "kvsetupe",
-                               "Kvsetup4", "kvsetupu", "Kvsetupw", "Kvsetup5"};
   const kv::test::TempDir work;
   const std::string kvpages = std::string(KV_BINARY_DIR) + "/tools/kvpages";
   for (const auto& terminal : terminals) {
-    for (const char* page : pages) {
+    for (const char* page : kv::page_name::kAll) {
       SCOPED_TRACE(std::string(terminal.term) + ", " + page);
       const Snapshot snapshot = ReadSnapshot(page);
       ASSERT_EQ(snapshot.glyphs.size(), 25u);

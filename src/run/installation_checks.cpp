@@ -1,4 +1,4 @@
-#include "upgrade/installation_checks.h"
+#include "run/installation_checks.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shared/own_files.h"
+#include "shared/work_files.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "platform/service_point.h"
 #include "shared/dos_path_check.h"
 #include "shared/run_context.h"
-#include "shared/work_files.h"
+#include "shared/target_dir.h"
 
 namespace kv {
 

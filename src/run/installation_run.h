@@ -37,9 +37,9 @@ struct RunStop {
 };
 
 // Shows the installing page and carries out the installation. Returns only when it
-// stops at the warnings page or back at the directory page, having shown that page;
-// every other path ends the program (the migration hand-off, the finish after the
-// copy, or an error).
+// stops at the warnings page, having shown it, or back at the directory page, which
+// the caller shows, the installing page still showing; every other path ends the
+// program (the migration hand-off, the finish after the copy, or an error).
 //
 // A run that goes on past the checks is committed before anything changes in the
 // target directory: the decision record and the StateFile are written from the

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "support/installation/installation_fixture.h"
-#include "platform/forms/forms.h"
 #include "shared/run_context.h"
-#include "upgrade/installation_checks.h"
+#include "run/installation_checks.h"
 
 namespace kv {
 namespace {
@@ -25,10 +24,11 @@ class Checks : public test::InstallationTest {
     services_.WriteHostFile('C', "KV/KV.EXE", "MZ old mailer");
   }
 
-  // The checks on an emptied list, as a run starts them.
+  // The checks on an emptied list, as a run starts them; the list they leave is
+  // recorded_.warnings.
   CheckRun Check() {
-    pages_.ClearWarnings();
-    return CheckExistingInstallation(run_, answers_, target_, pages_);
+    recorded_.ClearWarnings();
+    return CheckExistingInstallation(run_, answers_, target_, recorded_);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(Checks, ReleaseTestAppendsTheWarningOfTheSeries) {
     if (c.firstLine) services_.WriteHostFile('C', "KV/korvane.prm", ParameterFile(c.firstLine));
     SetComponents(1, 1, 1);
     const CheckRun run = Check();
-    EXPECT_EQ(WarningBlocks(), c.warnings);
+    EXPECT_EQ(RecordedWarningBlocks(), c.warnings);
     EXPECT_EQ(run.LastWarning, c.warnings.empty() ? 0 : c.warnings.back());
     // Without a parameter file the main program files count as not chosen; the
     // result says so, and the answers given stay as they were.
@@ -79,7 +79,7 @@ TEST_F(Checks, EachWarningIsItsTextThenItsNumberThenAnEmptyItem) {
   Check();
   std::vector<std::string> expected = WarningItems(13);
   for (const std::string& item : WarningItems(9)) expected.push_back(item);
-  EXPECT_EQ(WarningList(), expected);
+  EXPECT_EQ(recorded_.warnings, expected);
   // The texts were read from the work-drive root and are gone from it again.
   EXPECT_EQ(HostNames('X', ""), std::vector<std::string>{"tobrek.pak"});
 }
@@ -98,7 +98,7 @@ TEST_F(Checks, AllThirtyThreeTestsRunInTheirOrder) {
   expected.insert(expected.end(), 14, 18);
   expected.insert(expected.end(), 9, 19);
   for (const int n : {20, 20, 21, 22}) expected.push_back(n);
-  EXPECT_EQ(WarningBlocks(), expected);
+  EXPECT_EQ(RecordedWarningBlocks(), expected);
 }
 
 TEST_F(Checks, OneWarningForEveryTestThatMatches) {
@@ -130,7 +130,7 @@ TEST_F(Checks, OneWarningForEveryTestThatMatches) {
       }
     }
     Check();
-    EXPECT_EQ(WarningBlocks(), c.warnings);
+    EXPECT_EQ(RecordedWarningBlocks(), c.warnings);
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(Checks, AreafixControlFilesUnderTheDirectoryOfTheSixthLine) {
     services_.WriteHostFile('C', "KV/korvane.prm", c.parameterFile);
     services_.WriteHostFile('C', c.controlFile, "");
     Check();
-    EXPECT_EQ(WarningBlocks(), c.found ? std::vector<int>{7} : std::vector<int>{});
+    EXPECT_EQ(RecordedWarningBlocks(), c.found ? std::vector<int>{7} : std::vector<int>{});
   }
 }
 
@@ -180,7 +180,7 @@ TEST_F(Checks, ShortParameterFilesLetEveryTestRun) {
     SCOPED_TRACE(c.what);
     services_.WriteHostFile('C', "KV/korvane.prm", c.content);
     const CheckRun run = Check();
-    EXPECT_EQ(WarningBlocks(), c.warnings);
+    EXPECT_EQ(RecordedWarningBlocks(), c.warnings);
     EXPECT_EQ(run.PrmLine6Dir, "");
     EXPECT_FALSE(run.noParameterFile);
   }
@@ -201,7 +201,7 @@ TEST_F(Checks, NoTestWithoutTheMainProgramFilesOrWithoutKvExe) {
     SetComponents(c.check1, 1, 1);
     const CheckRun run = Check();
     EXPECT_EQ(run.LastWarning, 0);
-    EXPECT_TRUE(WarningList().empty());
+    EXPECT_TRUE(recorded_.warnings.empty());
     EXPECT_FALSE(run.noParameterFile);
   }
 }

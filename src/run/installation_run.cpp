@@ -1,4 +1,4 @@
-#include "upgrade/installation_run.h"
+#include "run/installation_run.h"
 
 #include <optional>
 #include <string>
@@ -12,12 +12,12 @@
 #include "package/package_reader.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
+#include "run/installation_checks.h"
 #include "shared/dos_path_check.h"
 #include "shared/durable_run.h"
-#include "shared/own_files.h"
-#include "shared/run_end.h"
 #include "shared/run_context.h"
-#include "upgrade/installation_checks.h"
+#include "shared/run_end.h"
+#include "shared/work_files.h"
 
 namespace kv {
 
@@ -82,7 +82,6 @@ RunStop RunInstallation(RunContext& run, EntryMode mode, const InstallationOrder
         mode == EntryMode::kReadyToCopy && !Sys().files->Exists(target.Path("KORVANE.PRM"));
     if (!TargetDirUsable(target, order.CreateDirFlag, pages) || !SparesTheWorkFiles(run, answers, target, pages) ||
         !HasRoom(run.package, answers, target, makesSubdirectories, pages)) {
-      pages.ShowDirectoryPage();
       return {RunStop::Page::kDirectory, answers};
     }
   }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "run/installation_run.h"
 #include "shared/run_context.h"
 #include "support/drives/forwarding_dos_files.h"
 #include "support/drives/recording_files.h"
 #include "support/drives/small_drive.h"
 #include "support/installation/installation_fixture.h"
 #include "support/screen_words.h"
-#include "upgrade/installation_run.h"
 #include "wizard/page_names.h"
 
 namespace kv {
@@ -216,7 +216,8 @@ TEST_F(Run, DirectoryMadeSinceTheDirectoryPageLookedIsUsed) {
 }
 
 // A directory the user agreed to create but that cannot be made: said in an "Error"
-// box before anything is copied, then the directory page again to choose another.
+// box before anything is copied, and the run stops for the directory page (which the
+// wizard shows) to choose another.
 TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
   struct Case {
     const char* what;
@@ -230,24 +231,20 @@ TEST_F(Run, UncreatableTargetDirGoesBackToTheDirectoryPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestServices services(test::InstallationDrives("CXR", "R"));
-    CreateWizardPages();
-    forms::EnterFormsDisplay();
     run_.package.path = "X:\\tobrek.pak";
     services.WriteHostFile('X', "tobrek.pak", test::LayOutPackage(test::PackageWith({{"1KV.EXE", "MZ"}})));
-    services.AddKeys("snap Enter");
     services.WriteHostFile('C', "FILE.TXT", "a file");
     createDirFlag_ = 1;
     target_ = TargetDir::FromSaved(c.targetDir);
+    recorded_ = {};
     RunStop stop{};
-    const Outcome outcome = RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); });
+    const Outcome outcome = RunToEnd([&] { stop = InstallRecorded(EntryMode::kReadyToCopy); });
     ASSERT_TRUE(outcome.returned);
     EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
-    EXPECT_TRUE(test::AnySnapshotShows(services.snapshots(), c.said)) << test::ScreenWords(services.snapshots().at(0));
-    EXPECT_TRUE(test::AnySnapshotShows(services.snapshots(), "Error"));
-    EXPECT_EQ(forms::Appearance(4), 7);
-    const std::string screen = test::ScreenWords(services.ScreenRows());
-    EXPECT_NE(screen.find("Preparing the Directory"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("Installing Korvane"), std::string::npos) << screen;
+    ASSERT_EQ(recorded_.errors.size(), 1u);
+    EXPECT_EQ(recorded_.errors[0].rfind(c.said, 0), 0u) << recorded_.errors[0];
+    // The box is the last the run shows: no other page after it.
+    EXPECT_EQ(recorded_.calls.back(), "ShowError " + recorded_.errors[0]);
     EXPECT_EQ(test::AllHostFiles(services, 'C'), std::vector<std::string>{"FILE.TXT"});
     EXPECT_EQ(test::AllHostFiles(services, 'R'), std::vector<std::string>{});
     EXPECT_EQ(test::AllHostFiles(services, 'X'), std::vector<std::string>{"tobrek.pak"});
@@ -397,30 +394,28 @@ TEST_P(Room, TooLittleIsSaidBeforeAnythingChangesAndEnoughCompletes) {
     for (const auto& [path, bytes] : c.existing) services_.WriteHostFile('C', path, bytes);
     WritePackage(test::PackageWith(c.components));
     const std::vector<std::string> before = test::AllHostFiles(services_, 'C');
-    forms::EnterFormsDisplay();
     const std::int64_t free = enough ? c.neededClusters : c.neededClusters - 1;
     if (free < 0) continue;
     test::SmallDrive drive(services_.files(), services_.DriveDir('C'), c.cluster, free);
     test::FilesInPlace inPlace(drive);
-    services_.AddKeys("snap Enter");
-    const auto shotsBefore = services_.snapshots().size();
+    recorded_ = {};
     RunStop stop{};
-    const Outcome outcome = RunToEnd([&] { stop = Install(c.mode); });
+    const Outcome outcome = RunToEnd([&] { stop = InstallRecorded(c.mode); });
     if (!enough) {
       ASSERT_TRUE(outcome.returned);
       EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
-      ASSERT_GT(services_.snapshots().size(), shotsBefore);
       const std::string needed = Grouped(c.neededClusters * c.cluster);
       const std::string freeBytes = Grouped(free * c.cluster);
-      EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), "There is not enough room on drive C: for the"));
-      EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(),
-                                         "it needs " + needed + " bytes, and " + freeBytes + " bytes are free"))
-          << test::ScreenWords(services_.snapshots().back());
+      ASSERT_EQ(recorded_.errors.size(), 1u);
+      const std::string& said = recorded_.errors[0];
+      EXPECT_EQ(said.rfind("There is not enough room on drive C: for the", 0), 0u) << said;
+      EXPECT_NE(said.find("it needs " + needed + " bytes, and " + freeBytes + " bytes are free"), std::string::npos)
+          << said;
       EXPECT_EQ(test::AllHostFiles(services_, 'C'), before) << "changed, or a folder made, without room";
       EXPECT_FALSE(HostExists('X', "kvsetup.ins")) << "committed without room";
     } else {
       ASSERT_TRUE(outcome.started) << "the copy did not complete on a drive of that much room: "
-                                   << test::ScreenWords(services_.ScreenRows());
+                                   << (recorded_.errors.empty() ? "" : recorded_.errors.back());
       EXPECT_EQ(outcome.started->program, "KV");
       for (const test::StoredFile& file : c.components) {
         const std::string name = file.name.substr(1);
@@ -440,13 +435,13 @@ TEST_F(Run, ReleaseFileNamedLikeAWorkFileIsRefusedInTheWorkDriveRoot) {
   for (const char* entry : {"3KVSETUP.INS", "2TOBREK.PAK", "1KVSWERRS.7"}) {
     SCOPED_TRACE(entry);
     WritePackage(test::PackageWith({{"1KV.EXE", "MZ"}, {entry, "a release file"}}));
-    forms::EnterFormsDisplay();
     target_ = TargetDir::FromSaved("X:\\");
-    services_.AddKeys("snap Enter");
+    recorded_ = {};
     RunStop stop{};
-    ASSERT_TRUE(RunToEnd([&] { stop = Install(EntryMode::kReadyToCopy); }).returned);
+    ASSERT_TRUE(RunToEnd([&] { stop = InstallRecorded(EntryMode::kReadyToCopy); }).returned);
     EXPECT_EQ(stop.page, RunStop::Page::kDirectory);
-    EXPECT_TRUE(test::AnySnapshotShows(services_.snapshots(), std::string("The release file ") + (entry + 1)));
+    ASSERT_EQ(recorded_.errors.size(), 1u);
+    EXPECT_EQ(recorded_.errors[0].rfind(std::string("The release file ") + (entry + 1), 0), 0u) << recorded_.errors[0];
     EXPECT_EQ(HostNames('X', ""), std::vector<std::string>{"tobrek.pak"});
   }
   // Anywhere else the same names are files like any other.
