@@ -70,7 +70,6 @@ class AgainstWholeRedraw final : public InstallationPages {
   void ClearWarnings() override { pages_.ClearWarnings(); }
   void AddWarningLine(std::string_view line) override { pages_.AddWarningLine(line); }
   void ShowWarningsPage() override { pages_.ShowWarningsPage(); }
-  void ShowDirectoryPage() override { pages_.ShowDirectoryPage(); }
 
   int drawnAlone = 0;
   std::vector<std::string> changes;     // every change, in order
