@@ -18,9 +18,11 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/run_signals.h"
+#include "shared/exit_statuses.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
+#include "startup/command_switches.h"
 #include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
@@ -62,20 +64,31 @@ std::vector<std::string> WrapAtBlanks(std::string_view text, std::size_t width) 
   return lines;
 }
 
-bool WantsNoLogo() { return CommandLine.find("NOLOGO") != std::string::npos; }
-
 [[noreturn]] void PrintLinesAndEnd(int exitStatus, std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines) PrintText(line, true);
   EndProgram(exitStatus);
 }
 
-[[noreturn]] void ShowUsage() {
-  const std::string usage =
-      "Usage: " + std::string(work_file::kSetupExecutable) + " [/NOLOGO]     Starts the Korvane Setup Wizard";
-  // The user asked for it: no failure.
-  PrintLinesAndEnd(0, {"", "Installs Korvane", "", usage, "",
-                       "The /NOLOGO parameter should be specified if you are installing Korvane",
-                       "in a Terminal Server environment, such as a remote desktop connection.", ""});
+// The usage the user asked for ends with 0; a fault of the switches is named after
+// the text and ends with a status of its own, so that a script sees it.
+[[noreturn]] void ShowUsage(const std::string& fault) {
+  const std::string program(work_file::kSetupExecutable);
+  const std::string usage = "Usage: " + program + " [/NOLOGO]     Starts the Korvane Setup Wizard";
+  for (const std::string_view line :
+       {"", "Installs Korvane", "", usage.c_str(), "",
+        "The /NOLOGO parameter should be specified if you are installing Korvane",
+        "in a Terminal Server environment, such as a remote desktop connection.", ""}) {
+    PrintText(line, true);
+  }
+  for (const std::string_view line :
+       {"Unattended: " + program + " [/ANSWERS:FILE] [/SAVE:FILE] [/LOG:FILE] [/NOLOGO]",
+        std::string("  /ANSWERS:FILE  installs with the answers in FILE, asking nothing"),
+        std::string("  /SAVE:FILE     writes the answers of this run to FILE, for /ANSWERS"),
+        std::string("  /LOG:FILE      appends what the run does to FILE"), std::string()}) {
+    PrintText(line, true);
+  }
+  if (fault.empty()) EndProgram(exit_status::kDone);
+  PrintLinesAndEnd(exit_status::kSwitchFault, {program + ": " + fault, ""});
 }
 
 [[noreturn]] void ShowSetupExecutableMissing() {
@@ -282,12 +295,14 @@ namespace {
   // Until the run is committed, a signal or the key script's end is a Cancel.
   SetEndBeforeCommit(CancelBeforeCommit);
 
-  CommandLine = AsciiUpper(Sys().program->CommandTail());
-  if (!CommandLine.empty() && !WantsNoLogo()) ShowUsage();
+  const CommandSwitches switches = ParseCommandSwitches(Sys().program->CommandTail());
+  // The rest of the tail is what the logo's copy-out asks about.
+  CommandLine = switches.tail;
+  if (switches.WantsUsage()) ShowUsage(switches.fault.empty() ? std::string() : switches.fault + ".");
   if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();
 
   DrawStartupConsole();
-  if (!WantsNoLogo()) RunF4Countdown();
+  if (!switches.noLogo) RunF4Countdown();
   ExtractReleasePackage();
 }
 
