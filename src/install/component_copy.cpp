@@ -10,6 +10,7 @@
 #include "platform/console/screen_calls.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "shared/unattended.h"
 
 namespace kv {
 
@@ -53,7 +54,8 @@ void CopyComponents(const SetupAnswers& answers, const TargetDir& target, Instal
     if (!answers.Installs(name.front())) continue;
     pages.ShowStatus("Extracting/verifying " + name.substr(1));
     ExtractPackageEntry(name, target.WithBackslash());
-    PauseOneSecond();
+    // The pause lets a person read the name; a run by answers has nobody to read it.
+    if (!Unattended().active) PauseOneSecond();
     AdvanceBar(BarFill, BarStep, pages);
   }
   pages.DrawBar(BarRow(std::string(kBarWidth, kLightShade)));

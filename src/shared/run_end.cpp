@@ -8,7 +8,9 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
+#include "shared/exit_statuses.h"
 #include "shared/run_state.h"
+#include "shared/unattended.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -73,6 +75,15 @@ void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
   RemoveRunFiles(files);
   MakeFinishDurable();
 
+  // Unattended, the mailer starts only when the answers ask: it would wait at its
+  // first screen, and a loop over nodes with it.
+  if (Unattended().active) {
+    if (Unattended().completesPending) PrintText("A pending installation was completed.", true);
+    if (!Unattended().startMailer) {
+      PrintText("Korvane is installed in " + dir + ".", true);
+      EndProgram(exit_status::kDone);
+    }
+  }
   // Without component 1 into an empty directory there is no mailer to start; say so
   // rather than leave the user at "Loading...".
   if (!files.Exists("KV.EXE")) {

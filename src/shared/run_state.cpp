@@ -1,5 +1,7 @@
 #include "shared/run_state.h"
 
+#include "shared/unattended.h"
+
 #include "shared/durable_run.h"
 #include "shared/work_files.h"
 
@@ -24,6 +26,7 @@ void ResetRunState() {
   StatusLine.clear();
   StatusPhase = 0;
   ForgetNotedFolders();
+  Unattended() = UnattendedRun{};
 }
 
 }  // namespace kv

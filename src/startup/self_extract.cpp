@@ -19,6 +19,7 @@
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -142,6 +143,7 @@ void ExtractReleasePackage() {
 
   forms::EnterFormsDisplay();
   ShowWelcomePage();
+  if (RunAnswers()) AnswerWizardPages();
   forms::RunEventLoop();
 }
 

@@ -10,6 +10,7 @@
 
 #include "package/package_reader.h"
 #include "platform/ascii_case.h"
+#include "platform/console.h"
 #include "platform/console/clock.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
@@ -18,9 +19,13 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/run_signals.h"
+#include "shared/answer_file.h"
+#include "shared/dos_path_check.h"
 #include "shared/exit_statuses.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "shared/state_file.h"
+#include "shared/unattended.h"
 #include "shared/work_files.h"
 #include "startup/command_switches.h"
 #include "startup/resume.h"
@@ -29,6 +34,7 @@
 #include "wizard/handler_table.h"
 #include "wizard/pages.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -283,26 +289,74 @@ namespace {
   EndProgram(1);
 }
 
+// The answer file, checked whole before anything is written (the drive probe's test
+// file included): a refused one is said on standard error and ends the run with its
+// own status, nothing changed.
+void TakeAnswerFile(const std::string& name, const std::string& logFile) {
+  try {
+    const Answers answers = ReadAnswerFile(name);
+    SetRunAnswers(answers);
+    Unattended().active = true;
+    Unattended().startMailer = answers.startMailer;
+    Unattended().logFile = logFile;
+  } catch (const AnswerFileFault& fault) {
+    Sys().console->WriteErrorLine(fault.what());
+    EndProgram(exit_status::kAnswerFileRefused);
+  }
+}
+
+// A pending installation wins when it is into the answers' directory; one into
+// another directory ends the run, naming it, with the StateFile and all kept. A
+// StateFile the resume cannot read is left to the resume to say so.
+void RequirePendingInstallationOfTheAnswers(const Answers& answers) {
+  std::optional<SetupState> pending;
+  try {
+    pending = ReadStateFile();
+  } catch (const StateFileFault&) {
+    return;
+  }
+  const std::optional<TargetDir> wanted =
+      answers.directory ? answers.directory : ResolveInstallDir(WorkDrive() + "\\KV").dir;
+  const std::string pendingDir = pending->targetDir.WithoutBackslash();
+  if (wanted && AsciiUpper(wanted->WithBackslash()) == AsciiUpper(pending->targetDir.WithBackslash())) {
+    Unattended().completesPending = true;
+    return;
+  }
+  Sys().console->WriteErrorLine("A pending installation into " + pendingDir + " waits on drive " + WorkDrive() +
+                                " (" + StateFilePath() + "), and the answers are for " +
+                                (wanted ? wanted->WithoutBackslash() : std::string("another directory")) +
+                                ". Start " + std::string(work_file::kSetupExecutable) +
+                                " without /ANSWERS: to complete it first; nothing was changed.");
+  EndProgram(exit_status::kOtherPendingInstallation);
+}
+
 [[noreturn]] void RunStartup() {
+  // The switches before anything else, so that the answers are checked first.
+  const CommandSwitches switches = ParseCommandSwitches(Sys().program->CommandTail());
+  if (switches.fault.empty() && switches.answersFile) TakeAnswerFile(*switches.answersFile, switches.logFile.value_or(""));
+
   InitializeSetup();
   // Before the package file is first read, on either path.
   AdoptProgramStamp();
 
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.
-  if (Sys().files->Exists(StateFilePath())) ResumeFromStateFile();
+  if (Sys().files->Exists(StateFilePath())) {
+    if (RunAnswers()) RequirePendingInstallationOfTheAnswers(*RunAnswers());
+    ResumeFromStateFile();
+  }
   RemoveLeftOverWorkFiles();
   // Until the run is committed, a signal or the key script's end is a Cancel.
   SetEndBeforeCommit(CancelBeforeCommit);
 
-  const CommandSwitches switches = ParseCommandSwitches(Sys().program->CommandTail());
-  // The rest of the tail is what the logo's copy-out asks about.
-  CommandLine = switches.tail;
+  // The rest of the tail is what the logo's copy-out asks about; answers skip the
+  // logo as F4 does.
+  CommandLine = RunAnswers() ? "NOLOGO" : switches.tail;
   if (switches.WantsUsage()) ShowUsage(switches.fault.empty() ? std::string() : switches.fault + ".");
   if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();
 
   DrawStartupConsole();
-  if (!switches.noLogo) RunF4Countdown();
+  if (!switches.noLogo && !RunAnswers()) RunF4Countdown();
   ExtractReleasePackage();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
+#include "shared/exit_statuses.h"
 #include "shared/own_files.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
@@ -17,6 +18,7 @@
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -100,7 +102,8 @@ void ContinueUpgrade() {
 void AbandonUpgrade() {
   forms::HidePage(page_name::kWarnings);
   DeleteStateFile();
-  CleanExit();
+  // A script tells an abandoned upgrade from a finished one.
+  CleanExit(RunAnswers() ? exit_status::kFindingsCancelled : exit_status::kDone);
 }
 
 void ExportWarnings() {
@@ -124,7 +127,7 @@ void ExportWarnings() {
   }
   ShowMessage("Export completed.", forms::kMsgOk, "Export");
   DeleteStateFile();
-  CleanExit();
+  CleanExit(RunAnswers() ? exit_status::kFindingsExported : exit_status::kDone);
 }
 
 }  // namespace kv

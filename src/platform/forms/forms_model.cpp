@@ -237,6 +237,11 @@ void SetCaption(std::string_view page, std::string_view control, std::string_vie
   Redraw();
 }
 
+std::string TopPage() {
+  const State& state = Forms();
+  return state.shown.empty() ? std::string() : state.shown.back()->name;
+}
+
 std::string GetCaption(std::string_view page, std::string_view control) {
   return FindControl(FindPage(page), control).caption;
 }

@@ -121,6 +121,7 @@ VirtualClock& TestServices::clock() { return impl_->clock; }
 DosFiles& TestServices::files() { return *impl_->files; }
 
 const std::vector<std::string>& TestServices::plainLines() const { return impl_->console->PlainLines(); }
+const std::vector<std::string>& TestServices::errorLines() const { return impl_->console->ErrorLines(); }
 
 const std::vector<std::vector<std::string>>& TestServices::snapshots() const {
   // A graphics snapshot has no text rows; it stands here as the single row "graphics".

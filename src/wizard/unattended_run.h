@@ -1,0 +1,31 @@
+#pragma once
+// The wizard answered from an answer file: the same pages, handlers, checks and boxes
+// as a person's run, each page answered at once from the file. A box the answers do
+// not answer (an Error box, the room check, the release-file error) has its text said
+// on standard error, and the run ends with a status other than 0.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shared/answer_file.h"
+
+namespace kv {
+
+// The answers in force for this run; none for a person's run. Start-up sets them
+// before the first page shows.
+void SetRunAnswers(const std::optional<Answers>& answers);
+const std::optional<Answers>& RunAnswers();
+
+// The answer to a box under answers: "Create it?" from CreateDirectory=, the export's
+// name and its "Export completed." from Findings=Export; every other box is said on
+// standard error, counts as unanswered (the run ends once its handler returns), and
+// gets OK or No. Nothing for a person's run; the second run of an unattended upgrade
+// (Unattended() from its record, no answers) answers none.
+std::optional<int> AnsweredMessage(std::string_view message, int type, std::string_view title);
+std::optional<std::string> AnsweredText(std::string_view prompt, std::string_view title);
+
+// From the welcome page on, each page the wizard shows answered from `RunAnswers()`
+// through its buttons' handlers, until the run ends the program.
+[[noreturn]] void AnswerWizardPages();
+
+}  // namespace kv
