@@ -15,6 +15,7 @@
 #include "shared/dos_path_check.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "shared/unattended.h"
 #include "shared/state_file.h"
 #include "shared/work_files.h"
 #include "startup/self_extract.h"
@@ -22,6 +23,7 @@
 #include "startup/startup_console.h"
 #include "upgrade/installation_run.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 
 namespace kv {
 
@@ -129,6 +131,13 @@ void ResumeFromStateFile() {
   // A record cut short or damaged is as good as none: the run then decides as the
   // directory is, which comes to the same end.
   const std::optional<RunDecisions> decisions = ReadRunDecisions();
+  // The second run of an unattended upgrade goes on as the first: no box waits, the
+  // same log. Answers given to this start are in force already.
+  if (decisions && decisions->unattended && !Unattended().active) {
+    Unattended().active = true;
+    Unattended().startMailer = decisions->unattended->startMailer;
+    Unattended().logFile = decisions->unattended->logFile;
+  }
   RequireDeletableStateFile();
   RequireReachableTarget(state, decisions);
   // The package the interrupted run checked, whatever the program's stamp says: its
@@ -158,6 +167,7 @@ void ResumeFromStateFile() {
   } catch (const DosError& error) {
     EndWithErrorBox(RunPages(), error.what(), error.what(), UnfinishedInstallationAdvice(state.targetDir));
   }
+  if (RunAnswers()) AnswerWizardPages();
   forms::RunEventLoop();
 }
 
