@@ -1,5 +1,6 @@
 #include "shared/run_state.h"
 
+#include "shared/state_file.h"
 #include "shared/unattended.h"
 
 #include "shared/durable_run.h"
@@ -27,6 +28,7 @@ void ResetRunState() {
   StatusPhase = 0;
   ForgetNotedFolders();
   Unattended() = UnattendedRun{};
+  SetBeforeCommit(nullptr);
 }
 
 }  // namespace kv

@@ -190,8 +190,15 @@ void SaveSetupState(const SetupState& state) {
   WriteWorkFile(files, StateFilePath(), [&](FileHandle file) { WriteStateLines(files, file, state); });
 }
 
+namespace {
+void (*beforeCommit)() = nullptr;
+}  // namespace
+
+void SetBeforeCommit(void (*write)()) { beforeCommit = write; }
+
 void CommitInstallation(const SetupState& state, const RunDecisions& decisions) {
   DosFiles& files = *Sys().files;
+  if (beforeCommit) beforeCommit();
   // The run's mode goes with it, for the second run the migration tool starts.
   RunDecisions recorded = decisions;
   if (Unattended().active) recorded.unattended = RunDecisions::Unattended{Unattended().startMailer, Unattended().logFile};

@@ -22,6 +22,7 @@
 #include "shared/answer_file.h"
 #include "shared/dos_path_check.h"
 #include "shared/exit_statuses.h"
+#include "shared/own_files.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
@@ -353,6 +354,16 @@ void RequirePendingInstallationOfTheAnswers(const Answers& answers) {
   // logo as F4 does.
   CommandLine = RunAnswers() ? "NOLOGO" : switches.tail;
   if (switches.WantsUsage()) ShowUsage(switches.fault.empty() ? std::string() : switches.fault + ".");
+  if (switches.saveFile) {
+    // Saved over the package or the StateFile, the answers would spoil the run.
+    if (const std::optional<std::string> own = WorkFileNamedBy(*switches.saveFile, std::nullopt)) {
+      ShowUsage("/SAVE:" + *switches.saveFile + " would replace " + *own + ", the Setup Wizard's own file.");
+    }
+    // Resolved now: the run changes the current directory before it ends.
+    const PathText save = ResolvePathText(*switches.saveFile);
+    if (!save.path) ShowUsage("/SAVE:" + *switches.saveFile + " cannot be used: " + save.fault + ".");
+    SaveAnswersAtCommit(save.path->Text());
+  }
   if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();
 
   DrawStartupConsole();

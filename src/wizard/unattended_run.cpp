@@ -3,10 +3,14 @@
 #include <stdexcept>
 
 #include "platform/console.h"
+#include "platform/dos_file_guards.h"
+#include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/service_point.h"
 #include "shared/exit_statuses.h"
 #include "shared/run_end.h"
+#include "shared/setup_answers.h"
+#include "shared/state_file.h"
 #include "shared/unattended.h"
 #include "wizard/handler_table.h"
 #include "wizard/page_names.h"
@@ -108,7 +112,54 @@ void AnswerPage(const std::string& page, const Answers& answers) {
   }
 }
 
+std::string& SaveFile() {
+  static std::string file;
+  return file;
+}
+
+void WriteSavedAnswers() {
+  DosFiles& files = *Sys().files;
+  const std::string& name = SaveFile();
+  // Made anew and removed again should a write fail: never half a file of answers.
+  PendingOutput output(files, name);
+  OpenDosFile file(files, name, OpenMode::kOutput, kMadeAnew);
+  files.WriteText(file.get(), AnswerFileText(AnswersOfThisRun()), false);
+  file.Commit();
+  file.Close();
+  output.Keep();
+  CommitFolderOf(files, name);
+}
+
 }  // namespace
+
+Answers AnswersOfThisRun() {
+  const WizardState& wizard = Wizard();
+  Answers answers = Given().value_or(Answers{});
+  answers.directory = wizard.targetDir;
+  if (Given()) return answers;
+  if (wizard.CreateDirFlag == 1) answers.createDirectory = true;
+  answers.upgrade = wizard.upgradeChosen;
+  const SetupAnswers chosen = AnswersFromPages();
+  if (wizard.upgradeChosen) {
+    answers.showIssues = chosen.showIssues;
+  } else {
+    answers.type = wizard.typeChosen;
+    if (answers.type == Answers::SetupType::kCustom) {
+      answers.mainProgram = chosen.mainProgram;
+      answers.internetUtilities = chosen.internetUtilities;
+      answers.htmlSamples = chosen.htmlSamples;
+      answers.windows = chosen.internetUtilities && chosen.windows;
+      answers.os2 = chosen.internetUtilities && chosen.os2;
+    }
+  }
+  if (wizard.findingsContinued) answers.findings = Answers::Findings::kContinue;
+  return answers;
+}
+
+void SaveAnswersAtCommit(const std::string& file) {
+  SaveFile() = file;
+  SetBeforeCommit(WriteSavedAnswers);
+}
 
 void SetRunAnswers(const std::optional<Answers>& answers) { Given() = answers; }
 const std::optional<Answers>& RunAnswers() { return Given(); }

@@ -24,6 +24,15 @@ const std::optional<Answers>& RunAnswers();
 std::optional<int> AnsweredMessage(std::string_view message, int type, std::string_view title);
 std::optional<std::string> AnsweredText(std::string_view prompt, std::string_view title);
 
+// The answers of this run, written to the DOS path `file` just before the run is
+// committed, in the answer file's form (AnswerFileText): with answers in force, those
+// used; else what the user chose, so that /ANSWERS: of the file repeats the run. The
+// file is made anew and committed whole; StartMailer= says No, since the run that
+// repeats it has nobody at the mailer.
+void SaveAnswersAtCommit(const std::string& file);
+// The answers this run has taken so far, as SaveAnswersAtCommit writes them.
+Answers AnswersOfThisRun();
+
 // From the welcome page on, each page the wizard shows answered from `RunAnswers()`
 // through its buttons' handlers, until the run ends the program.
 [[noreturn]] void AnswerWizardPages();

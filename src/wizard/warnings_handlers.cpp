@@ -95,6 +95,7 @@ std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
 // The same installation goes on past the checks, with the answers as they left them.
 void ContinueUpgrade() {
   forms::HidePage(page_name::kWarnings);
+  Wizard().findingsContinued = true;
   const SetupAnswers answers = Wizard().handedBack.value_or(AnswersFromPages());
   RunInstallation(EntryMode::kAfterWarnings, OrderWith(answers), RunPages());
 }

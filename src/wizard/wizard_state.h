@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/answer_file.h"
 #include "shared/setup_answers.h"
 #include "shared/state_file.h"
 #include "shared/target_dir.h"
@@ -24,6 +25,11 @@ struct WizardState {
   std::int16_t CreateDirFlag = 0;
   // The answers of the run that stopped at the warnings page, for its Okay.
   std::optional<SetupAnswers> handedBack;
+  // What the user chose since the directory page's last Next, for /SAVE: the button
+  // of the typical/custom page, the upgrade page's Upgrade, the warnings page's Okay.
+  std::optional<Answers::SetupType> typeChosen;
+  bool upgradeChosen = false;
+  bool findingsContinued = false;
 };
 
 WizardState& Wizard();

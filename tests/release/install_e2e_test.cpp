@@ -881,6 +881,35 @@ TEST_F(Unattended, APendingInstallationWinsForTheAnswersDirectoryAndStopsAnother
   ExpectFreshInstallation(expected, false);
 }
 
+// /SAVE: of a person's run writes the answers when the run is committed; /ANSWERS: of
+// that file on a node without the installation makes the same tree. A save file that
+// would replace one of the setup's own files is refused at the start.
+TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
+  const ProcessResult person = Run(std::string(kToTheChoice) + kCustom + "Tab Tab Space Enter Enter",
+                                    {"/NOLOGO", "/save:SAVED.INI"});
+  ASSERT_EQ(person.status, 0) << person.out << person.err;
+  EXPECT_EQ(ReadFile(Drive('c') / "SAVED.INI"),
+            "; Korvane setup answers: KV299.EXE /ANSWERS:FILE repeats this installation\r\n"
+            "Directory=C:\\KV\r\nCreateDirectory=Yes\r\nUpgrade=No\r\nType=Custom\r\nMainProgram=Yes\r\n"
+            "InternetUtilities=No\r\nHtmlSamples=Yes\r\nStartMailer=No\r\n");
+  std::map<std::string, std::string> first = FilesBelow(Drive('c'));
+  first.erase("KV/korvane.prm");  // the mailer's, on its first start
+  const std::set<std::string> firstTree = DirectoriesBelow(Drive('c'));
+  fs::remove_all(Drive('c') / "KV");
+
+  const ProcessResult repeated = Run("", {"/ANSWERS:SAVED.INI"});
+  EXPECT_EQ(repeated.status, 0) << repeated.out << repeated.err;
+  ExpectFiles(Drive('c'), first);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), firstTree);
+
+  for (const char* own : {"/SAVE:kvsetup.ins", "/SAVE:C:\\KV299.EXE"}) {
+    SCOPED_TRACE(own);
+    const ProcessResult refused = Run("", {own});
+    EXPECT_EQ(refused.status, 4) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("the Setup Wizard's own file."), std::string::npos) << refused.out;
+  }
+}
+
 // The warnings page under answers: Findings= says what it does, each with its status;
 // without it the run ends with the question unanswered, nothing changed.
 class UnattendedUpgrade : public Upgrade {};
