@@ -7,6 +7,7 @@
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
+#include "shared/run_log.h"
 #include "shared/durable_run.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
@@ -64,6 +65,8 @@ void HandOffToMigrationTool(const SetupState& state, const RunDecisions& decisio
       "The settings in " + parameterFile + " may have been changed in part.",
       "The parameter file as it was before is kept as " + settingsCopy + ".",
       "Copy it back to " + parameterFile + ", then start " + setupExecutable + " again to try the upgrade once more."};
+  LogLine("handing over to the migration tool " + WorkFilePath(work_file::kMigrationTool) +
+          ", which starts the setup again");
   Sys().program->StartInPlace(WorkFilePath(work_file::kMigrationTool), WorkDrive(), after);
   EndProgram(2);  // not reached: a start in our place never comes back
 }

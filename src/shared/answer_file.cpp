@@ -1,6 +1,7 @@
 #include "shared/answer_file.h"
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -29,7 +30,7 @@ enum class Key {
   kFindings,
   kStartMailer,
 };
-inline constexpr std::size_t kKeyCount = 12;
+constexpr std::size_t kKeyCount = 12;
 
 // Each key as the file spells it (and /SAVE writes it).
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
@@ -58,25 +59,29 @@ class AnswerParse {
  public:
   explicit AnswerParse(std::string_view fileName) : fileName_(fileName) {}
 
-  [[noreturn]] void Fail(int line, const std::string& what) const {
-    throw AnswerFileFault(fileName_ + ", line " + std::to_string(line) + ": " + what);
+  // The fault's words are given in parts, joined here once: the program that ships
+  // must stay small, and a message built at each call would not.
+  [[gnu::noinline, noreturn]] void Fail(int line, std::initializer_list<std::string_view> what) const {
+    std::string message = fileName_ + ", line " + std::to_string(line) + ": ";
+    for (const std::string_view part : what) message += part;
+    throw AnswerFileFault(message);
   }
-  [[noreturn]] void Fail(Key key, const std::string& what) const { Fail(lines_[Index(key)], what); }
+  [[noreturn]] void Fail(Key key, std::initializer_list<std::string_view> what) const { Fail(lines_[Index(key)], what); }
 
   void TakeLine(int number, std::string_view raw) {
     if (raw.size() > kMaxAnswerLineLength) {
-      Fail(number, "the line is longer than " + std::to_string(kMaxAnswerLineLength) + " characters");
+      static_assert(kMaxAnswerLineLength == 260, "the fault below names the length");
+      Fail(number, {"the line is longer than 260 characters"});
     }
     const std::string line = Trimmed(raw.substr(0, raw.find(';')));
     if (line.empty()) return;
     const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) Fail(number, "\"" + line + "\" is no KEY=VALUE line");
+    if (equals == std::string::npos) Fail(number, {"\"", line, "\" is no KEY=VALUE line"});
     const std::string name = Trimmed(std::string_view(line).substr(0, equals));
     const std::optional<Key> key = KeyNamed(name);
-    if (!key) Fail(number, "there is no key " + (name.empty() ? std::string("without a name") : name));
+    if (!key) Fail(number, {"there is no key ", name.empty() ? std::string_view("without a name") : name});
     if (lines_[Index(*key)] != 0) {
-      Fail(number, std::string(NameOf(*key)) + "= is given twice (first on line " +
-                       std::to_string(lines_[Index(*key)]) + ")");
+      Fail(number, {NameOf(*key), "= is given twice (first on line ", std::to_string(lines_[Index(*key)]), ")"});
     }
     lines_[Index(*key)] = number;
     TakeValue(*key, Trimmed(std::string_view(line).substr(equals + 1)));
@@ -86,24 +91,22 @@ class AnswerParse {
   Answers Finish() {
     const bool custom = answers_.type == Answers::SetupType::kCustom;
     for (const Key key : {Key::kMainProgram, Key::kInternetUtilities, Key::kHtmlSamples}) {
-      if (Given(key) && !custom) Fail(key, std::string(NameOf(key)) + "= is for Type=Custom alone");
+      if (Given(key) && !custom) Fail(key, {NameOf(key), "= is for Type=Custom alone"});
     }
     for (const Key key : {Key::kWindows, Key::kOs2}) {
       if (Given(key) && !answers_.internetUtilities) {
-        Fail(key, std::string(NameOf(key)) + "= is for InternetUtilities=Yes alone");
+        Fail(key, {NameOf(key), "= is for InternetUtilities=Yes alone"});
       }
     }
     if (custom && !answers_.mainProgram && !answers_.internetUtilities && !answers_.htmlSamples) {
-      Fail(Key::kType, "Type=Custom chooses no component: MainProgram=, InternetUtilities= or HtmlSamples= must say Yes");
+      Fail(Key::kType, {"Type=Custom chooses no component: MainProgram=, InternetUtilities= or HtmlSamples= must say Yes"});
     }
     if (answers_.internetUtilities && !answers_.windows && !answers_.os2) {
-      Fail(Key::kInternetUtilities,
-           "InternetUtilities=Yes needs an environment: Windows= or OS2= must say Yes");
+      Fail(Key::kInternetUtilities, {"InternetUtilities=Yes needs an environment: Windows= or OS2= must say Yes"});
     }
     if (answers_.findings == Answers::Findings::kExport) {
       if (const std::optional<std::string> own = WorkFileNamedBy(answers_.exportPath, answers_.directory)) {
-        Fail(Key::kFindings, "the export to " + answers_.exportPath + " would replace " + *own +
-                                 ", the Setup Wizard's own file");
+        Fail(Key::kFindings, {"the export to ", answers_.exportPath, " would replace ", *own, ", the Setup Wizard's own file"});
       }
     }
     return answers_;
@@ -117,16 +120,16 @@ class AnswerParse {
     const std::string upper = AsciiUpper(value);
     if (upper == "YES") return true;
     if (upper == "NO") return false;
-    Fail(key, std::string(NameOf(key)) + "= takes Yes or No, not \"" + value + "\"");
+    Fail(key, {NameOf(key), "= takes Yes or No, not \"", value, "\""});
   }
 
   void TakeValue(Key key, const std::string& value) {
     const std::string upper = AsciiUpper(value);
     switch (key) {
       case Key::kDirectory: {
-        if (value.empty()) Fail(key, "Directory= names no directory");
+        if (value.empty()) Fail(key, {"Directory= names no directory"});
         const InstallDirText resolved = ResolveInstallDir(value);
-        if (!resolved.dir) Fail(key, "the directory " + value + " cannot be used: " + resolved.fault);
+        if (!resolved.dir) Fail(key, {"the directory ", value, " cannot be used: ", resolved.fault});
         answers_.directory = resolved.dir;
         return;
       }
@@ -138,7 +141,7 @@ class AnswerParse {
         } else if (upper == "CUSTOM") {
           answers_.type = Answers::SetupType::kCustom;
         } else {
-          Fail(key, "Type= takes Typical or Custom, not \"" + value + "\"");
+          Fail(key, {"Type= takes Typical or Custom, not \"", value, "\""});
         }
         return;
       case Key::kMainProgram: answers_.mainProgram = YesNo(key, value); return;
@@ -163,11 +166,11 @@ class AnswerParse {
       return;
     }
     const std::string word = upper.substr(0, upper.find_first_of(" \t"));
-    if (word != "EXPORT") Fail(Key::kFindings, "Findings= takes Continue, Cancel or Export PATH, not \"" + value + "\"");
+    if (word != "EXPORT") Fail(Key::kFindings, {"Findings= takes Continue, Cancel or Export PATH, not \"", value, "\""});
     const std::string path = Trimmed(std::string_view(value).substr(word.size()));
-    if (path.empty()) Fail(Key::kFindings, "Findings=Export names no file to export to");
+    if (path.empty()) Fail(Key::kFindings, {"Findings=Export names no file to export to"});
     const PathText resolved = ResolvePathText(path);
-    if (!resolved.path) Fail(Key::kFindings, "the export file " + path + " cannot be used: " + resolved.fault);
+    if (!resolved.path) Fail(Key::kFindings, {"the export file ", path, " cannot be used: ", resolved.fault});
     answers_.findings = Answers::Findings::kExport;
     answers_.exportPath = path;
   }

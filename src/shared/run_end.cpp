@@ -9,6 +9,7 @@
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
 #include "shared/exit_statuses.h"
+#include "shared/run_log.h"
 #include "shared/run_state.h"
 #include "shared/unattended.h"
 #include "shared/work_files.h"
@@ -77,6 +78,7 @@ void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
 
   // Unattended, the mailer starts only when the answers ask: it would wait at its
   // first screen, and a loop over nodes with it.
+  LogLine("finished: Korvane is installed in " + dir);
   if (Unattended().active) {
     if (Unattended().completesPending) PrintText("A pending installation was completed.", true);
     if (!Unattended().startMailer) {
@@ -92,6 +94,7 @@ void FinishSetup(const TargetDir& target, UserBoxes& boxes) {
   }
   // The setup ends here: the mailer does not hold the drive against the next setup.
   files.UnlockDrive(WorkDrive());
+  LogLine("starting the mailer " + target.Path("KV.EXE"));
   Sys().program->StartInPlace("KV", "");
   EndProgram(2);  // not reached: a start in our place never comes back
 }
@@ -112,6 +115,7 @@ void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_vie
 
 void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
                      const std::vector<std::string>& moreLines) {
+  LogLine("failed: " + std::string(message) + (consoleLine.empty() || consoleLine == message ? "" : " " + std::string(consoleLine)));
   boxes.EnterDisplay();
   boxes.ShowError(message);
   boxes.LeaveDisplay();

@@ -13,6 +13,7 @@
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
 #include "shared/dos_path_check.h"
+#include "shared/run_log.h"
 #include "shared/run_state.h"
 #include "shared/unattended.h"
 #include "shared/work_files.h"
@@ -199,6 +200,8 @@ void SetBeforeCommit(void (*write)()) { beforeCommit = write; }
 void CommitInstallation(const SetupState& state, const RunDecisions& decisions) {
   DosFiles& files = *Sys().files;
   if (beforeCommit) beforeCommit();
+  LogLine(std::string(decisions.prepareDirectory ? "a new installation" : "an upgrade") + " into " +
+          state.targetDir.WithoutBackslash() + ": committed");
   // The run's mode goes with it, for the second run the migration tool starts.
   RunDecisions recorded = decisions;
   if (Unattended().active) recorded.unattended = RunDecisions::Unattended{Unattended().startMailer, Unattended().logFile};

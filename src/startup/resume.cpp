@@ -15,6 +15,7 @@
 #include "shared/dos_path_check.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
+#include "shared/run_log.h"
 #include "shared/unattended.h"
 #include "shared/state_file.h"
 #include "shared/work_files.h"
@@ -137,7 +138,9 @@ void ResumeFromStateFile() {
     Unattended().active = true;
     Unattended().startMailer = decisions->unattended->startMailer;
     Unattended().logFile = decisions->unattended->logFile;
+    ContinueRunLog(Unattended().logFile);
   }
+  LogLine("completing the installation into " + state.targetDir.WithoutBackslash());
   RequireDeletableStateFile();
   RequireReachableTarget(state, decisions);
   // The package the interrupted run checked, whatever the program's stamp says: its

@@ -2,6 +2,7 @@
 // plain console code before any wizard page is shown.
 #include "startup/setup_main.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "shared/dos_path_check.h"
 #include "shared/exit_statuses.h"
 #include "shared/own_files.h"
+#include "shared/run_log.h"
 #include "shared/run_end.h"
 #include "shared/run_state.h"
 #include "shared/state_file.h"
@@ -293,16 +295,46 @@ namespace {
 // The answer file, checked whole before anything is written (the drive probe's test
 // file included): a refused one is said on standard error and ends the run with its
 // own status, nothing changed.
-void TakeAnswerFile(const std::string& name, const std::string& logFile) {
+void TakeAnswerFile(const std::string& name) {
   try {
     const Answers answers = ReadAnswerFile(name);
     SetRunAnswers(answers);
     Unattended().active = true;
     Unattended().startMailer = answers.startMailer;
-    Unattended().logFile = logFile;
   } catch (const AnswerFileFault& fault) {
     Sys().console->WriteErrorLine(fault.what());
     EndProgram(exit_status::kAnswerFileRefused);
+  }
+}
+
+// The log, opened before anything else is written; one that cannot be opened, or
+// that names one of the setup's own files, is a usage fault. Its first lines: the
+// program, its command tail, and the answers it takes.
+void StartLog(const std::string& name, const CommandSwitches& switches) {
+  const PathText log = ResolvePathText(name);
+  std::string fault;
+  if (!log.path) {
+    fault = log.fault;
+  } else if (const std::optional<std::string> own = WorkFileNamedBy(log.path->Text(), std::nullopt)) {
+    fault = "it would replace " + *own + ", the Setup Wizard's own file";
+  } else {
+    try {
+      StartRunLog(log.path->Text(), std::string(work_file::kSetupExecutable) + " started, command tail \"" +
+                                        Sys().program->CommandTail() + "\"");
+    } catch (const DosError& error) {
+      fault = error.reason();
+    }
+  }
+  if (!fault.empty()) ShowUsage("/LOG:" + name + " cannot be used: " + fault + ".");
+  Unattended().logFile = RunLogFile();
+  if (switches.answersFile) {
+    LogLine("answers from " + *switches.answersFile + ":");
+    const std::string text = AnswerFileText(*RunAnswers());
+    for (std::size_t at = text.find('\n') + 1; at < text.size();) {
+      const std::size_t end = text.find('\r', at);
+      LogLine("  " + text.substr(at, end - at));
+      at = end + 2;
+    }
   }
 }
 
@@ -334,7 +366,8 @@ void RequirePendingInstallationOfTheAnswers(const Answers& answers) {
 [[noreturn]] void RunStartup() {
   // The switches before anything else, so that the answers are checked first.
   const CommandSwitches switches = ParseCommandSwitches(Sys().program->CommandTail());
-  if (switches.fault.empty() && switches.answersFile) TakeAnswerFile(*switches.answersFile, switches.logFile.value_or(""));
+  if (switches.fault.empty() && switches.answersFile) TakeAnswerFile(*switches.answersFile);
+  if (switches.fault.empty() && switches.logFile) StartLog(*switches.logFile, switches);
 
   InitializeSetup();
   // Before the package file is first read, on either path.
@@ -373,7 +406,9 @@ void RequirePendingInstallationOfTheAnswers(const Answers& answers) {
 
 }  // namespace
 
-void SetupMain() {
+namespace {
+
+void RunSetup() {
   // A package the program cannot use is found wherever a file is taken out of it, in
   // start-up or in a page's handler; it ends every run the same way. So does a DOS
   // error nothing traps (a full drive, a file that cannot be replaced), in the
@@ -385,6 +420,18 @@ void SetupMain() {
   } catch (const DosError& error) {
     UntrappedDosError(error);
   }
+}
+
+}  // namespace
+
+void SetupMain() {
+  try {
+    RunSetup();
+  } catch (const ProgramExit& exit) {
+    LogLine("ended with status " + std::to_string(exit.status));
+    throw;
+  }
+  std::abort();  // not reached: every way out of the run ends the program
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "shared/run_log.h"
 #include "wizard/message_box.h"
 #include "wizard/page_names.h"
 
@@ -44,7 +45,10 @@ class FormsRunPages final : public InstallationPages {
       forms::RemoveItem(page_name::kWarnings, kWarningList, 0);
     }
   }
-  void AddWarningLine(std::string_view line) override { forms::AddItem(page_name::kWarnings, kWarningList, line); }
+  void AddWarningLine(std::string_view line) override {
+    if (!line.empty()) LogLine("finding: " + std::string(line));
+    forms::AddItem(page_name::kWarnings, kWarningList, line);
+  }
   void ShowWarningsPage() override { StopAt(page_name::kWarnings); }
   void ShowDirectoryPage() override { StopAt(page_name::kDirectory); }
 

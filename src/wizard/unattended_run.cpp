@@ -9,6 +9,7 @@
 #include "platform/service_point.h"
 #include "shared/exit_statuses.h"
 #include "shared/run_end.h"
+#include "shared/run_log.h"
 #include "shared/setup_answers.h"
 #include "shared/state_file.h"
 #include "shared/unattended.h"
@@ -36,7 +37,10 @@ std::optional<Answers>& Given() {
 // A box of the last handler that the answers could not answer.
 bool unanswered = false;
 
-void SayOnStandardError(std::string_view line) { Sys().console->WriteErrorLine(line); }
+void SayOnStandardError(std::string_view line) {
+  LogLine("failed: " + std::string(line));
+  Sys().console->WriteErrorLine(line);
+}
 
 void Unanswered(std::string_view title, std::string_view message) {
   SayOnStandardError(std::string(title) + ": " + std::string(message));

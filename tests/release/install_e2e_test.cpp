@@ -749,7 +749,34 @@ class Unattended : public SetupRun {
     return Run("", more);
   }
   std::string Answers() const { return ReadFile(Drive('c') / "NODE.INI"); }
+
+  // The log's lines without their date and time, each line checked to have them and
+  // to end in CR LF.
+  std::vector<std::string> LogText(const std::string& name) const {
+    const std::string text = fs::exists(Drive('c') / name) ? ReadFile(Drive('c') / name) : "";
+    EXPECT_TRUE(text.empty() || text.compare(text.size() - 2, 2, "\r\n") == 0);
+    std::vector<std::string> lines;
+    const std::regex stamped("[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} (.*)");
+    for (const std::string& line : CrLfLines(text)) {
+      std::smatch match;
+      if (!std::regex_match(line, match, stamped)) {
+        ADD_FAILURE() << "a log line without its date and time: " << line;
+        continue;
+      }
+      lines.push_back(match[1]);
+    }
+    return lines;
+  }
 };
+
+// The lines of `log` that begin with `start`.
+std::vector<std::string> LinesBeginning(const std::vector<std::string>& log, const std::string& start) {
+  std::vector<std::string> found;
+  for (const std::string& line : log) {
+    if (line.rfind(start, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
 
 TEST_F(Unattended, AFreshInstallByAnswersAloneIsTheInstallationAPersonWouldMake) {
   const struct {
@@ -790,6 +817,37 @@ TEST_F(Unattended, AFreshInstallByAnswersAloneIsTheInstallationAPersonWouldMake)
     for (const LoggedScreen& screen : screens) EXPECT_EQ(screen.png, "");
     EXPECT_TRUE(ScreensShowing(screens, "Press F4").empty());
   }
+}
+
+// The log of a fresh installation and of a failure: the start, the answers, the
+// commit, each entry, the finish or the failure, and the status, in that order.
+TEST_F(Unattended, TheLogSaysWhatTheRunDid) {
+  const ProcessResult run = RunWith("CreateDirectory=Yes\r\nType=Typical\r\n", {"/LOG:RUN.LOG"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> log = LogText("RUN.LOG");
+  ASSERT_GE(log.size(), 8u);
+  EXPECT_EQ(log[0], "KV299.EXE started, command tail \"/ANSWERS:node.ini /LOG:RUN.LOG\"");
+  EXPECT_EQ(log[1], "answers from node.ini:");
+  EXPECT_EQ(log[2], "  CreateDirectory=Yes");
+  EXPECT_EQ(log[3], "  Upgrade=No");
+  EXPECT_EQ(log[4], "  Type=Typical");
+  EXPECT_EQ(log[5], "  StartMailer=No");
+  EXPECT_EQ(log[6], "a new installation into C:\\KV: committed");
+  EXPECT_EQ(LinesBeginning(log, "installed C:\\KV\\").size(), ComponentFiles("123", "").size());
+  EXPECT_EQ(LinesBeginning(log, "installed C:\\KV\\KV.EXE"), std::vector<std::string>{"installed C:\\KV\\KV.EXE"});
+  EXPECT_EQ(log[log.size() - 2], "finished: Korvane is installed in C:\\KV");
+  EXPECT_EQ(log.back(), "ended with status 0");
+
+  // A second run into the same place appends; without Upgrade=Yes it fails, said so.
+  const ProcessResult again = RunWith("Type=Typical\r\n", {"/LOG:RUN.LOG"});
+  EXPECT_EQ(again.status, 1) << again.out << again.err;  // the mailer never wrote its settings: no upgrade
+  const std::vector<std::string> both = LogText("RUN.LOG");
+  ASSERT_GT(both.size(), log.size() + 2);
+  EXPECT_TRUE(std::equal(log.begin(), log.end(), both.begin()));
+  EXPECT_EQ(both.back(), "ended with status 1");
+  EXPECT_EQ(LinesBeginning(both, "failed: The checks of the installation found something").size(), 1u)
+      << "the failure and its message";
+  EXPECT_FALSE(LinesBeginning(both, "finding: ").empty());
 }
 
 // A refused answer file, or answers that leave a question open, end the run with a
@@ -842,7 +900,7 @@ TEST_F(Unattended, AnUpgradeNeedsUpgradeYesAndGoesThroughTheMigrationToolInTwoRu
   ExpectFiles(Drive('c'), unchanged);
   EXPECT_EQ(ExecLog(), "");
 
-  const ProcessResult run = RunWith("Upgrade=Yes\r\nType=Custom\r\nMainProgram=Yes\r\n");
+  const ProcessResult run = RunWith("Upgrade=Yes\r\nType=Custom\r\nMainProgram=Yes\r\n", {"/LOG:UPGRADE.LOG"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(ExecLog(),
             "C:\\KVUPD.EXE\tC:\tC:\\\n"
@@ -853,8 +911,23 @@ TEST_F(Unattended, AnUpgradeNeedsUpgradeYesAndGoesThroughTheMigrationToolInTwoRu
   expected["KV/korvane.prm"] = settings + "migrated by KVUPD\r\n";
   expected["KV299.EXE"] = setupExe_;
   expected["NODE.INI"] = Answers();
+  const std::vector<std::string> log = LogText("UPGRADE.LOG");
+  expected["UPGRADE.LOG"] = ReadFile(Drive('c') / "UPGRADE.LOG");
   ExpectFiles(Drive('c'), expected);
   EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+
+  // Both runs in one log: the first to its hand-off, the second from the record.
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(LinesBeginning(log, "an upgrade into C:\\KV: committed").size(), 1u);
+  EXPECT_EQ(LinesBeginning(log, "handing over to the migration tool C:\\KVUPD.EXE").size(), 1u);
+  EXPECT_EQ(LinesBeginning(log, "completing the installation into C:\\KV").size(), 1u);
+  const std::size_t kept = LinesBeginning(log, "kept (the existing file stays) C:\\KV\\").size();
+  EXPECT_GT(kept, 0u);
+  EXPECT_EQ(LinesBeginning(log, "replaced C:\\KV\\").size() + kept, ComponentFiles("123", "").size());
+  // The first run's end is the migration tool's, which the host waits for: the log
+  // ends with the second run's.
+  EXPECT_EQ(LinesBeginning(log, "ended with status 0").size(), 1u);
+  EXPECT_EQ(log.back(), "ended with status 0");
 }
 
 // A pending installation into the answers' directory is completed; one into another
