@@ -184,6 +184,18 @@ void DosFileSeeds(const fs::path& dir) {
 
 }  // namespace
 
+// Answer files of each shape the reader takes, behind the flag byte of the target.
+void AnswerFileSeeds(const fs::path& dir) {
+  const std::string files[] = {
+      "Directory=C:\\NODES\\KV\r\nCreateDirectory=Yes\r\nType=Typical\r\nStartMailer=No\r\n",
+      "Type=Custom\r\nMainProgram=Yes\r\nInternetUtilities=Yes\r\nHtmlSamples=No\r\nWindows=Yes\r\nOS2=No\r\n",
+      "; an upgrade\r\nUpgrade=Yes\r\nShowIssues=Yes\r\nFindings=Export C:\\FOUND.TXT\r\n\x1a",
+      "upgrade=yes\nfindings=cancel\n",
+  };
+  int number = 0;
+  for (const std::string& text : files) Write(dir / ("seed" + std::to_string(number++)), std::string(1, '\0') + text);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: kv_fuzz_seeds DIR\n");
@@ -200,5 +212,6 @@ int main(int argc, char** argv) {
   ManifestSeeds(dir / "manifest");
   DriveMapSeeds(dir / "drive_map");
   DosFileSeeds(dir / "dos_files");
+  AnswerFileSeeds(dir / "answer_file");
   return 0;
 }

@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-all_targets="gif package state_file key_script dos_paths installation_checks resume manifest drive_map dos_files"
+all_targets="gif package state_file key_script dos_paths installation_checks resume manifest drive_map dos_files answer_file"
 usage() {
   echo "usage: scripts/fuzz.sh TARGET... SECONDS   (TARGET: all, ${all_targets// /, })" >&2
   exit 2

@@ -8,8 +8,12 @@
 #include "package/package_reader.h"
 #include "platform/console/clock.h"
 #include "platform/console/screen_calls.h"
+#include "platform/dos_files.h"
+#include "platform/service_point.h"
 #include "shared/run_end.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
+#include "shared/unattended.h"
 
 namespace kv {
 
@@ -52,8 +56,12 @@ void CopyComponents(RunContext& run, const SetupAnswers& answers, const TargetDi
     const std::string& name = entries[static_cast<std::size_t>(i - 1)].name;
     if (!answers.Installs(name.front())) continue;
     pages.ShowStatus("Extracting/verifying " + name.substr(1));
+    const bool there = Sys().files->Exists(target.Path(name.substr(1)));
     ExtractPackageEntry(run, name, target.WithBackslash());
-    PauseOneSecond();
+    LogLine((!there ? "installed " : KeepsExistingFile(name) ? "kept (the existing file stays) " : "replaced ") +
+            target.Path(name.substr(1)));
+    // The pause lets a person read the name; a run by answers has nobody to read it.
+    if (!Unattended().active) PauseOneSecond();
     AdvanceBar(BarFill, BarStep, pages);
   }
   pages.DrawBar(BarRow(std::string(kBarWidth, kLightShade)));

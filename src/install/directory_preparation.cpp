@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/service_point.h"
+#include "shared/run_log.h"
 #include "shared/dos_path_check.h"
 #include "shared/durable_run.h"
 
@@ -88,6 +89,7 @@ void RemoveStaleFiles(RunContext& run, const TargetDir& target, const SetupAnswe
       if (std::find(replaced.begin(), replaced.end(), dos::UpperCp437(name)) != replaced.end()) continue;
       try {
         files.Delete(target.Path(name));
+        LogLine("removed the stale file " + target.Path(name));
       } catch (const DosError& error) {
         if (notRemoved.empty()) firstReason = error.reason();
         notRemoved.push_back(name);

@@ -9,6 +9,7 @@
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -64,6 +65,8 @@ void HandOffToMigrationTool(RunContext& run, const SetupState& state, const RunD
       "The settings in " + parameterFile + " may have been changed in part.",
       "The parameter file as it was before is kept as " + settingsCopy + ".",
       "Copy it back to " + parameterFile + ", then start " + setupExecutable + " again to try the upgrade once more."};
+  LogLine("handing over to the migration tool " + run.WorkFilePath(work_file::kMigrationTool) +
+          ", which starts the setup again");
   Sys().program->StartInPlace(run.WorkFilePath(work_file::kMigrationTool), run.WorkDrive(), after);
   EndProgram(2);  // not reached: a start in our place never comes back
 }

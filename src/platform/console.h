@@ -32,6 +32,9 @@ class Console {
 
   // A plain line of console output before any screen mode is set (UTF-8, no line end).
   virtual void WritePlainLine(std::string_view utf8) = 0;
+  // A line for standard error (UTF-8, no line end): what a run without a person to
+  // read the screen says there, whatever the screen shows.
+  virtual void WriteErrorLine(std::string_view utf8);
   // CLS before any screen mode is set: what the shell printed before goes, so plain
   // lines after it start on a cleared screen. A console with nothing of its own to
   // clear leaves it at this; a console that wraps another passes it on.

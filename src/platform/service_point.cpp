@@ -3,6 +3,10 @@
 // the others.
 #include "platform/service_point.h"
 
+#include <cstdio>
+
+#include "platform/console.h"
+
 namespace kv {
 
 namespace {
@@ -14,5 +18,15 @@ Services& Sys() { return installed; }
 void InstallServices(const Services& services) { installed = services; }
 
 void EndProgram(int status) { throw ProgramExit{status}; }
+
+}  // namespace kv
+
+namespace kv {
+
+void Console::WriteErrorLine(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
 
 }  // namespace kv

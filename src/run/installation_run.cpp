@@ -102,7 +102,7 @@ RunStop RunInstallation(RunContext& run, EntryMode mode, const InstallationOrder
   const bool installedMailer = files.Exists(target.Path("KV.EXE"));
   RunDecisions decisions;
   if (mode == EntryMode::kResumed) {
-    decisions = order.decisions.value_or(RunDecisions{false, answers.mainProgram && installedMailer, {}});
+    decisions = order.decisions.value_or(RunDecisions{false, answers.mainProgram && installedMailer, {}, {}});
   } else {
     decisions.prepareDirectory = mode == EntryMode::kReadyToCopy && !hasParameterFile;
     decisions.removeStaleFiles = answers.mainProgram && installedMailer;

@@ -8,7 +8,10 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "shared/durable_run.h"
+#include "shared/exit_statuses.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
+#include "shared/unattended.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -72,6 +75,16 @@ void FinishSetup(RunContext& run, const TargetDir& target, UserBoxes& boxes) {
   RemoveRunFiles(run, files);
   MakeFinishDurable(run);
 
+  // Unattended, the mailer starts only when the answers ask: it would wait at its
+  // first screen, and a loop over nodes with it.
+  LogLine("finished: Korvane is installed in " + dir);
+  if (Unattended().active) {
+    if (Unattended().completesPending) PrintText("A pending installation was completed.", true);
+    if (!Unattended().startMailer) {
+      PrintText("Korvane is installed in " + dir + ".", true);
+      EndProgram(exit_status::kDone);
+    }
+  }
   // Without component 1 into an empty directory there is no mailer to start; say so
   // rather than leave the user at "Loading...".
   if (!files.Exists("KV.EXE")) {
@@ -80,6 +93,7 @@ void FinishSetup(RunContext& run, const TargetDir& target, UserBoxes& boxes) {
   }
   // The setup ends here: the mailer does not hold the drive against the next setup.
   files.UnlockDrive(run.WorkDrive());
+  LogLine("starting the mailer " + target.Path("KV.EXE"));
   Sys().program->StartInPlace("KV", "");
   EndProgram(2);  // not reached: a start in our place never comes back
 }
@@ -100,6 +114,7 @@ void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_vie
 
 void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
                      const std::vector<std::string>& moreLines) {
+  LogLine("failed: " + std::string(message) + (consoleLine.empty() || consoleLine == message ? "" : " " + std::string(consoleLine)));
   boxes.EnterDisplay();
   boxes.ShowError(message);
   boxes.LeaveDisplay();

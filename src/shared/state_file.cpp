@@ -14,6 +14,8 @@
 #include "shared/durable_run.h"
 #include "shared/dos_path_check.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
+#include "shared/unattended.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -24,9 +26,8 @@ namespace {
 // wrote, and is refused before it is read into memory.
 constexpr std::int64_t kMaxStateFileBytes = kStateFileLines * static_cast<std::int64_t>(kMaxStateLineLength + 2);
 
-// Longer than any number line and than the digest with a blank on each side, so a
-// longer line of the decision record is none.
-constexpr std::size_t kDecisionLineLength = 24;
+// As long as a StateFile line may be: the record's last line is the log's DOS path.
+constexpr std::size_t kDecisionLineLength = kMaxStateLineLength;
 
 // `path`: the StateFile, which every fault names.
 [[noreturn]] void Fault(const std::string& path, const std::string& what) {
@@ -120,6 +121,9 @@ TargetDir TargetDirOf(const std::string& path, const std::string& line) {
 }
 
 constexpr std::size_t kDigestDigits = 16;
+// Line 3 of an unattended run's record without a digest.
+constexpr std::string_view kNoDigest = "-";
+constexpr std::size_t kRecordLines = 5;
 
 // One value a line, in the form of the StateFile's number lines, then the digest.
 void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& decisions) {
@@ -129,7 +133,12 @@ void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& de
     char digits[kDigestDigits + 1];
     std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(*decisions.packageDigest));
     files.WriteText(file, digits, true);
+  } else if (decisions.unattended) {
+    files.WriteText(file, kNoDigest, true);
   }
+  if (!decisions.unattended) return;
+  files.WriteText(file, StateNumberLine(decisions.unattended->startMailer ? 3 : 1), true);
+  if (!decisions.unattended->logFile.empty()) files.WriteText(file, decisions.unattended->logFile, true);
 }
 
 // 16 hexadecimal digits, as WriteDecisionLines writes them, blanks around them passed
@@ -185,10 +194,22 @@ void SaveSetupState(RunContext& run, const SetupState& state) {
   WriteWorkFile(run, files, run.StateFilePath(), [&](FileHandle file) { WriteStateLines(files, file, state); });
 }
 
+namespace {
+void (*beforeCommit)() = nullptr;
+}  // namespace
+
+void SetBeforeCommit(void (*write)()) { beforeCommit = write; }
+
 void CommitInstallation(RunContext& run, const SetupState& state, const RunDecisions& decisions) {
   DosFiles& files = *Sys().files;
+  if (beforeCommit) beforeCommit();
+  LogLine(std::string(decisions.prepareDirectory ? "a new installation" : "an upgrade") + " into " +
+          state.targetDir.WithoutBackslash() + ": committed");
+  // The run's mode goes with it, for the second run the migration tool starts.
+  RunDecisions recorded = decisions;
+  if (Unattended().active) recorded.unattended = RunDecisions::Unattended{Unattended().startMailer, Unattended().logFile};
   WriteWorkFile(run, files, run.WorkFilePath(work_file::kDecisionRecord),
-                [&](FileHandle file) { WriteDecisionLines(files, file, decisions); });
+                [&](FileHandle file) { WriteDecisionLines(files, file, recorded); });
   SaveSetupState(run, state);
   SetEndBeforeCommit(nullptr);  // from here on the work files are the next start's
 }
@@ -197,19 +218,24 @@ std::optional<RunDecisions> ReadRunDecisions(const RunContext& run) {
   DosFiles& files = *Sys().files;
   const std::string path = run.WorkFilePath(work_file::kDecisionRecord);
   if (!files.Exists(path)) return std::nullopt;
-  // Two lines, then the digest when the run had one, read as the StateFile is: empty
-  // lines after them are none.
+  // Two lines, then the digest when the run had one, then an unattended run's mode
+  // and log, read as the StateFile is: empty lines after them are none.
   std::vector<std::string> lines;
   try {
     OpenDosFile file(files, path, OpenMode::kInput);
     std::string line;
     bool cut = false;
+    std::size_t empties = 0;  // empty lines since the last that was not
     while (files.ReadLineUpTo(file.get(), &line, kDecisionLineLength, &cut)) {
       if (cut) return std::nullopt;
-      if (lines.size() < 2 || (lines.size() == 2 && !line.empty())) {
+      if (lines.size() < 2) {
         lines.push_back(line);
-      } else if (!line.empty()) {
+      } else if (line.empty()) {
+        ++empties;
+      } else if (empties > 0 || lines.size() == kRecordLines) {
         return std::nullopt;
+      } else {
+        lines.push_back(line);
       }
     }
     file.Close();
@@ -224,9 +250,14 @@ std::optional<RunDecisions> ReadRunDecisions(const RunContext& run) {
     if (!value || (*value != 0 && *value != 1)) return std::nullopt;
     *values[i] = *value == 1;
   }
-  if (lines.size() == 3) {
+  if (lines.size() >= 3 && !(lines.size() >= 4 && lines[2] == kNoDigest)) {
     decisions.packageDigest = ParseDigestLine(lines[2]);
     if (!decisions.packageDigest) return std::nullopt;
+  }
+  if (lines.size() >= 4) {
+    const std::optional<std::int16_t> mode = ParseNumberLine(lines[3]);
+    if (!mode || (*mode != 1 && *mode != 3)) return std::nullopt;
+    decisions.unattended = RunDecisions::Unattended{*mode == 3, lines.size() == 5 ? lines[4] : std::string()};
   }
   return decisions;
 }

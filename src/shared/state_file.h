@@ -48,8 +48,21 @@ struct RunDecisions {
   bool prepareDirectory = false;
   bool removeStaleFiles = false;
   std::optional<std::uint64_t> packageDigest;
+  // An unattended run's mode, for its second run after the migration tool, which
+  // starts the setup with an empty command tail: whether the finish starts the mailer,
+  // and the log to go on appending to ("" for none). Nothing for a person's run.
+  struct Unattended {
+    bool startMailer = false;
+    std::string logFile;
+    friend bool operator==(const Unattended&, const Unattended&) = default;
+  };
+  std::optional<Unattended> unattended;
   friend bool operator==(const RunDecisions&, const RunDecisions&) = default;
 };
+
+// What is written just before every commit (the answers of /SAVE:), nothing when
+// null. A DosError it throws comes before the commit: the run is not committed.
+void SetBeforeCommit(void (*write)());
 
 // Commits the run: the decision record, then the StateFile (whose presence makes the
 // next start resume), each replacing an earlier one and removed again when its write
@@ -60,7 +73,10 @@ void CommitInstallation(RunContext& run, const SetupState& state, const RunDecis
 // the StateFile's are (blanks around a number and empty lines after the last
 // passed over), then the package digest as 16 hexadecimal digits when the run had
 // one; a record of the two lines alone (an earlier setup's, or a run without a
-// digest) has none. Nothing when there is none or it is not one this program wrote
+// digest) has none. An unattended run's record goes on: line 3 the digest or "-"
+// for none, line 4 a number line of 1 (3 when the finish starts the mailer), and
+// line 5, when the run keeps a log, the log's DOS path. Records of two and three
+// lines read as they always did. Nothing when there is none or it is not one this program wrote
 // (cut short, damaged, unreadable): a resumed run then decides as the directory is,
 // as for a StateFile of an earlier setup, and holds the package to the stamp alone.
 std::optional<RunDecisions> ReadRunDecisions(const RunContext& run);

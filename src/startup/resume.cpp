@@ -16,12 +16,15 @@
 #include "shared/dos_path_check.h"
 #include "shared/run_end.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
+#include "shared/unattended.h"
 #include "shared/state_file.h"
 #include "shared/work_files.h"
 #include "startup/self_extract.h"
 #include "startup/setup_main.h"
 #include "startup/startup_console.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 
 namespace kv {
 
@@ -131,6 +134,15 @@ void ResumeFromStateFile(SetupRun& setup) {
   // A record cut short or damaged is as good as none: the run then decides as the
   // directory is, which comes to the same end.
   const std::optional<RunDecisions> decisions = ReadRunDecisions(run);
+  // The second run of an unattended upgrade goes on as the first: no box waits, the
+  // same log. Answers given to this start are in force already.
+  if (decisions && decisions->unattended && !Unattended().active) {
+    Unattended().active = true;
+    Unattended().startMailer = decisions->unattended->startMailer;
+    Unattended().logFile = decisions->unattended->logFile;
+    ContinueRunLog(Unattended().logFile);
+  }
+  LogLine("completing the installation into " + state.targetDir.WithoutBackslash());
   RequireDeletableStateFile(run);
   RequireReachableTarget(run, state, decisions);
   // The package the interrupted run checked, whatever the program's stamp says: its
@@ -160,6 +172,7 @@ void ResumeFromStateFile(SetupRun& setup) {
   } catch (const DosError& error) {
     EndWithErrorBox(setup.pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, state.targetDir));
   }
+  if (RunAnswers()) AnswerWizardPages(setup.wizard);
   forms::RunEventLoop();
 }
 

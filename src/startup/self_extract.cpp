@@ -20,6 +20,7 @@
 #include "startup/startup_console.h"
 #include "startup/setup_main.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -140,6 +141,7 @@ void ExtractReleasePackage(SetupRun& setup) {
 
   forms::EnterFormsDisplay();
   ShowWelcomePage();
+  if (RunAnswers()) AnswerWizardPages(setup.wizard);
   forms::RunEventLoop();
 }
 

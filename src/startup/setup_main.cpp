@@ -2,6 +2,7 @@
 // plain console code before any wizard page is shown.
 #include "startup/setup_main.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "package/package_reader.h"
+#include "platform/ascii_case.h"
+#include "platform/console.h"
 #include "platform/console/clock.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/screen_calls.h"
@@ -17,14 +20,25 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "platform/run_signals.h"
+#include "shared/answer_file.h"
+#include "shared/dos_path_check.h"
+#include "shared/exit_statuses.h"
+#include "shared/work_files.h"
+#include "shared/run_log.h"
 #include "shared/run_end.h"
 #include "shared/run_context.h"
+#include "shared/state_file.h"
+#include "shared/unattended.h"
 #include "shared/work_files.h"
+#include "startup/command_switches.h"
 #include "startup/resume.h"
 #include "startup/self_extract.h"
 #include "startup/startup_console.h"
 #include "wizard/handler_table.h"
 #include "wizard/pages.h"
+#include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
@@ -64,13 +78,26 @@ std::vector<std::string> WrapAtBlanks(std::string_view text, std::size_t width) 
   EndProgram(exitStatus);
 }
 
-[[noreturn]] void ShowUsage() {
-  const std::string usage =
-      "Usage: " + std::string(work_file::kSetupExecutable) + " [/NOLOGO]     Starts the Korvane Setup Wizard";
-  // The user asked for it: no failure.
-  PrintLinesAndEnd(0, {"", "Installs Korvane", "", usage, "",
-                       "The /NOLOGO parameter should be specified if you are installing Korvane",
-                       "in a Terminal Server environment, such as a remote desktop connection.", ""});
+// The usage the user asked for ends with 0; a fault of the switches is named after
+// the text and ends with a status of its own, so that a script sees it.
+[[noreturn]] void ShowUsage(const std::string& fault) {
+  const std::string program(work_file::kSetupExecutable);
+  const std::string usage = "Usage: " + program + " [/NOLOGO]     Starts the Korvane Setup Wizard";
+  for (const std::string_view line :
+       {"", "Installs Korvane", "", usage.c_str(), "",
+        "The /NOLOGO parameter should be specified if you are installing Korvane",
+        "in a Terminal Server environment, such as a remote desktop connection.", ""}) {
+    PrintText(line, true);
+  }
+  for (const std::string_view line :
+       {"Unattended: " + program + " [/ANSWERS:FILE] [/SAVE:FILE] [/LOG:FILE] [/NOLOGO]",
+        std::string("  /ANSWERS:FILE  installs with the answers in FILE, asking nothing"),
+        std::string("  /SAVE:FILE     writes the answers of this run to FILE, for /ANSWERS"),
+        std::string("  /LOG:FILE      appends what the run does to FILE"), std::string()}) {
+    PrintText(line, true);
+  }
+  if (fault.empty()) EndProgram(exit_status::kDone);
+  PrintLinesAndEnd(exit_status::kSwitchFault, {program + ": " + fault, ""});
 }
 
 [[noreturn]] void ShowSetupExecutableMissing() {
@@ -260,23 +287,114 @@ namespace {
   EndProgram(1);
 }
 
+// The answer file, checked whole before anything is written (the drive probe's test
+// file included): a refused one is said on standard error and ends the run with its
+// own status, nothing changed.
+void TakeAnswerFile(const std::string& name) {
+  try {
+    const Answers answers = ReadAnswerFile(name);
+    SetRunAnswers(answers);
+    Unattended().active = true;
+    Unattended().startMailer = answers.startMailer;
+  } catch (const AnswerFileFault& fault) {
+    Sys().console->WriteErrorLine(fault.what());
+    EndProgram(exit_status::kAnswerFileRefused);
+  }
+}
+
+// The log, opened before anything else is written; one that cannot be opened, or
+// that names one of the setup's own files, is a usage fault. Its first lines: the
+// program, its command tail, and the answers it takes.
+void StartLog(const RunContext& run, const std::string& name, const CommandSwitches& switches) {
+  const PathText log = ResolvePathText(name);
+  std::string fault;
+  if (!log.path) {
+    fault = log.fault;
+  } else if (const std::optional<std::string> own = WorkFileNamedBy(run, log.path->Text(), std::nullopt)) {
+    fault = "it would replace " + *own + ", the Setup Wizard's own file";
+  } else {
+    try {
+      StartRunLog(log.path->Text(), std::string(work_file::kSetupExecutable) + " started, command tail \"" +
+                                        Sys().program->CommandTail() + "\"");
+    } catch (const DosError& error) {
+      fault = error.reason();
+    }
+  }
+  if (!fault.empty()) ShowUsage("/LOG:" + name + " cannot be used: " + fault + ".");
+  Unattended().logFile = RunLogFile();
+  if (switches.answersFile) {
+    LogLine("answers from " + *switches.answersFile + ":");
+    const std::string text = AnswerFileText(*RunAnswers());
+    for (std::size_t at = text.find('\n') + 1; at < text.size();) {
+      const std::size_t end = text.find('\r', at);
+      LogLine("  " + text.substr(at, end - at));
+      at = end + 2;
+    }
+  }
+}
+
+// A pending installation wins when it is into the answers' directory; one into
+// another directory ends the run, naming it, with the StateFile and all kept. A
+// StateFile the resume cannot read is left to the resume to say so.
+void RequirePendingInstallationOfTheAnswers(const RunContext& run, const Answers& answers) {
+  std::optional<SetupState> pending;
+  try {
+    pending = ReadStateFile(run);
+  } catch (const StateFileFault&) {
+    return;
+  }
+  const std::optional<TargetDir> wanted =
+      answers.directory ? answers.directory : ResolveInstallDir(run.WorkDrive() + "\\KV").dir;
+  const std::string pendingDir = pending->targetDir.WithoutBackslash();
+  if (wanted && AsciiUpper(wanted->WithBackslash()) == AsciiUpper(pending->targetDir.WithBackslash())) {
+    Unattended().completesPending = true;
+    return;
+  }
+  Sys().console->WriteErrorLine("A pending installation into " + pendingDir + " waits on drive " + run.WorkDrive() +
+                                " (" + run.StateFilePath() + "), and the answers are for " +
+                                (wanted ? wanted->WithoutBackslash() : std::string("another directory")) +
+                                ". Start " + std::string(work_file::kSetupExecutable) +
+                                " without /ANSWERS: to complete it first; nothing was changed.");
+  EndProgram(exit_status::kOtherPendingInstallation);
+}
+
 [[noreturn]] void RunStartup(SetupRun& setup) {
+  // The switches before anything else, so that the answers are checked first.
+  setup.switches = ParseCommandSwitches(Sys().program->CommandTail());
+  const CommandSwitches& switches = setup.switches;
+  if (switches.fault.empty() && switches.answersFile) TakeAnswerFile(*switches.answersFile);
+  if (switches.fault.empty() && switches.logFile) StartLog(setup.run, *switches.logFile, switches);
+
   InitializeSetup(setup);
   // Before the package file is first read, on either path.
   AdoptProgramStamp(setup.run);
 
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.
-  if (Sys().files->Exists(setup.run.StateFilePath())) ResumeFromStateFile(setup);
+  if (Sys().files->Exists(setup.run.StateFilePath())) {
+    if (RunAnswers()) RequirePendingInstallationOfTheAnswers(setup.run, *RunAnswers());
+    ResumeFromStateFile(setup);
+  }
   RemoveLeftOverWorkFiles(setup.run);
   // Until the run is committed, a signal or the key script's end is a Cancel.
   SetEndBeforeCommit([&run = setup.run](int status, int signalNumber) { CancelBeforeCommit(run, status, signalNumber); });
 
-  setup.switches = ParseCommandSwitches(Sys().program->CommandTail());
-  if (!setup.switches.tail.empty() && !setup.switches.noLogo) ShowUsage();
+  if (switches.WantsUsage()) ShowUsage(switches.fault.empty() ? std::string() : switches.fault + ".");
+  if (switches.saveFile) {
+    // Saved over the package or the StateFile, the answers would spoil the run.
+    if (const std::optional<std::string> own = WorkFileNamedBy(setup.run, *switches.saveFile, std::nullopt)) {
+      ShowUsage("/SAVE:" + *switches.saveFile + " would replace " + *own + ", the Setup Wizard's own file.");
+    }
+    // Resolved now: the run changes the current directory before it ends.
+    const PathText save = ResolvePathText(*switches.saveFile);
+    if (!save.path) ShowUsage("/SAVE:" + *switches.saveFile + " cannot be used: " + save.fault + ".");
+    SaveAnswersAtCommit(save.path->Text(), setup.wizard);
+  }
   if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();
 
   DrawStartupConsole();
+  // Answers skip the countdown and the logo, as F4 does.
+  if (RunAnswers()) setup.switches.noLogo = true;
   if (!setup.switches.noLogo && RunF4Countdown()) setup.switches.noLogo = true;
   ExtractReleasePackage(setup);
 }
@@ -291,7 +409,9 @@ struct EarlyEndOfThisRun {
 
 }  // namespace
 
-void SetupMain() {
+namespace {
+
+void RunSetup() {
   // A package the program cannot use is found wherever a file is taken out of it, in
   // start-up or in a page's handler; it ends every run the same way. So does a DOS
   // error nothing traps (a full drive, a file that cannot be replaced), in the
@@ -305,6 +425,18 @@ void SetupMain() {
   } catch (const DosError& error) {
     UntrappedDosError(setup.pages, error);
   }
+}
+
+}  // namespace
+
+void SetupMain() {
+  try {
+    RunSetup();
+  } catch (const ProgramExit& exit) {
+    LogLine("ended with status " + std::to_string(exit.status));
+    throw;
+  }
+  std::abort();  // not reached: every way out of the run ends the program
 }
 
 }  // namespace kv

@@ -66,6 +66,9 @@ void CheckDirectory(WizardContext& context) {
   DosFiles& files = *Sys().files;
   WizardState& wizard = context.state;
   wizard.CurrentDrive = files.CurrentDrive();
+  wizard.typeChosen = std::nullopt;
+  wizard.upgradeChosen = false;
+  wizard.findingsContinued = false;
   const std::optional<TargetDir> typed =
       TargetDir::FromField(forms::GetText(page_name::kDirectory, control_name::kInstallDir));
   wizard.targetDir = std::nullopt;

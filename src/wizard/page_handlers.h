@@ -22,8 +22,8 @@ void WelcomeNext();
 // Directory page.
 void CheckDirectory(WizardContext& context);
 // Typical/custom page.
-void ChooseTypical();
-void ChooseCustom();
+void ChooseTypical(WizardContext& wizard);
+void ChooseCustom(WizardContext& wizard);
 void TypicalCustomPrevious();
 // Components page.
 void CheckComponents();
@@ -40,7 +40,7 @@ void EnvironmentPrevious();
 void StartCopy(WizardContext& wizard);
 void ReadyToCopyPrevious();
 // Upgrade page.
-void ChooseUpgrade();
+void ChooseUpgrade(WizardContext& wizard);
 void UpgradePrevious();
 // Warnings page.
 void ContinueUpgrade(WizardContext& wizard);

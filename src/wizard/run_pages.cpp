@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/forms/forms.h"
+#include "shared/run_log.h"
 #include "wizard/message_box.h"
 #include "wizard/page_names.h"
 
@@ -50,7 +51,10 @@ void FormsRunPages::ClearWarnings() {
     forms::RemoveItem(page_name::kWarnings, kWarningList, 0);
   }
 }
-void FormsRunPages::AddWarningLine(std::string_view line) { forms::AddItem(page_name::kWarnings, kWarningList, line); }
+void FormsRunPages::AddWarningLine(std::string_view line) {
+  if (!line.empty()) LogLine("finding: " + std::string(line));
+  forms::AddItem(page_name::kWarnings, kWarningList, line);
+}
 void FormsRunPages::ShowWarningsPage() { StopAt(page_name::kWarnings); }
 void ShowDirectoryPageAgain() { StopAt(page_name::kDirectory); }
 

@@ -2,10 +2,12 @@
 #include "platform/forms/forms.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
-void ChooseTypical() {
+void ChooseTypical(WizardContext& wizard) {
+  wizard.state.typeChosen = Answers::SetupType::kTypical;
   ChooseAllComponents();
   // A typical installation chooses both environments.
   forms::SetValue(page_name::kEnvironment, control_name::kWindows, 1);
@@ -14,7 +16,8 @@ void ChooseTypical() {
   forms::ShowPage(page_name::kReadyToCopy);
 }
 
-void ChooseCustom() {
+void ChooseCustom(WizardContext& wizard) {
+  wizard.state.typeChosen = Answers::SetupType::kCustom;
   forms::HidePage(page_name::kSetupType);
   forms::ShowPage(page_name::kComponents);
 }

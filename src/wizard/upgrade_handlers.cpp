@@ -2,10 +2,12 @@
 #include "platform/forms/forms.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
+#include "wizard/wizard_state.h"
 
 namespace kv {
 
-void ChooseUpgrade() {
+void ChooseUpgrade(WizardContext& wizard) {
+  wizard.state.upgradeChosen = true;
   ChooseAllComponents();
   forms::HidePage(page_name::kUpgrade);
   forms::ShowPage(page_name::kReadyToCopy);

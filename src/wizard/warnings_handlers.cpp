@@ -11,12 +11,14 @@
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "run/installation_run.h"
+#include "shared/exit_statuses.h"
 #include "shared/run_context.h"
 #include "shared/run_end.h"
 #include "shared/work_files.h"
 #include "wizard/page_handlers.h"
 #include "wizard/page_names.h"
 #include "wizard/run_pages.h"
+#include "wizard/unattended_run.h"
 #include "wizard/wizard_state.h"
 
 namespace kv {
@@ -93,6 +95,7 @@ std::string ExportHeaderLine(std::string_view dateText, double timeOfDay) {
 // The same installation goes on past the checks, with the answers as they left them.
 void ContinueUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
+  wizard.state.findingsContinued = true;
   const SetupAnswers answers = wizard.state.handedBack.value_or(AnswersFromPages());
   // Past the checks the run stops only back at the directory page.
   if (RunInstallation(wizard.run, EntryMode::kAfterWarnings, OrderWith(wizard.state, answers), wizard.pages).page ==
@@ -104,7 +107,8 @@ void ContinueUpgrade(WizardContext& wizard) {
 void AbandonUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
   DeleteStateFile(wizard.run);
-  CleanExit(wizard.run);
+  // A script tells an abandoned upgrade from a finished one.
+  CleanExit(wizard.run, RunAnswers() ? exit_status::kFindingsCancelled : exit_status::kDone);
 }
 
 void ExportWarnings(WizardContext& wizard) {
@@ -128,7 +132,7 @@ void ExportWarnings(WizardContext& wizard) {
   }
   ShowMessage("Export completed.", forms::kMsgOk, "Export");
   DeleteStateFile(wizard.run);
-  CleanExit(wizard.run);
+  CleanExit(wizard.run, RunAnswers() ? exit_status::kFindingsExported : exit_status::kDone);
 }
 
 }  // namespace kv

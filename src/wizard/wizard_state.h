@@ -11,6 +11,7 @@
 
 #include "install/installation_pages.h"
 #include "run/installation_run.h"
+#include "shared/answer_file.h"
 #include "shared/run_context.h"
 #include "shared/setup_answers.h"
 #include "shared/state_file.h"
@@ -27,6 +28,11 @@ struct WizardState {
   std::int16_t CreateDirFlag = 0;
   // The answers of the run that stopped at the warnings page, for its Okay.
   std::optional<SetupAnswers> handedBack;
+  // What the user chose since the directory page's last Next, for /SAVE: the button
+  // of the typical/custom page, the upgrade page's Upgrade, the warnings page's Okay.
+  std::optional<Answers::SetupType> typeChosen;
+  bool upgradeChosen = false;
+  bool findingsContinued = false;
 };
 
 // What the handlers work on: the run, the pages the run shows, and the wizard's own

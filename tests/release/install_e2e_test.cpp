@@ -737,6 +737,290 @@ TEST_F(Upgrade, AMigrationToolThatCannotWriteTheSettingsLeavesNoWorkFileAndTheNe
   EXPECT_TRUE(Shows(screens.back(), "Welcome")) << kv::test::ScreenWords(screens.back().rows);
 }
 
+// ---- unattended installs ------------------------------------------------------------
+
+// KV299.EXE with an answer file in the root of C:, and no keys at all: a box or a page
+// that waited would end the run with status 3.
+class Unattended : public SetupRun {
+ protected:
+  ProcessResult RunWith(const std::string& answers, std::vector<std::string> more = {}) {
+    WriteFile(Drive('c') / "NODE.INI", answers);
+    more.insert(more.begin(), "/ANSWERS:node.ini");
+    return Run("", more);
+  }
+  std::string Answers() const { return ReadFile(Drive('c') / "NODE.INI"); }
+
+  // The log's lines without their date and time, each line checked to have them and
+  // to end in CR LF.
+  std::vector<std::string> LogText(const std::string& name) const {
+    const std::string text = fs::exists(Drive('c') / name) ? ReadFile(Drive('c') / name) : "";
+    EXPECT_TRUE(text.empty() || text.compare(text.size() - 2, 2, "\r\n") == 0);
+    std::vector<std::string> lines;
+    const std::regex stamped("[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} (.*)");
+    for (const std::string& line : CrLfLines(text)) {
+      std::smatch match;
+      if (!std::regex_match(line, match, stamped)) {
+        ADD_FAILURE() << "a log line without its date and time: " << line;
+        continue;
+      }
+      lines.push_back(match[1]);
+    }
+    return lines;
+  }
+};
+
+// The lines of `log` that begin with `start`.
+std::vector<std::string> LinesBeginning(const std::vector<std::string>& log, const std::string& start) {
+  std::vector<std::string> found;
+  for (const std::string& line : log) {
+    if (line.rfind(start, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+TEST_F(Unattended, AFreshInstallByAnswersAloneIsTheInstallationAPersonWouldMake) {
+  const struct {
+    const char* name;
+    std::string answers;
+    const char* components;
+    bool mailerStarted;
+  } cases[] = {
+      {"typical, into the proposed directory", "CreateDirectory=Yes\r\nType=Typical\r\n", "123", false},
+      {"custom: the mailer and the HTML samples, the directory named, keys in any case",
+       "; node 2\r\ndirectory=C:\\KV\r\ncreatedirectory=yes\r\ntype=custom\r\nmainprogram=yes\r\n"
+       "htmlsamples=yes\r\ninternetutilities=no\r\n",
+       "13", false},
+      {"typical, the mailer started at the end", "CreateDirectory=Yes\r\nType=Typical\r\nStartMailer=Yes\r\n", "123",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Drive('c') / "KV");
+    fs::remove_all(LogDir());
+    fs::create_directories(LogDir());
+
+    const ProcessResult run = RunWith(c.answers);
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> expected = ComponentFiles(c.components, "KV/");
+    expected["NODE.INI"] = c.answers;
+    if (c.mailerStarted) {
+      EXPECT_EQ(ExecLog(), "C:\\KV\\KV.EXE\t\tC:\\KV\n");
+    } else {
+      EXPECT_EQ(ExecLog(), "");
+      EXPECT_FALSE(ScreensShowing(ReadScreenLog(ScreenLog()), "Korvane is installed in C:\\KV.").empty());
+    }
+    ExpectFreshInstallation(expected, c.mailerStarted);
+    // No logo and no countdown: no graphics screen, no "Press F4".
+    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+    for (const LoggedScreen& screen : screens) EXPECT_EQ(screen.png, "");
+    EXPECT_TRUE(ScreensShowing(screens, "Press F4").empty());
+  }
+}
+
+// The log of a fresh installation and of a failure: the start, the answers, the
+// commit, each entry, the finish or the failure, and the status, in that order.
+TEST_F(Unattended, TheLogSaysWhatTheRunDid) {
+  const ProcessResult run = RunWith("CreateDirectory=Yes\r\nType=Typical\r\n", {"/LOG:RUN.LOG"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<std::string> log = LogText("RUN.LOG");
+  ASSERT_GE(log.size(), 8u);
+  EXPECT_EQ(log[0], "KV299.EXE started, command tail \"/ANSWERS:node.ini /LOG:RUN.LOG\"");
+  EXPECT_EQ(log[1], "answers from node.ini:");
+  EXPECT_EQ(log[2], "  CreateDirectory=Yes");
+  EXPECT_EQ(log[3], "  Upgrade=No");
+  EXPECT_EQ(log[4], "  Type=Typical");
+  EXPECT_EQ(log[5], "  StartMailer=No");
+  EXPECT_EQ(log[6], "a new installation into C:\\KV: committed");
+  EXPECT_EQ(LinesBeginning(log, "installed C:\\KV\\").size(), ComponentFiles("123", "").size());
+  EXPECT_EQ(LinesBeginning(log, "installed C:\\KV\\KV.EXE"), std::vector<std::string>{"installed C:\\KV\\KV.EXE"});
+  EXPECT_EQ(log[log.size() - 2], "finished: Korvane is installed in C:\\KV");
+  EXPECT_EQ(log.back(), "ended with status 0");
+
+  // A second run into the same place appends; without Upgrade=Yes it fails, said so.
+  const ProcessResult again = RunWith("Type=Typical\r\n", {"/LOG:RUN.LOG"});
+  EXPECT_EQ(again.status, 1) << again.out << again.err;  // the mailer never wrote its settings: no upgrade
+  const std::vector<std::string> both = LogText("RUN.LOG");
+  ASSERT_GT(both.size(), log.size() + 2);
+  EXPECT_TRUE(std::equal(log.begin(), log.end(), both.begin()));
+  EXPECT_EQ(both.back(), "ended with status 1");
+  EXPECT_EQ(LinesBeginning(both, "failed: The checks of the installation found something").size(), 1u)
+      << "the failure and its message";
+  EXPECT_FALSE(LinesBeginning(both, "finding: ").empty());
+}
+
+// A refused answer file, or answers that leave a question open, end the run with a
+// status of their own and the reason on standard error; nothing is left behind, not
+// even the drive probe's test file.
+TEST_F(Unattended, AnswersThatCannotBeFollowedChangeNothing) {
+  const struct {
+    const char* name;
+    std::string answers;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"an unknown key", "Type=Typical\r\nColour=Blue\r\n", 5, "node.ini, line 2: there is no key Colour"},
+      {"custom with nothing", "CreateDirectory=Yes\r\nType=Custom\r\n",
+       5, "node.ini, line 2: Type=Custom chooses no component"},
+      {"a missing directory without CreateDirectory=Yes", "Type=Typical\r\n", 1,
+       "The answers do not say CreateDirectory=Yes."},
+      {"no Type= for a new installation", "CreateDirectory=Yes\r\n", 1, "do not say Type=Typical or Type=Custom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult run = RunWith(c.answers);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}, {"NODE.INI", c.answers}});
+    EXPECT_EQ(ExecLog(), "");
+  }
+  const ProcessResult missing = Run("", {"/ANSWERS:NOSUCH.INI"});
+  EXPECT_EQ(missing.status, 5) << missing.out << missing.err;
+  EXPECT_NE(missing.err.find("NOSUCH.INI: the answer file cannot be read"), std::string::npos) << missing.err;
+}
+
+// An installation in the directory is upgraded only with Upgrade=Yes; the upgrade goes
+// through the migration tool in two runs, the second started by the tool with an
+// empty tail, which takes the unattended mode from the record: no box waits and the
+// mailer is not started. The settings are migrated once.
+TEST_F(Unattended, AnUpgradeNeedsUpgradeYesAndGoesThroughTheMigrationToolInTwoRuns) {
+  ASSERT_EQ(RunWith("CreateDirectory=Yes\r\nType=Typical\r\nStartMailer=Yes\r\n").status, 0);
+  const std::string settings = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
+  fs::remove(LogDir() / "exec.log");
+  const std::map<std::string, std::string> installed = FilesBelow(Drive('c'));
+
+  const ProcessResult refused = RunWith("Type=Typical\r\n");
+  EXPECT_EQ(refused.status, 6) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("Korvane is installed in C:\\KV and the answers do not say Upgrade=Yes"),
+            std::string::npos)
+      << refused.err;
+  std::map<std::string, std::string> unchanged = installed;
+  unchanged["NODE.INI"] = Answers();
+  ExpectFiles(Drive('c'), unchanged);
+  EXPECT_EQ(ExecLog(), "");
+
+  const ProcessResult run = RunWith("Upgrade=Yes\r\nType=Custom\r\nMainProgram=Yes\r\n", {"/LOG:UPGRADE.LOG"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ExecLog(),
+            "C:\\KVUPD.EXE\tC:\tC:\\\n"
+            "C:\\KV299.EXE\t\tC:\\\n");
+  EXPECT_FALSE(ScreensShowing(ReadScreenLog(ScreenLog()), "Korvane is installed in C:\\KV.").empty());
+  std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
+  expected["KV/kv06.dat"] = "C:\\KV\r\n";
+  expected["KV/korvane.prm"] = settings + "migrated by KVUPD\r\n";
+  expected["KV299.EXE"] = setupExe_;
+  expected["NODE.INI"] = Answers();
+  const std::vector<std::string> log = LogText("UPGRADE.LOG");
+  expected["UPGRADE.LOG"] = ReadFile(Drive('c') / "UPGRADE.LOG");
+  ExpectFiles(Drive('c'), expected);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), kNewTree);
+
+  // Both runs in one log: the first to its hand-off, the second from the record.
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(LinesBeginning(log, "an upgrade into C:\\KV: committed").size(), 1u);
+  EXPECT_EQ(LinesBeginning(log, "handing over to the migration tool C:\\KVUPD.EXE").size(), 1u);
+  EXPECT_EQ(LinesBeginning(log, "completing the installation into C:\\KV").size(), 1u);
+  const std::size_t kept = LinesBeginning(log, "kept (the existing file stays) C:\\KV\\").size();
+  EXPECT_GT(kept, 0u);
+  EXPECT_EQ(LinesBeginning(log, "replaced C:\\KV\\").size() + kept, ComponentFiles("123", "").size());
+  // The first run's end is the migration tool's, which the host waits for: the log
+  // ends with the second run's.
+  EXPECT_EQ(LinesBeginning(log, "ended with status 0").size(), 1u);
+  EXPECT_EQ(log.back(), "ended with status 0");
+}
+
+// A pending installation into the answers' directory is completed; one into another
+// directory ends the run naming it, the StateFile kept for the start that completes it.
+TEST_F(Unattended, APendingInstallationWinsForTheAnswersDirectoryAndStopsAnother) {
+  // A run cut off after its commit: the directory made, the StateFile written.
+  const std::string pending = "C:\\KV\\\r\nC:\r\n 1 \r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+  WriteFile(Drive('c') / "kvsetup.ins", pending);
+  WriteFile(Drive('c') / "kvsetup.dec", " 1 \r\n 0 \r\n");  // a new installation: the tree is to be made
+  fs::create_directories(Drive('c') / "KV");
+
+  const ProcessResult other = RunWith("Directory=C:\\NODE2\r\nCreateDirectory=Yes\r\nType=Typical\r\n");
+  EXPECT_EQ(other.status, 7) << other.out << other.err;
+  EXPECT_NE(other.err.find("A pending installation into C:\\KV waits on drive C:"), std::string::npos) << other.err;
+  ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}, {"NODE.INI", Answers()}, {"kvsetup.ins", pending}, {"kvsetup.dec", " 1 \r\n 0 \r\n"}});
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), std::set<std::string>{"KV"});
+
+  const ProcessResult same = RunWith("Directory=C:\\KV\r\nType=Typical\r\n");
+  ASSERT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_FALSE(ScreensShowing(ReadScreenLog(ScreenLog()), "A pending installation was completed.").empty());
+  EXPECT_EQ(ExecLog(), "");
+  std::map<std::string, std::string> expected = ComponentFiles("123", "KV/");
+  expected["NODE.INI"] = Answers();
+  ExpectFreshInstallation(expected, false);
+}
+
+// /SAVE: of a person's run writes the answers when the run is committed; /ANSWERS: of
+// that file on a node without the installation makes the same tree. A save file that
+// would replace one of the setup's own files is refused at the start.
+TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
+  const ProcessResult person = Run(std::string(kToTheChoice) + kCustom + "Tab Tab Space Enter Enter",
+                                    {"/NOLOGO", "/save:SAVED.INI"});
+  ASSERT_EQ(person.status, 0) << person.out << person.err;
+  EXPECT_EQ(ReadFile(Drive('c') / "SAVED.INI"),
+            "; Korvane setup answers: KV299.EXE /ANSWERS:FILE repeats this installation\r\n"
+            "Directory=C:\\KV\r\nCreateDirectory=Yes\r\nUpgrade=No\r\nType=Custom\r\nMainProgram=Yes\r\n"
+            "InternetUtilities=No\r\nHtmlSamples=Yes\r\nStartMailer=No\r\n");
+  std::map<std::string, std::string> first = FilesBelow(Drive('c'));
+  first.erase("KV/korvane.prm");  // the mailer's, on its first start
+  const std::set<std::string> firstTree = DirectoriesBelow(Drive('c'));
+  fs::remove_all(Drive('c') / "KV");
+
+  const ProcessResult repeated = Run("", {"/ANSWERS:SAVED.INI"});
+  EXPECT_EQ(repeated.status, 0) << repeated.out << repeated.err;
+  ExpectFiles(Drive('c'), first);
+  EXPECT_EQ(DirectoriesBelow(Drive('c')), firstTree);
+
+  for (const char* own : {"/SAVE:kvsetup.ins", "/SAVE:C:\\KV299.EXE"}) {
+    SCOPED_TRACE(own);
+    const ProcessResult refused = Run("", {own});
+    EXPECT_EQ(refused.status, 4) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("the Setup Wizard's own file."), std::string::npos) << refused.out;
+  }
+}
+
+// The warnings page under answers: Findings= says what it does, each with its status;
+// without it the run ends with the question unanswered, nothing changed.
+class UnattendedUpgrade : public Upgrade {};
+
+TEST_F(UnattendedUpgrade, FindingsSaysWhatTheWarningsPageDoesEachWithItsStatus) {
+  const struct {
+    const char* name;
+    const char* findings;
+    int status;
+    bool migrated;
+  } cases[] = {
+      {"no Findings=", "", 1, false},
+      {"Cancel", "Findings=Cancel\r\n", 8, false},
+      {"Export", "Findings=Export D:\\FOUND.TXT\r\n", 10, false},
+      {"Continue", "Findings=Continue\r\n", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answers = std::string("Upgrade=Yes\r\nShowIssues=Yes\r\n") + c.findings;
+    WriteFile(Drive('c') / "NODE.INI", answers);
+    const ProcessResult run = Run("", {"/ANSWERS:NODE.INI"});
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    if (c.migrated) {
+      EXPECT_EQ(ExecLog(), "D:\\KVUPD.EXE\tD:\tC:\\\nC:\\KV299.EXE\t\tC:\\\n");
+      EXPECT_EQ(ReadFile(Drive('d') / "KV/korvane.prm"), prm_ + "migrated by KVUPD\r\n");
+    } else {
+      EXPECT_EQ(ExecLog(), "");
+      std::map<std::string, std::string> files = old_;
+      if (c.status == 10) {
+        ASSERT_TRUE(fs::exists(Drive('d') / "FOUND.TXT"));
+        files["FOUND.TXT"] = ReadFile(Drive('d') / "FOUND.TXT");
+        EXPECT_NE(files["FOUND.TXT"].find("WARNING"), std::string::npos);
+      }
+      ExpectFiles(Drive('d'), files);
+    }
+  }
+}
+
 // ---- in a terminal ------------------------------------------------------------------
 
 // The same program in tmux, keys sent as a user types them; the virtual clock keeps

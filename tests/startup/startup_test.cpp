@@ -32,6 +32,11 @@ const std::vector<std::string> kUsageLines = {
     "",
     "The /NOLOGO parameter should be specified if you are installing Korvane",
     "in a Terminal Server environment, such as a remote desktop connection.",
+    "",
+    "Unattended: KV299.EXE [/ANSWERS:FILE] [/SAVE:FILE] [/LOG:FILE] [/NOLOGO]",
+    "  /ANSWERS:FILE  installs with the answers in FILE, asking nothing",
+    "  /SAVE:FILE     writes the answers of this run to FILE, for /ANSWERS",
+    "  /LOG:FILE      appends what the run does to FILE",
     ""};
 
 const std::vector<std::string> kMissingLines = {
@@ -86,6 +91,22 @@ TEST(CommandLine, AnyArgumentWithoutNologoPrintsTheUsageAndLeavesNoFile) {
 // that failed in the setup's place). They go before anything else, however the start
 // ends; the copy of the parameter file is kept for the user, and other drives are not
 // touched.
+// A fault of the switches is the usage text, the fault named after it, and a status
+// of its own; nothing is left on the drive.
+TEST(CommandLine, SwitchFaultPrintsTheUsageNamesTheFaultAndEndsWithItsStatus) {
+  for (const char* tail : {"/LOG:a /LOG:b", "/ANSWERS: /NOLOGO"}) {
+    SCOPED_TRACE(tail);
+    TestServices services(WithTail(tail));
+    services.WriteHostFile('C', "KV299.EXE", test::SetupExecutable(test::Pattern(4000)));
+    EXPECT_EQ(ExitStatusOf(SetupMain), 4);
+    std::vector<std::string> lines = services.plainLines();
+    ASSERT_EQ(lines.size(), kUsageLines.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + kUsageLines.size()), kUsageLines);
+    EXPECT_EQ(lines[kUsageLines.size()].rfind("KV299.EXE: /", 0), 0u) << lines[kUsageLines.size()];
+    EXPECT_EQ(test::HostFiles(services, 'C'), std::vector<std::string>{"KV299.EXE"});
+  }
+}
+
 TEST(LeftOverWorkFiles, GoFirstWhenThereIsNoStateFile) {
   const struct {
     const char* name;

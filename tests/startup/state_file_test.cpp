@@ -10,6 +10,7 @@
 #include "failing_text_files.h"
 #include "shared/run_context.h"
 #include "shared/state_file.h"
+#include "shared/unattended.h"
 #include "startup_fixture.h"
 
 namespace kv {
@@ -256,25 +257,33 @@ TEST_F(StateFileTest, DecisionRecordOrNone) {
     std::optional<RunDecisions> decisions;
   };
   const Case cases[] = {
-      {"as written", " 1 \r\n 0 \r\n", RunDecisions{true, false, {}}},
-      {"without blanks, no end", "0\r\n1", RunDecisions{false, true, {}}},
-      {"empty lines after", " 0 \r\n 0 \r\n\r\n\n", RunDecisions{false, false, {}}},
+      {"as written", " 1 \r\n 0 \r\n", RunDecisions{true, false, {}, {}}},
+      {"without blanks, no end", "0\r\n1", RunDecisions{false, true, {}, {}}},
+      {"empty lines after", " 0 \r\n 0 \r\n\r\n\n", RunDecisions{false, false, {}, {}}},
       // The digest of the package the run checked, after the two numbers.
-      {"with a digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n", RunDecisions{true, false, 0x0123456789ABCDEFu}},
+      {"with a digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n", RunDecisions{true, false, 0x0123456789ABCDEFu, {}}},
       {"a digest with blanks around, empty lines after", " 0 \r\n 1 \r\n FFFFFFFFFFFFFFFF \r\n\r\n",
-       RunDecisions{false, true, ~std::uint64_t{0}}},
+       RunDecisions{false, true, ~std::uint64_t{0}, {}}},
       {"a digest of 15 digits", " 1 \r\n 0 \r\n0123456789ABCDE\r\n", std::nullopt},
       {"a digest of 17 digits", " 1 \r\n 0 \r\n0123456789ABCDEF0\r\n", std::nullopt},
       {"a digest in lower case", " 1 \r\n 0 \r\n0123456789abcdef\r\n", std::nullopt},
       {"a digest that is no number", " 1 \r\n 0 \r\n0123456789ABCDEG\r\n", std::nullopt},
-      {"a line after the digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n", std::nullopt},
+      // An unattended run's mode after the digest (or "-" for none), then its log.
+      {"an unattended run's mode after the digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n",
+       RunDecisions{true, false, 0x0123456789ABCDEFu, RunDecisions::Unattended{false, ""}}},
+      {"no digest, the mailer started, a log", " 0 \r\n 0 \r\n-\r\n 3 \r\nC:\\NODES\\RUN.LOG\r\n\r\n",
+       RunDecisions{false, false, {}, RunDecisions::Unattended{true, "C:\\NODES\\RUN.LOG"}}},
+      {"a mode that is neither 1 nor 3", " 1 \r\n 0 \r\n-\r\n 2 \r\n", std::nullopt},
+      {"\"-\" without a mode", " 1 \r\n 0 \r\n-\r\n", std::nullopt},
+      {"a line after the log", " 1 \r\n 0 \r\n-\r\n 1 \r\nA.LOG\r\nmore\r\n", std::nullopt},
+      {"an empty line inside", " 1 \r\n 0 \r\n-\r\n\r\n 1 \r\n", std::nullopt},
       {"the digest first", "0123456789ABCDEF\r\n 1 \r\n 0 \r\n", std::nullopt},
       {"empty", "", std::nullopt},
       {"one line", " 1 \r\n", std::nullopt},
       {"a third line", " 1 \r\n 0 \r\nmore\r\n", std::nullopt},
       {"not 0 or 1", " 1 \r\n 2 \r\n", std::nullopt},
       {"a word", " 1 \r\nyes\r\n", std::nullopt},
-      {"a line too long", " 1 \r\n" + std::string(100, ' ') + "1\r\n", std::nullopt},
+      {"a line too long", " 1 \r\n" + std::string(300, ' ') + "1\r\n", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,16 +332,40 @@ TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"a digest", {true, false, 0x0123456789ABCDEFu}, " 1 \r\n 0 \r\n0123456789ABCDEF\r\n"},
-      {"the digest 0", {false, true, 0u}, " 0 \r\n 1 \r\n0000000000000000\r\n"},
-      {"the highest digest", {false, false, ~std::uint64_t{0}}, " 0 \r\n 0 \r\nFFFFFFFFFFFFFFFF\r\n"},
-      {"no digest", {false, true, std::nullopt}, " 0 \r\n 1 \r\n"},
+      {"a digest", {true, false, 0x0123456789ABCDEFu, {}}, " 1 \r\n 0 \r\n0123456789ABCDEF\r\n"},
+      {"the digest 0", {false, true, 0u, {}}, " 0 \r\n 1 \r\n0000000000000000\r\n"},
+      {"the highest digest", {false, false, ~std::uint64_t{0}, {}}, " 0 \r\n 0 \r\nFFFFFFFFFFFFFFFF\r\n"},
+      {"no digest", {false, true, std::nullopt, {}}, " 0 \r\n 1 \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CommitInstallation(run_, state, c.decisions);
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
     EXPECT_EQ(ReadRunDecisions(run_), c.decisions);
+  }
+}
+
+// An unattended run's commit records its mode and log for the second run, with or
+// without a digest before them; it reads back as the run was.
+TEST_F(StateFileTest, AnUnattendedRunsRecordCarriesItsModeAndLog) {
+  const SetupState state{TargetDir::FromSaved("C:\\KV\\"), "C:", AnswersOf({1, 1, 1, 0, 1, 1})};
+  const struct {
+    const char* name;
+    std::optional<std::uint64_t> digest;
+    bool startMailer;
+    const char* log;
+    std::string bytes;
+  } cases[] = {
+      {"a digest, no log", 0x0123456789ABCDEFu, false, "", " 0 \r\n 1 \r\n0123456789ABCDEF\r\n 1 \r\n"},
+      {"no digest, the mailer, a log", std::nullopt, true, "C:\\RUN.LOG", " 0 \r\n 1 \r\n-\r\n 3 \r\nC:\\RUN.LOG\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unattended() = UnattendedRun{true, c.startMailer, c.log, false};
+    CommitInstallation(run_, state, RunDecisions{false, true, c.digest, {}});
+    Unattended() = UnattendedRun{};
+    EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
+    EXPECT_EQ(ReadRunDecisions(run_), (RunDecisions{false, true, c.digest, RunDecisions::Unattended{c.startMailer, c.log}}));
   }
 }
 

@@ -30,6 +30,11 @@ void HeadlessConsole::AddKeys(std::string_view tokens) {
   for (ScriptStep& step : ParseKeyScript(tokens)) steps_.push_back(std::move(step));
 }
 
+void HeadlessConsole::WriteErrorLine(std::string_view utf8) {
+  errorLines_.emplace_back(utf8);
+  if (plainToStdout_) Console::WriteErrorLine(utf8);
+}
+
 void HeadlessConsole::WritePlainLine(std::string_view utf8) {
   plainLines_.emplace_back(utf8);
   if (plainToStdout_) {

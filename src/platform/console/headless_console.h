@@ -52,6 +52,9 @@ class HeadlessConsole final : public Console {
   }
   void AddKeys(std::string_view tokens);
   const std::vector<std::string>& PlainLines() const { return plainLines_; }
+  void WriteErrorLine(std::string_view utf8) override;
+  // Lines written for standard error so far.
+  const std::vector<std::string>& ErrorLines() const { return errorLines_; }
   // What a terminal would be left showing once the program has ended: the plain
   // lines since the last clear, then the rows of the text screen when a mode was set,
   // without trailing blanks and the blank rows at the bottom.
@@ -82,6 +85,7 @@ class HeadlessConsole final : public Console {
   const TextScreen* lastText_ = nullptr;
   const GraphicsScreen* lastGraphics_ = nullptr;
   std::vector<std::string> plainLines_;
+  std::vector<std::string> errorLines_;
   std::vector<std::size_t> plainClears_;
   std::vector<HeadlessSnapshot> snapshots_;
   bool endSnapshotTaken_ = false;

@@ -65,6 +65,9 @@ void EnterFormsDisplay();
 void LeaveFormsDisplay();
 void ShowPage(std::string_view page);  // modeless; returns at once
 void HidePage(std::string_view page);
+// The name of the page shown last and not hidden since (the one the user works on),
+// "" when none is shown.
+std::string TopPage();
 void SetCaption(std::string_view page, std::string_view control, std::string_view text);
 std::string GetCaption(std::string_view page, std::string_view control);
 void SetText(std::string_view page, std::string_view textBox, std::string_view text);

@@ -238,6 +238,11 @@ void SetCaption(std::string_view page, std::string_view control, std::string_vie
   RedrawCaption(owner, found);
 }
 
+std::string TopPage() {
+  const State& state = Forms();
+  return state.shown.empty() ? std::string() : state.shown.back()->name;
+}
+
 std::string GetCaption(std::string_view page, std::string_view control) {
   return FindControl(FindPage(page), control).caption;
 }

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_host.h"
 #include "platform/forms/forms.h"
 #include "shared/run_context.h"
+#include "shared/unattended.h"
 #include "support/host_files.h"
 
 namespace kv::test {
@@ -65,6 +66,7 @@ TestServices::TestServices(TestServicesOptions options) : impl_(std::make_unique
   // Each test starts as the program does: no page, no handler left over from the test
   // before. What a run works on is the test's own (shared/run_context.h).
   forms::ResetForms();
+  ResetUnattendedRun();
   DiscardPlainOutput();
   SetEndBeforeCommit(nullptr);
   std::vector<DriveMapping> mappings;
@@ -120,6 +122,7 @@ VirtualClock& TestServices::clock() { return impl_->clock; }
 DosFiles& TestServices::files() { return *impl_->files; }
 
 const std::vector<std::string>& TestServices::plainLines() const { return impl_->console->PlainLines(); }
+const std::vector<std::string>& TestServices::errorLines() const { return impl_->console->ErrorLines(); }
 
 const std::vector<std::vector<std::string>>& TestServices::snapshots() const {
   // A graphics snapshot has no text rows; it stands here as the single row "graphics".

@@ -60,6 +60,8 @@ class TestServices {
   DosFiles& files();
   // Plain console lines written so far (UTF-8), one element a line.
   const std::vector<std::string>& plainLines() const;
+  // Lines written for standard error so far.
+  const std::vector<std::string>& errorLines() const;
   // Snapshots taken so far, each 25 rows of 80 characters (UTF-8).
   const std::vector<std::vector<std::string>>& snapshots() const;
   // The text screen now, as 25 rows of 80 UTF-8 characters.
