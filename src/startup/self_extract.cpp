@@ -8,12 +8,14 @@
 #include "package/block_copy.h"
 #include "package/package_format.h"
 #include "package/package_integrity.h"
+#include "package/package_reader.h"
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
 #include "platform/forms/forms.h"
 #include "shared/durable_run.h"
 #include "shared/run_end.h"
+#include "shared/run_log.h"
 #include "shared/run_state.h"
 #include "shared/work_files.h"
 #include "splash/logo_display.h"
@@ -137,6 +139,12 @@ void CopyReleasePackage(const std::vector<std::string>& adviceOnFailure) {
 
 void ExtractReleasePackage() {
   CopyReleasePackage();
+  if (!RunLogFile().empty()) {
+    const PackageHeader header = ReadPackageHeader();
+    std::string banner(header.banner.data(), header.banner.size());
+    banner.erase(banner.find_last_not_of(" \0") + 1);
+    LogLine("release \"" + banner + "\", copied out to " + PackagePath + " and checked");
+  }
 
   // F4 during the countdown has put "NOLOGO" here too.
   if (CommandLine.find("NOLOGO") == std::string::npos) ShowLogo();
