@@ -972,8 +972,10 @@ TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
   const std::set<std::string> firstTree = DirectoriesBelow(Drive('c'));
   fs::remove_all(Drive('c') / "KV");
 
-  const ProcessResult repeated = Run("", {"/ANSWERS:SAVED.INI"});
+  // Under answers /SAVE writes the answers used: the same again.
+  const ProcessResult repeated = Run("", {"/ANSWERS:SAVED.INI", "/SAVE:AGAIN.INI"});
   EXPECT_EQ(repeated.status, 0) << repeated.out << repeated.err;
+  first["AGAIN.INI"] = first["SAVED.INI"];
   ExpectFiles(Drive('c'), first);
   EXPECT_EQ(DirectoriesBelow(Drive('c')), firstTree);
 
