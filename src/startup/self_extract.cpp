@@ -8,6 +8,7 @@
 #include "package/block_copy.h"
 #include "package/package_format.h"
 #include "package/package_integrity.h"
+#include "package/package_reader.h"
 #include "platform/console/screen_calls.h"
 #include "platform/dos_file_guards.h"
 #include "platform/dos_files.h"
@@ -15,6 +16,7 @@
 #include "shared/durable_run.h"
 #include "shared/run_end.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
 #include "shared/work_files.h"
 #include "splash/logo_display.h"
 #include "startup/startup_console.h"
@@ -135,6 +137,12 @@ void CopyReleasePackage(RunContext& run, StatusBar& status, const std::vector<st
 
 void ExtractReleasePackage(SetupRun& setup) {
   CopyReleasePackage(setup.run, setup.status);
+  if (!RunLogFile().empty()) {
+    const PackageHeader header = ReadPackageHeader(setup.run.package);
+    std::string banner(header.banner.data(), header.banner.size());
+    banner.erase(banner.find_last_not_of(std::string_view(" \0", 2)) + 1);
+    LogLine("release \"" + banner + "\", copied out to " + setup.run.package.path + " and checked");
+  }
 
   // F4 during the countdown says it too.
   if (!setup.switches.noLogo) ShowLogo(setup.run);

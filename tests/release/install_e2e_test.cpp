@@ -832,7 +832,9 @@ TEST_F(Unattended, TheLogSaysWhatTheRunDid) {
   EXPECT_EQ(log[3], "  Upgrade=No");
   EXPECT_EQ(log[4], "  Type=Typical");
   EXPECT_EQ(log[5], "  StartMailer=No");
-  EXPECT_EQ(log[6], "a new installation into C:\\KV: committed");
+  EXPECT_TRUE(std::regex_match(log[6], std::regex("release \".+\", copied out to C:\\\\tobrek\\.pak and checked")))
+      << log[6];
+  EXPECT_EQ(log[7], "a new installation into C:\\KV: committed");
   EXPECT_EQ(LinesBeginning(log, "installed C:\\KV\\").size(), ComponentFiles("123", "").size());
   EXPECT_EQ(LinesBeginning(log, "installed C:\\KV\\KV.EXE"), std::vector<std::string>{"installed C:\\KV\\KV.EXE"});
   EXPECT_EQ(log[log.size() - 2], "finished: Korvane is installed in C:\\KV");
@@ -970,8 +972,10 @@ TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
   const std::set<std::string> firstTree = DirectoriesBelow(Drive('c'));
   fs::remove_all(Drive('c') / "KV");
 
-  const ProcessResult repeated = Run("", {"/ANSWERS:SAVED.INI"});
+  // Under answers /SAVE writes the answers used: the same again.
+  const ProcessResult repeated = Run("", {"/ANSWERS:SAVED.INI", "/SAVE:AGAIN.INI"});
   EXPECT_EQ(repeated.status, 0) << repeated.out << repeated.err;
+  first["AGAIN.INI"] = first["SAVED.INI"];
   ExpectFiles(Drive('c'), first);
   EXPECT_EQ(DirectoriesBelow(Drive('c')), firstTree);
 

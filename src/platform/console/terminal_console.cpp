@@ -263,6 +263,16 @@ class TerminalConsoleImpl final : public TerminalConsole {
     std::fflush(stdout);
   }
 
+  // Written while the screen is taken, the line would land in the middle of it (or
+  // be wiped by the next redraw): it waits, as the plain lines do, for the hand-back.
+  void WriteErrorLine(std::string_view utf8) override {
+    if (started_ && !shutDown_) {
+      heldErrorLines_.emplace_back(utf8);
+      return;
+    }
+    Console::WriteErrorLine(utf8);
+  }
+
   void ClearPlainScreen() override {
     if (started_ && !shutDown_) {
       // The held lines would be gone from a DOS screen; the clear itself waits, like
@@ -330,6 +340,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     for (const std::string& line : heldLines_) std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
+    for (const std::string& line : heldErrorLines_) Console::WriteErrorLine(line);
   }
 
   std::vector<std::pair<std::string, std::string>> InheritedSettings() override { return {}; }
@@ -776,6 +787,7 @@ class TerminalConsoleImpl final : public TerminalConsole {
   const TextScreen* text_ = nullptr;
   const GraphicsScreen* graphics_ = nullptr;
   std::vector<std::string> heldLines_;
+  std::vector<std::string> heldErrorLines_;
   bool clearBeforeHeldLines_ = false;
   std::deque<InputEvent> heldKeys_;
   const char* setShape_ = nullptr;  // terminfo Ss, owned by curses
