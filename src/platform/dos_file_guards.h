@@ -16,20 +16,11 @@ inline void DeleteIfPresent(DosFiles& files, std::string_view path) {
   if (files.Exists(path)) files.Delete(path);
 }
 
-// Makes `path` anew for writing (kOutput or kBinary): whatever holds the name goes
-// first (an old copy, a symbolic link, a hard link to a file elsewhere: the name is
-// deleted, never what it leads to), then Create New makes a file of our own. A name
-// that reappears in between makes the create fail with kFileExists, so nothing that
-// another program put there is ever written. Every file the program writes for its
-// own work is made this way.
+// Makes `path` anew for writing (DosFiles::CreateAnew), so that nothing another
+// program put there is ever written. Every file the program writes for its own work
+// is made this way.
 inline FileHandle CreateAnew(DosFiles& files, std::string_view path, OpenMode mode) {
-  try {
-    files.Delete(path);
-  } catch (const DosError& error) {
-    // Nothing there, or no folder for it (which the create then names).
-    if (error.code() != DosErrorCode::kFileNotFound && error.code() != DosErrorCode::kPathNotFound) throw;
-  }
-  return files.CreateNew(path, mode);
+  return files.CreateAnew(path, mode);
 }
 
 // The folder that holds the name of `path`, as CommitDirectory takes it:

@@ -58,6 +58,21 @@ class DosFiles {
   // in any letter case, a link, a directory), even one that appeared since the caller
   // looked: an existing file is never opened in its place.
   virtual FileHandle CreateNew(std::string_view path, OpenMode mode) = 0;
+  // Makes `path` anew for writing (kOutput or kBinary): whatever holds the name goes
+  // first (an old copy, a symbolic link, a hard link to a file elsewhere: the name is
+  // deleted, never what it leads to), then Create New makes a file of our own. A name
+  // that reappears in between makes the create fail with kFileExists. This is Delete
+  // then CreateNew, a missing name or folder no error of the delete; a layer may do it
+  // with one look-up of the name.
+  virtual FileHandle CreateAnew(std::string_view path, OpenMode mode) {
+    try {
+      Delete(path);
+    } catch (const DosError& error) {
+      // Nothing there, or no folder for it (which the create then names).
+      if (error.code() != DosErrorCode::kFileNotFound && error.code() != DosErrorCode::kPathNotFound) throw;
+    }
+    return CreateNew(path, mode);
+  }
   // INT 21h function 68h, Commit File: everything written through `file` is on the
   // disk when this returns (its length too), so that a power cut keeps it.
   virtual void Commit(FileHandle file) = 0;

@@ -305,6 +305,7 @@ class HostDosFiles final : public DosFiles {
 
   FileHandle Open(std::string_view path, OpenMode mode, int recordLength) override;
   FileHandle CreateNew(std::string_view path, OpenMode mode) override;
+  FileHandle CreateAnew(std::string_view path, OpenMode mode) override;
   void Commit(FileHandle file) override;
   void CommitDirectory(std::string_view path) override;
   void Close(FileHandle file) override;
@@ -343,6 +344,11 @@ class HostDosFiles final : public DosFiles {
   };
   HostPlace PlaceOf(const DosPath& path, const std::string& hostPath, bool followLink, bool folderWithoutLinks) const;
   std::vector<HostPlace> TwinsToDelete(const DosPath& path, const HostEntry& entry) const;
+  // CreateNew and Delete once the name is looked up (`entry`, a file or a link for
+  // DeleteAt); ParseNewFile: the path and mode CreateNew takes.
+  DosPath ParseNewFile(std::string_view path, OpenMode mode) const;
+  FileHandle CreateNewAt(const DosPath& dosPath, const HostEntry& entry, OpenMode mode);
+  void DeleteAt(const DosPath& dosPath, const HostEntry& entry);
   static void RefuseDevice(const DosPath& path, const HostEntry& entry);
   FileHandle AddHandle(OpenFile file);
   DosPath Parse(std::string_view path) const;
@@ -728,13 +734,37 @@ FileHandle HostDosFiles::Open(std::string_view path, OpenMode mode, int recordLe
 // opened, let alone written.
 FileHandle HostDosFiles::CreateNew(std::string_view path, OpenMode mode) {
   ForgetAllReadAhead();
+  const DosPath dosPath = ParseNewFile(path, mode);
+  const HostEntry entry = Walk(dosPath, LastLink::kAsItIs);
+  RefuseDevice(dosPath, entry);
+  return CreateNewAt(dosPath, entry, mode);
+}
+
+// A name that does not hold anything now is looked up once: a missing name costs a
+// read of its folder (for a name in another letter case), which the delete and the
+// create would otherwise each make.
+FileHandle HostDosFiles::CreateAnew(std::string_view path, OpenMode mode) {
+  ForgetAllReadAhead();
+  const DosPath dosPath = ParseNewFile(path, mode);
+  HostEntry entry = Walk(dosPath, LastLink::kAsItIs);
+  RefuseDevice(dosPath, entry);
+  if (entry.exists) {
+    DeleteAt(dosPath, entry);
+    entry = Walk(dosPath, LastLink::kAsItIs);
+  }
+  return CreateNewAt(dosPath, entry, mode);
+}
+
+DosPath HostDosFiles::ParseNewFile(std::string_view path, OpenMode mode) const {
   const DosPath dosPath = Parse(path);
   if (dosPath.namesFolder) Fail(DosErrorCode::kBadFileName, dosPath.text, "no file name given");
   if (mode != OpenMode::kOutput && mode != OpenMode::kBinary) {
     Fail(DosErrorCode::kAccessDenied, dosPath.text, "a new file is made for text output or binary access only");
   }
-  const HostEntry entry = Walk(dosPath, LastLink::kAsItIs);
-  RefuseDevice(dosPath, entry);
+  return dosPath;
+}
+
+FileHandle HostDosFiles::CreateNewAt(const DosPath& dosPath, const HostEntry& entry, OpenMode mode) {
   if (entry.exists) {
     Fail(DosErrorCode::kFileExists, dosPath.text,
          "file exists: " + std::string(entry.IsFile() ? "a file of that name is there" : WhatIsThere(entry.info)));
@@ -1127,6 +1157,10 @@ void HostDosFiles::Delete(std::string_view path) {
   const HostEntry entry = Walk(dosPath, LastLink::kAsItIs);
   RefuseDevice(dosPath, entry);
   if (!entry.exists) Fail(DosErrorCode::kFileNotFound, dosPath.text, "file not found");
+  DeleteAt(dosPath, entry);
+}
+
+void HostDosFiles::DeleteAt(const DosPath& dosPath, const HostEntry& entry) {
   if (!entry.IsFile() && !entry.isLink) Fail(DosErrorCode::kAccessDenied, dosPath.text, WhatIsThere(entry.info));
   RequireWritable(dosPath, entry);
   // The twins first: should one refuse, the file DOS sees is still there.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_file_guards.h"
 #include "support/drives/temp_drives.h"
@@ -130,6 +131,35 @@ TEST_F(Links, MadeAnewRemovesTheLinkAndWritesAFileOfItsOwn) {
     EXPECT_EQ(drives_.ReadHostFile('C', "kvsetup.ins"), "C:\\KV\\\r\n");
     ExpectLinkedFilesUntouched();
   }
+}
+
+// Made anew in one look-up of the name: the names DOS takes for it in any letter case
+// all go, and something that is no file there is named and stays.
+TEST_F(Links, MadeAnewTakesTheNameFromEveryCaseTwinAndNamesAFolderInTheWay) {
+  drives_.WriteHostFile('C', "kv06.dat", "an old hand-off");
+  drives_.WriteHostFile('C', "KV06.DAT", "its twin");
+  {
+    OpenDosFile made(*files_, "C:\\kv06.dat", OpenMode::kOutput, kMadeAnew);
+    files_->WriteText(made.get(), "C:\\KV", true);
+    made.Close();
+  }
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(drives_.DriveDir('C'))) {
+    const std::string name = item.path().filename().string();
+    if (name == "kv06.dat" || name == "KV06.DAT") names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(drives_.ReadHostFile('C', names.front()), "C:\\KV\r\n");
+
+  fs::create_directory(At("kvsetup.dec"));
+  try {
+    OpenDosFile made(*files_, "C:\\kvsetup.dec", OpenMode::kOutput, kMadeAnew);
+    ADD_FAILURE() << "a file was made where a folder is";
+  } catch (const DosError& error) {
+    EXPECT_EQ(error.code(), DosErrorCode::kAccessDenied) << error.what();
+    EXPECT_NE(std::string(error.what()).find("is a directory"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(fs::is_directory(At("kvsetup.dec")));
 }
 
 // An export appends to a file of the user's, and so never to one behind a link, nor
