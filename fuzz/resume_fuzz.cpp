@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       kv::AdoptProgramStamp(setup.run);
     } catch (const kv::PackageFault& fault) {
-      kv::ReleaseFileError(setup.pages, fault.what());
+      kv::ReleaseFileError(setup.run, setup.pages, fault.what());
     }
     kv::ResumeFromStateFile(setup);
   });

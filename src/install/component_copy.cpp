@@ -58,10 +58,10 @@ void CopyComponents(RunContext& run, const SetupAnswers& answers, const TargetDi
     pages.ShowStatus("Extracting/verifying " + name.substr(1));
     const bool there = Sys().files->Exists(target.Path(name.substr(1)));
     ExtractPackageEntry(run, name, target.WithBackslash());
-    LogLine((!there ? "installed " : KeepsExistingFile(name) ? "kept (the existing file stays) " : "replaced ") +
+    LogLine(run, (!there ? "installed " : KeepsExistingFile(name) ? "kept (the existing file stays) " : "replaced ") +
             target.Path(name.substr(1)));
     // The pause lets a person read the name; a run by answers has nobody to read it.
-    if (!Unattended().active) PauseOneSecond();
+    if (!run.unattended.active) PauseOneSecond();
     AdvanceBar(BarFill, BarStep, pages);
   }
   pages.DrawBar(BarRow(std::string(kBarWidth, kLightShade)));

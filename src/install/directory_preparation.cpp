@@ -89,7 +89,7 @@ void RemoveStaleFiles(RunContext& run, const TargetDir& target, const SetupAnswe
       if (std::find(replaced.begin(), replaced.end(), dos::UpperCp437(name)) != replaced.end()) continue;
       try {
         files.Delete(target.Path(name));
-        LogLine("removed the stale file " + target.Path(name));
+        LogLine(run, "removed the stale file " + target.Path(name));
       } catch (const DosError& error) {
         if (notRemoved.empty()) firstReason = error.reason();
         notRemoved.push_back(name);

@@ -65,7 +65,7 @@ void HandOffToMigrationTool(RunContext& run, const SetupState& state, const RunD
       "The settings in " + parameterFile + " may have been changed in part.",
       "The parameter file as it was before is kept as " + settingsCopy + ".",
       "Copy it back to " + parameterFile + ", then start " + setupExecutable + " again to try the upgrade once more."};
-  LogLine("handing over to the migration tool " + run.WorkFilePath(work_file::kMigrationTool) +
+  LogLine(run, "handing over to the migration tool " + run.WorkFilePath(work_file::kMigrationTool) +
           ", which starts the setup again");
   Sys().program->StartInPlace(run.WorkFilePath(work_file::kMigrationTool), run.WorkDrive(), after);
   EndProgram(2);  // not reached: a start in our place never comes back

@@ -7,6 +7,7 @@
 #include "platform/dos_files.h"
 #include "platform/service_point.h"
 #include "shared/run_context.h"
+#include "shared/run_log.h"
 #include "shared/work_files.h"
 
 namespace kv {
@@ -70,7 +71,10 @@ void AddWarning(RunContext& context, std::int16_t n, CheckRun& run, Installation
   {
     OpenDosFile text(files, textFile, OpenMode::kInput);
     std::string line;
-    while (files.ReadLine(text.get(), &line)) pages.AddWarningLine(line);
+    while (files.ReadLine(text.get(), &line)) {
+      if (!line.empty()) LogLine(context, "finding: " + line);
+      pages.AddWarningLine(line);
+    }
     text.Close();
   }
   pages.AddWarningLine("(#" + std::to_string(n) + ")");

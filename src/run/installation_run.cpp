@@ -122,9 +122,9 @@ RunStop RunInstallation(RunContext& run, EntryMode mode, const InstallationOrder
     if (decisions.removeStaleFiles) RemoveStaleFiles(run, target, answers, pages);
     CopyComponents(run, answers, target, pages);
   } catch (const PackageFault& fault) {
-    ReleaseFileError(pages, fault.what(), UnfinishedInstallationAdvice(run, target));
+    ReleaseFileError(run, pages, fault.what(), UnfinishedInstallationAdvice(run, target));
   } catch (const DosError& error) {
-    EndWithErrorBox(pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, target));
+    EndWithErrorBox(run, pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, target));
   }
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // The run's context: what the start finds once (the work drive, the package file and
-// the digest of its check at start) and what the run notes as it goes (the folders
-// whose names it changed). The start makes one and passes it down by reference;
+// the digest of its check at start, the answers' mode and the log) and what the run
+// notes as it goes (the folders whose names it changed). The start makes one and passes it down by reference;
 // nothing reaches it through a global, so a test makes its own. The wizard's answers
 // and the target directory are values the wizard makes and hands on
 // (shared/setup_answers.h, shared/target_dir.h).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shared/unattended.h"
 
 namespace kv {
 
@@ -29,6 +32,16 @@ struct RunContext {
   // The folders the run changed names in since the last barrier, in the order noted
   // (shared/durable_run.h).
   std::vector<std::string> notedFolders;
+  // Whether answers run it, and what follows from that (shared/unattended.h).
+  UnattendedRun unattended;
+  // The DOS path of the run's log (shared/run_log.h), "" for none.
+  std::string logFile;
+  // What is written just before every commit (the answers of /SAVE:), nothing when
+  // empty. A DosError it throws comes before the commit: the run is not committed.
+  std::function<void()> beforeCommit;
+  // Under answers, a box the answers did not answer since the page was answered: the
+  // run ends once the page's handler returns.
+  bool boxUnanswered = false;
 
   bool HasWorkDrive() const { return !package.path.empty(); }
   // The work drive ("C:") and its root ("C:\"), taken from the package's path.

@@ -77,10 +77,10 @@ void FinishSetup(RunContext& run, const TargetDir& target, UserBoxes& boxes) {
 
   // Unattended, the mailer starts only when the answers ask: it would wait at its
   // first screen, and a loop over nodes with it.
-  LogLine("finished: Korvane is installed in " + dir);
-  if (Unattended().active) {
-    if (Unattended().completesPending) PrintText("A pending installation was completed.", true);
-    if (!Unattended().startMailer) {
+  LogLine(run, "finished: Korvane is installed in " + dir);
+  if (run.unattended.active) {
+    if (run.unattended.completesPending) PrintText("A pending installation was completed.", true);
+    if (!run.unattended.startMailer) {
       PrintText("Korvane is installed in " + dir + ".", true);
       EndProgram(exit_status::kDone);
     }
@@ -93,7 +93,7 @@ void FinishSetup(RunContext& run, const TargetDir& target, UserBoxes& boxes) {
   }
   // The setup ends here: the mailer does not hold the drive against the next setup.
   files.UnlockDrive(run.WorkDrive());
-  LogLine("starting the mailer " + target.Path("KV.EXE"));
+  LogLine(run, "starting the mailer " + target.Path("KV.EXE"));
   Sys().program->StartInPlace("KV", "");
   EndProgram(2);  // not reached: a start in our place never comes back
 }
@@ -104,17 +104,18 @@ std::vector<std::string> UnfinishedInstallationAdvice(const RunContext& run, con
           run.StateFilePath() + " first; an upgrade then migrates the settings again."};
 }
 
-void ReleaseFileError(UserBoxes& boxes, std::string_view detail, const std::vector<std::string>& moreLines) {
-  EndWithErrorBox(boxes, "Release file error. Contact technical support for assistance.", detail, moreLines);
+void ReleaseFileError(const RunContext& run, UserBoxes& boxes, std::string_view detail,
+                      const std::vector<std::string>& moreLines) {
+  EndWithErrorBox(run, boxes, "Release file error. Contact technical support for assistance.", detail, moreLines);
 }
 
-void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine) {
-  EndWithErrorBox(boxes, message, consoleLine, {});
+void EndWithErrorBox(const RunContext& run, UserBoxes& boxes, std::string_view message, std::string_view consoleLine) {
+  EndWithErrorBox(run, boxes, message, consoleLine, {});
 }
 
-void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
+void EndWithErrorBox(const RunContext& run, UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
                      const std::vector<std::string>& moreLines) {
-  LogLine("failed: " + std::string(message) + (consoleLine.empty() || consoleLine == message ? "" : " " + std::string(consoleLine)));
+  LogLine(run, "failed: " + std::string(message) + (consoleLine.empty() || consoleLine == message ? "" : " " + std::string(consoleLine)));
   boxes.EnterDisplay();
   boxes.ShowError(message);
   boxes.LeaveDisplay();

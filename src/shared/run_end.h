@@ -37,7 +37,7 @@ namespace kv {
 // cancelled run: the work files stay. `detail`, what is wrong with the package, stays
 // on the console once the box has gone, for whoever has to mend the release, followed
 // by `moreLines` (what the user can do next).
-[[noreturn]] void ReleaseFileError(UserBoxes& boxes, std::string_view detail = {},
+[[noreturn]] void ReleaseFileError(const RunContext& run, UserBoxes& boxes, std::string_view detail = {},
                                    const std::vector<std::string>& moreLines = {});
 
 // What a committed run that fails says after its error, the StateFile being kept:
@@ -46,11 +46,12 @@ namespace kv {
 std::vector<std::string> UnfinishedInstallationAdvice(const RunContext& run, const TargetDir& target);
 
 // A failure that ends the run in the program's own words: `message` in an "Error"
-// box over the forms display, then, once the box has gone, `consoleLine` (when not
+// box over the forms display (and in the log of `run`), then, once the box has gone, `consoleLine` (when not
 // empty) as a plain line that stays on the console, and exit status 1.
-[[noreturn]] void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine);
+[[noreturn]] void EndWithErrorBox(const RunContext& run, UserBoxes& boxes, std::string_view message,
+                                  std::string_view consoleLine);
 // The same, with `moreLines` after the console line: what the user can do next.
-[[noreturn]] void EndWithErrorBox(UserBoxes& boxes, std::string_view message, std::string_view consoleLine,
-                                  const std::vector<std::string>& moreLines);
+[[noreturn]] void EndWithErrorBox(const RunContext& run, UserBoxes& boxes, std::string_view message,
+                                  std::string_view consoleLine, const std::vector<std::string>& moreLines);
 
 }  // namespace kv

@@ -13,11 +13,6 @@ namespace kv {
 
 namespace {
 
-std::string& LogFile() {
-  static std::string file;
-  return file;
-}
-
 // "MM-DD-YYYY HH:MM:SS " at the time of day as the clock reads it.
 std::string Stamp() {
   const auto seconds = static_cast<long>(TimeOfDay());
@@ -26,10 +21,10 @@ std::string Stamp() {
   return DateText() + time;
 }
 
-void Append(std::string_view text) {
+void Append(const std::string& logFile, std::string_view text) {
   DosFiles& files = *Sys().files;
   // Appended to, never emptied, never written through a link (kAppend refuses one).
-  OpenDosFile file(files, files.Open(LogFile(), OpenMode::kAppend));
+  OpenDosFile file(files, files.Open(logFile, OpenMode::kAppend));
   files.WriteText(file.get(), Stamp() + std::string(text), true);
   file.Commit();
   file.Close();
@@ -37,24 +32,20 @@ void Append(std::string_view text) {
 
 }  // namespace
 
-void StartRunLog(const std::string& file, std::string_view firstLine) {
-  LogFile() = file;
+void StartRunLog(RunContext& run, const std::string& file, std::string_view firstLine) {
+  run.logFile = file;
   try {
-    Append(firstLine);
+    Append(run.logFile, firstLine);
   } catch (const DosError&) {
-    LogFile().clear();
+    run.logFile.clear();
     throw;
   }
 }
 
-void ContinueRunLog(const std::string& file) { LogFile() = file; }
-
-const std::string& RunLogFile() { return LogFile(); }
-
-void LogLine(std::string_view text) {
-  if (LogFile().empty()) return;
+void LogLine(const RunContext& run, std::string_view text) {
+  if (run.logFile.empty()) return;
   try {
-    Append(text);
+    Append(run.logFile, text);
   } catch (const DosError&) {
   }
 }

@@ -194,20 +194,14 @@ void SaveSetupState(RunContext& run, const SetupState& state) {
   WriteWorkFile(run, files, run.StateFilePath(), [&](FileHandle file) { WriteStateLines(files, file, state); });
 }
 
-namespace {
-void (*beforeCommit)() = nullptr;
-}  // namespace
-
-void SetBeforeCommit(void (*write)()) { beforeCommit = write; }
-
 void CommitInstallation(RunContext& run, const SetupState& state, const RunDecisions& decisions) {
   DosFiles& files = *Sys().files;
-  if (beforeCommit) beforeCommit();
-  LogLine(std::string(decisions.prepareDirectory ? "a new installation" : "an upgrade") + " into " +
+  if (run.beforeCommit) run.beforeCommit();
+  LogLine(run, std::string(decisions.prepareDirectory ? "a new installation" : "an upgrade") + " into " +
           state.targetDir.WithoutBackslash() + ": committed");
   // The run's mode goes with it, for the second run the migration tool starts.
   RunDecisions recorded = decisions;
-  if (Unattended().active) recorded.unattended = RunDecisions::Unattended{Unattended().startMailer, Unattended().logFile};
+  if (run.unattended.active) recorded.unattended = RunDecisions::Unattended{run.unattended.startMailer, run.logFile};
   WriteWorkFile(run, files, run.WorkFilePath(work_file::kDecisionRecord),
                 [&](FileHandle file) { WriteDecisionLines(files, file, recorded); });
   SaveSetupState(run, state);

@@ -60,13 +60,10 @@ struct RunDecisions {
   friend bool operator==(const RunDecisions&, const RunDecisions&) = default;
 };
 
-// What is written just before every commit (the answers of /SAVE:), nothing when
-// null. A DosError it throws comes before the commit: the run is not committed.
-void SetBeforeCommit(void (*write)());
-
-// Commits the run: the decision record, then the StateFile (whose presence makes the
-// next start resume), each replacing an earlier one and removed again when its write
-// fails (DosError).
+// Commits the run: what `run` writes before every commit (RunContext::beforeCommit),
+// the decision record, then the StateFile (whose presence makes the next start
+// resume), each replacing an earlier one and removed again when its write fails
+// (DosError).
 void CommitInstallation(RunContext& run, const SetupState& state, const RunDecisions& decisions);
 
 // The decision record beside the StateFile: two number lines of 0 or 1, read as

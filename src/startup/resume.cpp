@@ -106,7 +106,7 @@ void RequireRoom(SetupRun& setup, const SetupState& state, const std::optional<R
   const std::optional<RoomShortage> shortage = CheckRoomFor(setup.run.package, state.answers, state.targetDir, makesSubdirectories);
   if (!shortage) return;
   const std::string message = RoomShortageMessage(*shortage);
-  EndWithErrorBox(setup.pages, message, message, advice);
+  EndWithErrorBox(setup.run, setup.pages, message, message, advice);
 }
 
 // The package file the first run left, checked before anything changes. A missing or
@@ -136,13 +136,12 @@ void ResumeFromStateFile(SetupRun& setup) {
   const std::optional<RunDecisions> decisions = ReadRunDecisions(run);
   // The second run of an unattended upgrade goes on as the first: no box waits, the
   // same log. Answers given to this start are in force already.
-  if (decisions && decisions->unattended && !Unattended().active) {
-    Unattended().active = true;
-    Unattended().startMailer = decisions->unattended->startMailer;
-    Unattended().logFile = decisions->unattended->logFile;
-    ContinueRunLog(Unattended().logFile);
+  if (decisions && decisions->unattended && !run.unattended.active) {
+    run.unattended.active = true;
+    run.unattended.startMailer = decisions->unattended->startMailer;
+    run.logFile = decisions->unattended->logFile;
   }
-  LogLine("completing the installation into " + state.targetDir.WithoutBackslash());
+  LogLine(run, "completing the installation into " + state.targetDir.WithoutBackslash());
   RequireDeletableStateFile(run);
   RequireReachableTarget(run, state, decisions);
   // The package the interrupted run checked, whatever the program's stamp says: its
@@ -168,11 +167,11 @@ void ResumeFromStateFile(SetupRun& setup) {
     SayCompletingInstallation(state.targetDir);
     RunInstallation(run, EntryMode::kResumed, InstallationOrder{state, 0, decisions}, setup.pages);
   } catch (const PackageFault& fault) {
-    ReleaseFileError(setup.pages, fault.what(), UnfinishedInstallationAdvice(run, state.targetDir));
+    ReleaseFileError(run, setup.pages, fault.what(), UnfinishedInstallationAdvice(run, state.targetDir));
   } catch (const DosError& error) {
-    EndWithErrorBox(setup.pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, state.targetDir));
+    EndWithErrorBox(run, setup.pages, error.what(), error.what(), UnfinishedInstallationAdvice(run, state.targetDir));
   }
-  if (RunAnswers()) AnswerWizardPages(setup.wizard);
+  if (setup.wizard.answers) AnswerWizardPages(setup.wizard);
   forms::RunEventLoop();
 }
 

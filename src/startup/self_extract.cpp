@@ -37,11 +37,11 @@ constexpr std::string_view kAnnouncement = " Starting Korvane...  ";
 
 // The console is drawn by now, so the message goes into a box like every other error
 // of the program; once the box is gone it stays on the console as a plain line, so
-// that the terminal still says why the setup ended. The wizard's boxes hold nothing of
-// their own, so any instance shows the box.
-[[noreturn]] void CopyFailed(const std::string& message, const std::vector<std::string>& advice) {
-  FormsRunPages pages;
-  EndWithErrorBox(pages, message, message, advice);
+// that the terminal still says why the setup ended. The wizard's boxes hold nothing but
+// the run, so any instance made for it shows the box.
+[[noreturn]] void CopyFailed(RunContext& run, const std::string& message, const std::vector<std::string>& advice) {
+  FormsRunPages pages(run);
+  EndWithErrorBox(run, pages, message, message, advice);
 }
 
 void CopyPackageOut(RunContext& run, StatusBar& status, const std::vector<std::string>& advice) {
@@ -50,7 +50,7 @@ void CopyPackageOut(RunContext& run, StatusBar& status, const std::vector<std::s
   try {
     if (files.Exists(packagePath)) files.Delete(packagePath);
   } catch (const DosError& error) {
-    CopyFailed(std::string("Cannot replace the old package file: ") + error.what(), advice);
+    CopyFailed(run, std::string("Cannot replace the old package file: ") + error.what(), advice);
   }
 
   // The setup executable is only read, and opened for reading only: it is the running
@@ -61,11 +61,11 @@ void CopyPackageOut(RunContext& run, StatusBar& status, const std::vector<std::s
     sourceLength = files.Length(probe.get());
     probe.Close();
   } catch (const DosError& error) {
-    CopyFailed(std::string("Cannot read the setup program: ") + error.what(), advice);
+    CopyFailed(run, std::string("Cannot read the setup program: ") + error.what(), advice);
   }
   const std::int64_t copyLength = sourceLength - (kPackageStartInExe - 1);
   if (copyLength < kPackageHeaderSize) {
-    CopyFailed(std::string(kSetupExecutable) + " is too short to hold the release package.", advice);
+    CopyFailed(run, std::string(kSetupExecutable) + " is too short to hold the release package.", advice);
   }
   const std::int64_t progressStep = std::llround(static_cast<double>(copyLength) / kStatusWidth);
   std::int64_t progressCounter = 0;
@@ -97,7 +97,7 @@ void CopyPackageOut(RunContext& run, StatusBar& status, const std::vector<std::s
     run.package.digest = check.Finish(run.package);
     output.Keep();
   } catch (const DosError& error) {
-    CopyFailed(std::string("Cannot copy the release package: ") + error.what(), advice);
+    CopyFailed(run, std::string("Cannot copy the release package: ") + error.what(), advice);
   }
 }
 
@@ -137,11 +137,11 @@ void CopyReleasePackage(RunContext& run, StatusBar& status, const std::vector<st
 
 void ExtractReleasePackage(SetupRun& setup) {
   CopyReleasePackage(setup.run, setup.status);
-  if (!RunLogFile().empty()) {
+  if (!setup.run.logFile.empty()) {
     const PackageHeader header = ReadPackageHeader(setup.run.package);
     std::string banner(header.banner.data(), header.banner.size());
     banner.erase(banner.find_last_not_of(std::string_view(" \0", 2)) + 1);
-    LogLine("release \"" + banner + "\", copied out to " + setup.run.package.path + " and checked");
+    LogLine(setup.run, "release \"" + banner + "\", copied out to " + setup.run.package.path + " and checked");
   }
 
   // F4 during the countdown says it too.
@@ -149,7 +149,7 @@ void ExtractReleasePackage(SetupRun& setup) {
 
   forms::EnterFormsDisplay();
   ShowWelcomePage();
-  if (RunAnswers()) AnswerWizardPages(setup.wizard);
+  if (setup.wizard.answers) AnswerWizardPages(setup.wizard);
   forms::RunEventLoop();
 }
 

@@ -281,8 +281,8 @@ namespace {
 // Once the screen has been taken over, the error goes into a box like every other
 // error of the wizard, and stays on the console as a plain line when the box has gone;
 // before that, the plain line is all.
-[[noreturn]] void UntrappedDosError(UserBoxes& boxes, const DosError& error) {
-  if (Sys().text->ModeSet()) EndWithErrorBox(boxes, error.what(), error.what());
+[[noreturn]] void UntrappedDosError(const RunContext& run, UserBoxes& boxes, const DosError& error) {
+  if (Sys().text->ModeSet()) EndWithErrorBox(run, boxes, error.what(), error.what());
   PrintText(error.what(), true);
   EndProgram(1);
 }
@@ -290,12 +290,12 @@ namespace {
 // The answer file, checked whole before anything is written (the drive probe's test
 // file included): a refused one is said on standard error and ends the run with its
 // own status, nothing changed.
-void TakeAnswerFile(const std::string& name) {
+void TakeAnswerFile(SetupRun& setup, const std::string& name) {
   try {
     const Answers answers = ReadAnswerFile(name);
-    SetRunAnswers(answers);
-    Unattended().active = true;
-    Unattended().startMailer = answers.startMailer;
+    setup.wizard.answers = answers;
+    setup.run.unattended.active = true;
+    setup.run.unattended.startMailer = answers.startMailer;
   } catch (const AnswerFileFault& fault) {
     Sys().console->WriteErrorLine(fault.what());
     EndProgram(exit_status::kAnswerFileRefused);
@@ -305,7 +305,8 @@ void TakeAnswerFile(const std::string& name) {
 // The log, opened before anything else is written; one that cannot be opened, or
 // that names one of the setup's own files, is a usage fault. Its first lines: the
 // program, its command tail, and the answers it takes.
-void StartLog(const RunContext& run, const std::string& name, const CommandSwitches& switches) {
+void StartLog(RunContext& run, const std::string& name, const CommandSwitches& switches,
+              const std::optional<Answers>& answers) {
   const PathText log = ResolvePathText(name);
   std::string fault;
   if (!log.path) {
@@ -314,20 +315,19 @@ void StartLog(const RunContext& run, const std::string& name, const CommandSwitc
     fault = "it would replace " + *own + ", the Setup Wizard's own file";
   } else {
     try {
-      StartRunLog(log.path->Text(), std::string(work_file::kSetupExecutable) + " started, command tail \"" +
+      StartRunLog(run, log.path->Text(), std::string(work_file::kSetupExecutable) + " started, command tail \"" +
                                         Sys().program->CommandTail() + "\"");
     } catch (const DosError& error) {
       fault = error.reason();
     }
   }
   if (!fault.empty()) ShowUsage("/LOG:" + name + " cannot be used: " + fault + ".");
-  Unattended().logFile = RunLogFile();
   if (switches.answersFile) {
-    LogLine("answers from " + *switches.answersFile + ":");
-    const std::string text = AnswerFileText(*RunAnswers());
+    LogLine(run, "answers from " + *switches.answersFile + ":");
+    const std::string text = AnswerFileText(*answers);
     for (std::size_t at = text.find('\n') + 1; at < text.size();) {
       const std::size_t end = text.find('\r', at);
-      LogLine("  " + text.substr(at, end - at));
+      LogLine(run, "  " + text.substr(at, end - at));
       at = end + 2;
     }
   }
@@ -336,7 +336,7 @@ void StartLog(const RunContext& run, const std::string& name, const CommandSwitc
 // A pending installation wins when it is into the answers' directory; one into
 // another directory ends the run, naming it, with the StateFile and all kept. A
 // StateFile the resume cannot read is left to the resume to say so.
-void RequirePendingInstallationOfTheAnswers(const RunContext& run, const Answers& answers) {
+void RequirePendingInstallationOfTheAnswers(RunContext& run, const Answers& answers) {
   std::optional<SetupState> pending;
   try {
     pending = ReadStateFile(run);
@@ -347,7 +347,7 @@ void RequirePendingInstallationOfTheAnswers(const RunContext& run, const Answers
       answers.directory ? answers.directory : ResolveInstallDir(run.WorkDrive() + "\\KV").dir;
   const std::string pendingDir = pending->targetDir.WithoutBackslash();
   if (wanted && AsciiUpper(wanted->WithBackslash()) == AsciiUpper(pending->targetDir.WithBackslash())) {
-    Unattended().completesPending = true;
+    run.unattended.completesPending = true;
     return;
   }
   Sys().console->WriteErrorLine("A pending installation into " + pendingDir + " waits on drive " + run.WorkDrive() +
@@ -362,8 +362,8 @@ void RequirePendingInstallationOfTheAnswers(const RunContext& run, const Answers
   // The switches before anything else, so that the answers are checked first.
   setup.switches = ParseCommandSwitches(Sys().program->CommandTail());
   const CommandSwitches& switches = setup.switches;
-  if (switches.fault.empty() && switches.answersFile) TakeAnswerFile(*switches.answersFile);
-  if (switches.fault.empty() && switches.logFile) StartLog(setup.run, *switches.logFile, switches);
+  if (switches.fault.empty() && switches.answersFile) TakeAnswerFile(setup, *switches.answersFile);
+  if (switches.fault.empty() && switches.logFile) StartLog(setup.run, *switches.logFile, switches, setup.wizard.answers);
 
   InitializeSetup(setup);
   // Before the package file is first read, on either path.
@@ -372,7 +372,7 @@ void RequirePendingInstallationOfTheAnswers(const RunContext& run, const Answers
   // A pending resume wins over any argument and needs no KV299.EXE: the package file
   // of the first run is still on the work drive.
   if (Sys().files->Exists(setup.run.StateFilePath())) {
-    if (RunAnswers()) RequirePendingInstallationOfTheAnswers(setup.run, *RunAnswers());
+    if (setup.wizard.answers) RequirePendingInstallationOfTheAnswers(setup.run, *setup.wizard.answers);
     ResumeFromStateFile(setup);
   }
   RemoveLeftOverWorkFiles(setup.run);
@@ -394,7 +394,7 @@ void RequirePendingInstallationOfTheAnswers(const RunContext& run, const Answers
 
   DrawStartupConsole();
   // Answers skip the countdown and the logo, as F4 does.
-  if (RunAnswers()) setup.switches.noLogo = true;
+  if (setup.wizard.answers) setup.switches.noLogo = true;
   if (!setup.switches.noLogo && RunF4Countdown()) setup.switches.noLogo = true;
   ExtractReleasePackage(setup);
 }
@@ -419,23 +419,23 @@ void RunSetup() {
   SetupRun setup;
   const EarlyEndOfThisRun earlyEnd;
   try {
-    RunStartup(setup);
-  } catch (const PackageFault& fault) {
-    ReleaseFileError(setup.pages, fault.what());
-  } catch (const DosError& error) {
-    UntrappedDosError(setup.pages, error);
+    try {
+      RunStartup(setup);
+    } catch (const PackageFault& fault) {
+      ReleaseFileError(setup.run, setup.pages, fault.what());
+    } catch (const DosError& error) {
+      UntrappedDosError(setup.run, setup.pages, error);
+    }
+  } catch (const ProgramExit& exit) {
+    LogLine(setup.run, "ended with status " + std::to_string(exit.status));
+    throw;
   }
 }
 
 }  // namespace
 
 void SetupMain() {
-  try {
-    RunSetup();
-  } catch (const ProgramExit& exit) {
-    LogLine("ended with status " + std::to_string(exit.status));
-    throw;
-  }
+  RunSetup();
   std::abort();  // not reached: every way out of the run ends the program
 }
 

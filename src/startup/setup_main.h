@@ -19,8 +19,8 @@ struct SetupRun {
   RunContext run;
   CommandSwitches switches;
   StatusBar status;
-  FormsRunPages pages;
-  WizardContext wizard{run, pages, {}};
+  FormsRunPages pages{run};
+  WizardContext wizard{run, pages, {}, {}};
 };
 
 // The digest the stamp gives the package, made the package's digest in `run` so that

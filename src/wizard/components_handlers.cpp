@@ -24,13 +24,13 @@ bool AnyComponentChosen() {
   return false;
 }
 
-void SayNoComponentChosen() {
-  ShowMessage("You must choose at least one component to install.", forms::kMsgOk, "Error");
+void SayNoComponentChosen(WizardContext& wizard) {
+  ShowMessage(wizard, "You must choose at least one component to install.", forms::kMsgOk, "Error");
 }
 
-void CheckComponents() {
+void CheckComponents(WizardContext& wizard) {
   if (!AnyComponentChosen()) {
-    SayNoComponentChosen();
+    SayNoComponentChosen(wizard);
     return;
   }
   forms::HidePage(page_name::kComponents);

@@ -73,7 +73,7 @@ void CheckDirectory(WizardContext& context) {
       TargetDir::FromField(forms::GetText(page_name::kDirectory, control_name::kInstallDir));
   wizard.targetDir = std::nullopt;
   if (!typed) {
-    ShowMessage("You must enter a directory to install or upgrade.", forms::kMsgOk, "Error");
+    ShowMessage(context, "You must enter a directory to install or upgrade.", forms::kMsgOk, "Error");
     wizard.CreateDirFlag = 0;
     return;
   }
@@ -81,7 +81,7 @@ void CheckDirectory(WizardContext& context) {
   // the drive would refuse is better said now than three pages later.
   const InstallDirText resolved = ResolveInstallDir(typed->WithBackslash());
   if (!resolved.dir) {
-    ShowMessage("The directory " + typed->WithoutBackslash() + " cannot be used: " + resolved.fault +
+    ShowMessage(context, "The directory " + typed->WithoutBackslash() + " cannot be used: " + resolved.fault +
                     ". Please choose another directory.",
                 forms::kMsgOk, "Error");
     return;
@@ -92,13 +92,13 @@ void CheckDirectory(WizardContext& context) {
 
   const DirectoryPlace place = InspectDirectoryPlace(target);
   if (place.fault != DirectoryPlace::Fault::kNone) {
-    ShowMessage(PlaceFaultMessage(target, place), forms::kMsgOk, "Error");
+    ShowMessage(context, PlaceFaultMessage(target, place), forms::kMsgOk, "Error");
     return;
   }
   if (!place.exists) {
     // Every missing level can be made; the run makes them once it is committed, so
     // that a run that stops before leaves no empty folders.
-    if (ShowMessage("That directory doesn't exist. Create it?", forms::kMsgYesNo, "Installation") ==
+    if (ShowMessage(context, "That directory doesn't exist. Create it?", forms::kMsgYesNo, "Installation") ==
         forms::kResultYes) {
       wizard.CreateDirFlag = 1;
       GoOn(page_name::kSetupType);
@@ -122,7 +122,7 @@ void CheckDirectory(WizardContext& context) {
   try {
     files.Delete(probe);
   } catch (const DosError& error) {
-    ShowMessage(std::string("The Setup Wizard cannot use that directory. ") + error.what() + ".", forms::kMsgOk,
+    ShowMessage(context, std::string("The Setup Wizard cannot use that directory. ") + error.what() + ".", forms::kMsgOk,
                 "Error");
     return;
   }

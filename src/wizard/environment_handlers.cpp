@@ -6,19 +6,19 @@
 
 namespace kv {
 
-void CheckEnvironment() {
+void CheckEnvironment(WizardContext& wizard) {
   forms::HidePage(page_name::kEnvironment);
   if (forms::GetValue(page_name::kEnvironment, control_name::kWindows) != 0 ||
       forms::GetValue(page_name::kEnvironment, control_name::kOs2) != 0) {
     forms::ShowPage(page_name::kReadyToCopy);
     return;
   }
-  if (ShowMessage("The Internet features will not be installed. Continue?", forms::kMsgYesNo,
+  if (ShowMessage(wizard, "The Internet features will not be installed. Continue?", forms::kMsgYesNo,
                   "No environment specified") == forms::kResultYes) {
     forms::SetValue(page_name::kComponents, control_name::kInternetUtilities, 0);
     // The Internet utilities were the only choice: nothing would be installed.
     if (!AnyComponentChosen()) {
-      SayNoComponentChosen();
+      SayNoComponentChosen(wizard);
       forms::ShowPage(page_name::kComponents);
       return;
     }

@@ -7,16 +7,22 @@
 
 namespace kv {
 
-int ShowMessage(std::string_view message, int type, std::string_view title) {
-  if (const std::optional<int> answered = AnsweredMessage(message, type, title)) return *answered;
+int ShowMessage(RunContext& run, const std::optional<Answers>& answers, std::string_view message, int type,
+                std::string_view title) {
+  if (const std::optional<int> answered = AnsweredMessage(run, answers, message, type, title)) return *answered;
   forms::SetAppearance(4, 0);
   const int result = forms::MessageBox(message, type, title);
   forms::SetAppearance(4, 7);
   return result;
 }
 
-std::string AskForText(std::string_view prompt, std::string_view title, std::string_view defaultText) {
-  if (std::optional<std::string> answered = AnsweredText(prompt, title)) return *answered;
+int ShowMessage(WizardContext& wizard, std::string_view message, int type, std::string_view title) {
+  return ShowMessage(wizard.run, wizard.answers, message, type, title);
+}
+
+std::string AskForText(WizardContext& wizard, std::string_view prompt, std::string_view title,
+                       std::string_view defaultText) {
+  if (std::optional<std::string> answered = AnsweredText(wizard.run, wizard.answers, prompt, title)) return *answered;
   forms::SetAppearance(4, 0);
   std::string text = forms::InputBox(prompt, title, defaultText);
   forms::SetAppearance(4, 7);

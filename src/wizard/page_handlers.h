@@ -26,15 +26,15 @@ void ChooseTypical(WizardContext& wizard);
 void ChooseCustom(WizardContext& wizard);
 void TypicalCustomPrevious();
 // Components page.
-void CheckComponents();
+void CheckComponents(WizardContext& wizard);
 // Every component ticked, for Typical and Upgrade.
 void ChooseAllComponents();
 // Whether a component is ticked, and the box that says none is.
 bool AnyComponentChosen();
-void SayNoComponentChosen();
+void SayNoComponentChosen(WizardContext& wizard);
 void ComponentsPrevious();
 // Environment page.
-void CheckEnvironment();
+void CheckEnvironment(WizardContext& wizard);
 void EnvironmentPrevious();
 // Ready-to-copy page.
 void StartCopy(WizardContext& wizard);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/forms/forms.h"
-#include "shared/run_log.h"
 #include "wizard/message_box.h"
 #include "wizard/page_names.h"
 
@@ -22,7 +21,10 @@ void StopAt(const char* page) {
 
 }  // namespace
 
-void FormsRunPages::ShowError(std::string_view message) { ShowMessage(message, forms::kMsgOk, "Error"); }
+FormsRunPages::FormsRunPages(RunContext& run) : run_(run) {}
+
+// No answer answers an Error box: under answers it is said and ends the run.
+void FormsRunPages::ShowError(std::string_view message) { ShowMessage(run_, std::nullopt, message, forms::kMsgOk, "Error"); }
 void FormsRunPages::EnterDisplay() { forms::EnterFormsDisplay(); }
 void FormsRunPages::LeaveDisplay() { forms::LeaveFormsDisplay(); }
 
@@ -52,7 +54,6 @@ void FormsRunPages::ClearWarnings() {
   }
 }
 void FormsRunPages::AddWarningLine(std::string_view line) {
-  if (!line.empty()) LogLine("finding: " + std::string(line));
   forms::AddItem(page_name::kWarnings, kWarningList, line);
 }
 void FormsRunPages::ShowWarningsPage() { StopAt(page_name::kWarnings); }

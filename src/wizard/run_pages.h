@@ -4,13 +4,17 @@
 #include <string_view>
 
 #include "install/installation_pages.h"
+#include "shared/run_context.h"
 #include "shared/target_dir.h"
 
 namespace kv {
 
-// The one implementation the program hands the run; the start makes it once.
+// The one implementation the program hands the run; the start makes it once, for the
+// run whose boxes it shows (under answers, those are said and noted in `run`).
 class FormsRunPages final : public InstallationPages {
  public:
+  explicit FormsRunPages(RunContext& run);
+
   void ShowError(std::string_view message) override;
   void EnterDisplay() override;
   void LeaveDisplay() override;
@@ -25,6 +29,9 @@ class FormsRunPages final : public InstallationPages {
   void ClearWarnings() override;
   void AddWarningLine(std::string_view line) override;
   void ShowWarningsPage() override;
+
+ private:
+  RunContext& run_;
 };
 
 // A run stopped back at the directory page: the installing page goes and the

@@ -11,8 +11,6 @@
 #include "shared/run_end.h"
 #include "shared/run_log.h"
 #include "shared/setup_answers.h"
-#include "shared/state_file.h"
-#include "shared/unattended.h"
 #include "wizard/handler_table.h"
 #include "wizard/page_names.h"
 #include "wizard/wizard_state.h"
@@ -29,35 +27,21 @@ constexpr std::string_view kExportDone = "Export completed.";
 // the same pages is not going anywhere.
 constexpr int kMostPages = 32;
 
-std::optional<Answers>& Given() {
-  static std::optional<Answers> answers;
-  return answers;
-}
-
-// A box of the last handler that the answers could not answer.
-// The wizard these answers answer: the start's, set before the first page shows.
-WizardContext*& Answering() {
-  static WizardContext* wizard = nullptr;
-  return wizard;
-}
-
-bool unanswered = false;
-
-void SayOnStandardError(std::string_view line) {
-  LogLine("failed: " + std::string(line));
+void SayOnStandardError(const RunContext& run, std::string_view line) {
+  LogLine(run, "failed: " + std::string(line));
   Sys().console->WriteErrorLine(line);
 }
 
-void Unanswered(std::string_view title, std::string_view message) {
-  SayOnStandardError(std::string(title) + ": " + std::string(message));
-  unanswered = true;
+void Unanswered(RunContext& run, std::string_view title, std::string_view message) {
+  SayOnStandardError(run, std::string(title) + ": " + std::string(message));
+  run.boxUnanswered = true;
 }
 
 // The button as the user would press it: the handler the page binds to it.
-void Press(const char* page, const char* control) {
+void Press(WizardContext& wizard, const char* page, const char* control) {
   for (const ClickBinding& click : ClickBindings()) {
     if (std::string_view(click.page) == page && std::string_view(click.control) == control) {
-      click.handler(*Answering());
+      click.handler(wizard);
       return;
     }
   }
@@ -65,75 +49,69 @@ void Press(const char* page, const char* control) {
 }
 
 // Before the commit nothing of the run is on the drives but its work files: they go.
-[[noreturn]] void EndRun(int status, const std::string& line) {
-  SayOnStandardError(line);
-  CleanExit(Answering()->run, status);
+[[noreturn]] void EndRun(const RunContext& run, int status, const std::string& line) {
+  SayOnStandardError(run, line);
+  CleanExit(run, status);
 }
 
 void SetBox(const char* page, const char* box, bool ticked) { forms::SetValue(page, box, ticked ? 1 : 0); }
 
-void AnswerPage(const std::string& page, const Answers& answers) {
+void AnswerPage(WizardContext& wizard, const std::string& page, const Answers& answers) {
   if (page == page_name::kWelcome) {
-    Press(page_name::kWelcome, control_name::kNext);
+    Press(wizard, page_name::kWelcome, control_name::kNext);
   } else if (page == page_name::kDirectory) {
     // Without Directory= the field keeps the directory the wizard proposes.
     if (answers.directory) {
       forms::SetText(page_name::kDirectory, control_name::kInstallDir, answers.directory->WithoutBackslash());
     }
-    Press(page_name::kDirectory, control_name::kNext);
+    Press(wizard, page_name::kDirectory, control_name::kNext);
   } else if (page == page_name::kSetupType) {
     if (!answers.type) {
-      EndRun(exit_status::kFailure, "There is no installation in " + Answering()->state.targetDir->WithoutBackslash() +
+      EndRun(wizard.run, exit_status::kFailure, "There is no installation in " + wizard.state.targetDir->WithoutBackslash() +
                                         " to upgrade, and the answers do not say Type=Typical or Type=Custom.");
     }
-    Press(page_name::kSetupType,
+    Press(wizard, page_name::kSetupType,
           *answers.type == Answers::SetupType::kTypical ? control_name::kTypical : control_name::kCustom);
   } else if (page == page_name::kComponents) {
     SetBox(page_name::kComponents, control_name::kMainProgram, answers.mainProgram);
     SetBox(page_name::kComponents, control_name::kInternetUtilities, answers.internetUtilities);
     SetBox(page_name::kComponents, control_name::kHtmlSamples, answers.htmlSamples);
-    Press(page_name::kComponents, control_name::kNext);
+    Press(wizard, page_name::kComponents, control_name::kNext);
   } else if (page == page_name::kEnvironment) {
     SetBox(page_name::kEnvironment, control_name::kWindows, answers.windows);
     SetBox(page_name::kEnvironment, control_name::kOs2, answers.os2);
-    Press(page_name::kEnvironment, control_name::kNext);
+    Press(wizard, page_name::kEnvironment, control_name::kNext);
   } else if (page == page_name::kUpgrade) {
     if (!answers.upgrade) {
-      EndRun(exit_status::kInstallationThere, "Korvane is installed in " + Answering()->state.targetDir->WithoutBackslash() +
+      EndRun(wizard.run, exit_status::kInstallationThere, "Korvane is installed in " + wizard.state.targetDir->WithoutBackslash() +
                                                   " and the answers do not say Upgrade=Yes: nothing was changed.");
     }
     if (answers.showIssues) SetBox(page_name::kUpgrade, control_name::kShowIssues, *answers.showIssues);
-    Press(page_name::kUpgrade, control_name::kUpgrade);
+    Press(wizard, page_name::kUpgrade, control_name::kUpgrade);
   } else if (page == page_name::kReadyToCopy) {
-    Press(page_name::kReadyToCopy, control_name::kNext);
+    Press(wizard, page_name::kReadyToCopy, control_name::kNext);
   } else if (page == page_name::kWarnings) {
     if (!answers.findings) {
-      EndRun(exit_status::kFailure,
+      EndRun(wizard.run, exit_status::kFailure,
              "The checks of the installation found something, and the answers do not say Findings=Continue, "
              "Cancel or Export PATH.");
     }
     switch (*answers.findings) {
-      case Answers::Findings::kContinue: Press(page_name::kWarnings, control_name::kOkay); break;
-      case Answers::Findings::kCancel: Press(page_name::kWarnings, control_name::kCancel); break;
-      case Answers::Findings::kExport: Press(page_name::kWarnings, control_name::kExport); break;
+      case Answers::Findings::kContinue: Press(wizard, page_name::kWarnings, control_name::kOkay); break;
+      case Answers::Findings::kCancel: Press(wizard, page_name::kWarnings, control_name::kCancel); break;
+      case Answers::Findings::kExport: Press(wizard, page_name::kWarnings, control_name::kExport); break;
     }
   } else {
-    EndRun(exit_status::kFailure, "The Setup Wizard stopped at a page the answers do not answer (" + page + ").");
+    EndRun(wizard.run, exit_status::kFailure, "The Setup Wizard stopped at a page the answers do not answer (" + page + ").");
   }
 }
 
-std::string& SaveFile() {
-  static std::string file;
-  return file;
-}
-
-void WriteSavedAnswers() {
+void WriteSavedAnswers(const std::string& name, const WizardContext& wizard) {
   DosFiles& files = *Sys().files;
-  const std::string& name = SaveFile();
   // Made anew and removed again should a write fail: never half a file of answers.
   PendingOutput output(files, name);
   OpenDosFile file(files, name, OpenMode::kOutput, kMadeAnew);
-  files.WriteText(file.get(), AnswerFileText(AnswersOfThisRun()), false);
+  files.WriteText(file.get(), AnswerFileText(AnswersOfThisRun(wizard)), false);
   file.Commit();
   file.Close();
   output.Keep();
@@ -142,11 +120,11 @@ void WriteSavedAnswers() {
 
 }  // namespace
 
-Answers AnswersOfThisRun() {
-  const WizardState& wizard = Answering()->state;
-  Answers answers = Given().value_or(Answers{});
+Answers AnswersOfThisRun(const WizardContext& context) {
+  const WizardState& wizard = context.state;
+  Answers answers = context.answers.value_or(Answers{});
   answers.directory = wizard.targetDir;
-  if (Given()) return answers;
+  if (context.answers) return answers;
   if (wizard.CreateDirFlag == 1) answers.createDirectory = true;
   answers.upgrade = wizard.upgradeChosen;
   const SetupAnswers chosen = AnswersFromPages();
@@ -167,43 +145,39 @@ Answers AnswersOfThisRun() {
 }
 
 void SaveAnswersAtCommit(const std::string& file, WizardContext& wizard) {
-  Answering() = &wizard;
-  SaveFile() = file;
-  SetBeforeCommit(WriteSavedAnswers);
+  wizard.run.beforeCommit = [file, &wizard] { WriteSavedAnswers(file, wizard); };
 }
 
-void SetRunAnswers(const std::optional<Answers>& answers) { Given() = answers; }
-const std::optional<Answers>& RunAnswers() { return Given(); }
-
-std::optional<int> AnsweredMessage(std::string_view message, int type, std::string_view title) {
-  if (!Unattended().active) return std::nullopt;
+std::optional<int> AnsweredMessage(RunContext& run, const std::optional<Answers>& answers, std::string_view message,
+                                   int type, std::string_view title) {
+  if (!run.unattended.active) return std::nullopt;
   if (message == kCreateQuestion) {
-    if (Given() && Given()->createDirectory.value_or(false)) return forms::kResultYes;
-    Unanswered(title, std::string(message) + " The answers do not say CreateDirectory=Yes.");
+    if (answers && answers->createDirectory.value_or(false)) return forms::kResultYes;
+    Unanswered(run, title, std::string(message) + " The answers do not say CreateDirectory=Yes.");
     return forms::kResultNo;
   }
   if (message == kExportDone) return forms::kResultOk;
-  Unanswered(title, message);
+  Unanswered(run, title, message);
   return type == forms::kMsgYesNo ? forms::kResultNo : forms::kResultOk;
 }
 
-std::optional<std::string> AnsweredText(std::string_view prompt, std::string_view title) {
-  if (!Unattended().active) return std::nullopt;
-  if (prompt == kExportPrompt && Given() && Given()->findings == Answers::Findings::kExport) return Given()->exportPath;
-  Unanswered(title, prompt);
+std::optional<std::string> AnsweredText(RunContext& run, const std::optional<Answers>& answers,
+                                        std::string_view prompt, std::string_view title) {
+  if (!run.unattended.active) return std::nullopt;
+  if (prompt == kExportPrompt && answers && answers->findings == Answers::Findings::kExport) return answers->exportPath;
+  Unanswered(run, title, prompt);
   return std::string();
 }
 
 void AnswerWizardPages(WizardContext& wizard) {
-  Answering() = &wizard;
-  const Answers& answers = *Given();
+  const Answers& answers = *wizard.answers;
   for (int shown = 0; shown < kMostPages; ++shown) {
-    unanswered = false;
-    AnswerPage(forms::TopPage(), answers);
+    wizard.run.boxUnanswered = false;
+    AnswerPage(wizard, forms::TopPage(), answers);
     // The box has said what stopped the run; before the commit it leaves nothing.
-    if (unanswered) CleanExit(wizard.run, exit_status::kFailure);
+    if (wizard.run.boxUnanswered) CleanExit(wizard.run, exit_status::kFailure);
   }
-  EndRun(exit_status::kFailure, "The answers lead the Setup Wizard round in circles.");
+  EndRun(wizard.run, exit_status::kFailure, "The answers lead the Setup Wizard round in circles.");
 }
 
 }  // namespace kv

@@ -108,17 +108,17 @@ void AbandonUpgrade(WizardContext& wizard) {
   forms::HidePage(page_name::kWarnings);
   DeleteStateFile(wizard.run);
   // A script tells an abandoned upgrade from a finished one.
-  CleanExit(wizard.run, RunAnswers() ? exit_status::kFindingsCancelled : exit_status::kDone);
+  CleanExit(wizard.run, wizard.answers ? exit_status::kFindingsCancelled : exit_status::kDone);
 }
 
 void ExportWarnings(WizardContext& wizard) {
-  const std::string name = AskForText("Enter the path and filename to export to", "Export", "EXPORT.TXT");
+  const std::string name = AskForText(wizard, "Enter the path and filename to export to", "Export", "EXPORT.TXT");
   if (name.empty()) return;
   // The list appended to the package or the StateFile would be lost with it, and the
   // file the run needs spoilt; one that is not there yet would go with the work files
   // at the exit, "completed" as it was said to be.
   if (const std::optional<std::string> workFile = WorkFileNamedBy(wizard.run, name, wizard.state.targetDir)) {
-    ShowMessage("The export to " + name + " failed: " + *workFile + " is the Setup Wizard's own file.", forms::kMsgOk,
+    ShowMessage(wizard, "The export to " + name + " failed: " + *workFile + " is the Setup Wizard's own file.", forms::kMsgOk,
                 "Export");
     return;
   }
@@ -127,12 +127,12 @@ void ExportWarnings(WizardContext& wizard) {
   try {
     WriteExport(name);
   } catch (const DosError& error) {
-    ShowMessage("The export to " + name + " failed: " + error.reason() + ".", forms::kMsgOk, "Export");
+    ShowMessage(wizard, "The export to " + name + " failed: " + error.reason() + ".", forms::kMsgOk, "Export");
     return;
   }
-  ShowMessage("Export completed.", forms::kMsgOk, "Export");
+  ShowMessage(wizard, "Export completed.", forms::kMsgOk, "Export");
   DeleteStateFile(wizard.run);
-  CleanExit(wizard.run, RunAnswers() ? exit_status::kFindingsExported : exit_status::kDone);
+  CleanExit(wizard.run, wizard.answers ? exit_status::kFindingsExported : exit_status::kDone);
 }
 
 }  // namespace kv

@@ -35,12 +35,14 @@ struct WizardState {
   bool findingsContinued = false;
 };
 
-// What the handlers work on: the run, the pages the run shows, and the wizard's own
-// state, fresh at the start.
+// What the handlers work on: the run, the pages the run shows, the wizard's own
+// state, fresh at the start, and the answers in force for the run (none for a
+// person's run; start-up sets them before the first page shows).
 struct WizardContext {
   RunContext& run;
   InstallationPages& pages;
   WizardState state;
+  std::optional<Answers> answers;
 };
 
 // The answers as the components, upgrade and environment pages hold them now.

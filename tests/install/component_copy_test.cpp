@@ -204,7 +204,7 @@ TEST(CopyClock, PausesEndAcrossMidnight) {
   CreateWizardPages();
   forms::EnterFormsDisplay();
   RunContext run = RunContextOn('X');
-  FormsRunPages pages;
+  FormsRunPages pages{run};
   services.WriteHostFile('C', "KV/KV.EXE", "MZ");
   services.WriteHostFile('X', "tobrek.pak",
                          test::LayOutPackage({{"0TOBREK.GIF", "GIF"}, {"1A.BIN", "a"}, {"1B.BIN", "b"}, {"1C.BIN", "c"}}));

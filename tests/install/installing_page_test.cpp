@@ -97,7 +97,8 @@ class AgainstWholeRedraw final : public InstallationPages {
   }
 
   TextScreen& screen_;
-  FormsRunPages pages_;
+  RunContext run_;
+  FormsRunPages pages_{run_};
 };
 
 using WholeInstall = test::InstallationTest;

@@ -129,7 +129,7 @@ class Finish : public ::testing::Test {
   std::unique_ptr<TestServices> services_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
   RunContext run_;
-  FormsRunPages pages_;
+  FormsRunPages pages_{run_};
 };
 
 TEST_F(Finish, HandsOverToTheMailerInTheTargetDirectory) {

@@ -361,9 +361,9 @@ TEST_F(StateFileTest, AnUnattendedRunsRecordCarriesItsModeAndLog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Unattended() = UnattendedRun{true, c.startMailer, c.log, false};
+    run_.unattended = UnattendedRun{true, c.startMailer, false};
+    run_.logFile = c.log;
     CommitInstallation(run_, state, RunDecisions{false, true, c.digest, {}});
-    Unattended() = UnattendedRun{};
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
     EXPECT_EQ(ReadRunDecisions(run_), (RunDecisions{false, true, c.digest, RunDecisions::Unattended{c.startMailer, c.log}}));
   }

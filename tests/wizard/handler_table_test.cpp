@@ -78,8 +78,8 @@ TEST(HandlerTable, RegistersOverTheCreatedPages) {
   forms::ResetForms();
   CreateWizardPages();
   RunContext run;
-  FormsRunPages pages;
-  WizardContext wizard{run, pages, {}};
+  FormsRunPages pages{run};
+  WizardContext wizard{run, pages, {}, {}};
   EXPECT_NO_THROW(RegisterPageHandlers(wizard));
   forms::ResetForms();
 }

@@ -26,8 +26,8 @@ class PageFlow : public WizardScreen {
 
   // What the start binds the handlers to.
   RunContext run_;
-  FormsRunPages pages_;
-  WizardContext wizard_{run_, pages_, {}};
+  FormsRunPages pages_{run_};
+  WizardContext wizard_{run_, pages_, {}, {}};
   void SetUp() override;
   void TearDown() override;
 

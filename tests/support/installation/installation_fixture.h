@@ -162,7 +162,7 @@ class InstallationTest : public ::testing::Test {
   TestServices services_;
   // The run's context and the wizard's pages, as the start hands them to the run.
   RunContext run_;
-  FormsRunPages pages_;
+  FormsRunPages pages_{run_};
   RecordingPages recorded_;
   TargetDir target_ = TargetDir::FromSaved("C:\\KV\\");
   SetupAnswers answers_;

@@ -9,7 +9,6 @@
 #include "platform/dos/dos_host.h"
 #include "platform/forms/forms.h"
 #include "shared/run_context.h"
-#include "shared/unattended.h"
 #include "support/host_files.h"
 
 namespace kv::test {
@@ -66,7 +65,6 @@ TestServices::TestServices(TestServicesOptions options) : impl_(std::make_unique
   // Each test starts as the program does: no page, no handler left over from the test
   // before. What a run works on is the test's own (shared/run_context.h).
   forms::ResetForms();
-  ResetUnattendedRun();
   DiscardPlainOutput();
   SetEndBeforeCommit(nullptr);
   std::vector<DriveMapping> mappings;
