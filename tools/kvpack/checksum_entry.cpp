@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pack_error.h"
 #include "package/checksum_list.h"
 #include "platform/dos_names.h"
 

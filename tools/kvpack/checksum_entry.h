@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "packer.h"
+#include "pack_values.h"
 
 namespace kv::pack {
 

@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "pack_error.h"
+#include "pack_values.h"
 #include "package/package_format.h"
 
 namespace kv::pack {
 
 inline constexpr std::string_view kBanner = "Korvane INSTALL file, made by the Korvane Team";
 
-// One manifest line: the component digit and a host file; the entry name is the
-// digit followed by the file's name in upper case.
-struct ManifestEntry {
-  std::string name;             // e.g. "0TOBREK.GIF"
-  std::filesystem::path file;   // host file, relative paths resolved against the manifest
-  std::int64_t size = 0;
-  int line = 0;                 // 1-based line of the manifest
-  bool fileReadable = true;     // false: the line names the entry, but its file is missing or unreadable
-};
 
 // A manifest read line by line to its end, so that every fault of every line is
 // named: the entries its lines name (in line order, those whose file cannot be read
@@ -82,15 +74,8 @@ void BuildSetupExecutable(const std::filesystem::path& program, const std::files
 // whose package starts at position 800,000.
 bool IsSetupExecutableName(const std::filesystem::path& path);
 
-// A package file, or the package inside a setup executable, with its header read and
-// checked. Throws PackError when the file cannot be read or is too short for a header.
-struct OpenedPackage {
-  std::filesystem::path path;
-  std::int64_t start = 0;   // bytes of the file before the package
-  std::int64_t length = 0;  // bytes of the package
-  PackageHeader header;
-  PackageCheck check;
-};
+// Opens a package file, or the package inside a setup executable, with its header read
+// and checked. Throws PackError when the file cannot be read or is too short for a header.
 OpenedPackage OpenPackage(const std::filesystem::path& path);
 
 // The first fault of a package: any rule of CheckPackage, then the packing rule (first

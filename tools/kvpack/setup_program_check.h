@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "packer.h"
+#include "pack_values.h"
 #include "release_contract.h"
 
 namespace kv {
