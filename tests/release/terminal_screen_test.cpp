@@ -260,7 +260,7 @@ TEST_F(TerminalScreen, ATerminalShrunkAndGrownDuringTheCopyShowsTheRequestThenTh
   WaitFor("Installing Korvane");
   // The page is redrawn whole at once, but the terminal may be caught half-way through
   // showing it: the test looks again until the frame's last line is there too.
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     screen = pane_->Screen();
     const std::vector<std::string> rows = Lines(screen);
     if (rows.size() == 25 && rows.back().rfind("\u2514\u2500\u2500", 0) == 0) break;

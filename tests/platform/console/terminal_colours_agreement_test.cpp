@@ -239,7 +239,7 @@ TEST(TerminalColoursAgreement, EveryGlyphOfEveryPageShowsInTerminalsOfEveryColou
       // The last row of the page's frame is the last drawn.
       const std::string& bottom = snapshot.glyphs[24][40];
       std::vector<std::vector<ShownCell>> shown;
-      for (int i = 0; i < 200; ++i) {
+      for (int i = 0; i < 600; ++i) {
         shown = Cells(pane.Tmux("capture-pane -e -p -t kv"));
         if (shown.size() >= 25 && shown[24].size() > 40 && shown[24][40].glyph == bottom &&
             shown[0].size() >= 80) {

@@ -64,8 +64,10 @@ class TmuxTest : public ::testing::Test {
   void Keys(const std::string& keys) { pane_->Keys(keys); }
   // Waits (real time: this is another process) until `ready` holds, at most 10 s.
   template <typename Ready>
+  // Up to 30 s: a loaded machine running the sanitized tests side by side may take
+  // seconds to start a program in a pane.
   bool Await(Ready ready) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       if (ready()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
