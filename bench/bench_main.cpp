@@ -540,6 +540,16 @@ std::vector<Row> SizeRows(const Programs& programs, const fs::path& folder) {
 
 // ---- Peak memory of whole installs ---------------------------------------------
 
+// KV299.EXE at `exe` from folder/manifest.txt: kvpack builds the package beside it,
+// then the setup executable of this build's program and that package.
+void BuildReleaseExe(const Programs& programs, const fs::path& folder, const fs::path& exe) {
+  RunChildOk({{programs.kvpack.string(), "build", (folder / "manifest.txt").string(), (folder / "tobrek.pak").string()},
+              folder, {}, "", folder / "kvpack.err"});
+  RunChildOk({{programs.kvpack.string(), "exe", programs.setup.string(), (folder / "tobrek.pak").string(), exe.string()},
+              folder, {}, "", folder / "kvpack.err"});
+  RemoveFile(folder / "tobrek.pak");
+}
+
 // The sample release's manifest with one more entry that brings the package to
 // 256 MiB, its relative paths made absolute.
 fs::path BigReleaseExe(const Programs& programs, const fs::path& folder) {
@@ -562,11 +572,7 @@ fs::path BigReleaseExe(const Programs& programs, const fs::path& folder) {
   WritePatternFile(folder / "FILLER.DAT", filler, 77);
   manifest << "1 " << (folder / "FILLER.DAT").string() << "\n";
   manifest.close();
-  RunChildOk({{programs.kvpack.string(), "build", (folder / "manifest.txt").string(), (folder / "tobrek.pak").string()},
-              folder, {}, "", folder / "kvpack.err"});
-  RunChildOk({{programs.kvpack.string(), "exe", programs.setup.string(), (folder / "tobrek.pak").string(), exe.string()},
-              folder, {}, "", folder / "kvpack.err"});
-  RemoveFile(folder / "tobrek.pak");
+  BuildReleaseExe(programs, folder, exe);
   RemoveFile(folder / "FILLER.DAT");
   return exe;
 }
@@ -981,11 +987,7 @@ std::pair<fs::path, int> ManyEntriesExe(const Programs& programs, const fs::path
     manifest << "1 " << file.string() << "\n";
   }
   manifest.close();
-  RunChildOk({{programs.kvpack.string(), "build", (folder / "manifest.txt").string(), (folder / "tobrek.pak").string()},
-              folder, {}, "", folder / "kvpack.err"});
-  RunChildOk({{programs.kvpack.string(), "exe", programs.setup.string(), (folder / "tobrek.pak").string(), exe.string()},
-              folder, {}, "", folder / "kvpack.err"});
-  RemoveFile(folder / "tobrek.pak");
+  BuildReleaseExe(programs, folder, exe);
   fs::remove_all(files);
   return {exe, entries};
 }

@@ -66,20 +66,6 @@ const std::string& Package(int which) {
 // What a release's mailer holds.
 std::string MailerOf(int which) { return which == 2 ? "other 1KV.EXE" : "stored 1KV.EXE"; }
 
-// The digest of a package's header and list, as the check at start finds it.
-std::uint64_t DigestOf(const std::string& package) {
-  std::array<std::uint8_t, kv::kPackageHeaderSize> header{};
-  std::memcpy(header.data(), package.data(), header.size());
-  const kv::PackageCheck check =
-      kv::CheckPackage(kv::DecodePackageHeader(header), static_cast<std::int64_t>(package.size()));
-  std::string list;
-  if (const auto index = kv::FindChecksumList(check.entries)) {
-    list = package.substr(static_cast<std::size_t>(check.entries[*index].offset - 1),
-                          static_cast<std::size_t>(check.entries[*index].size));
-  }
-  return kv::HeaderAndListDigest(header, list);
-}
-
 // KV299.EXE: the program part as a hole, then the package from position 800,000.
 void WriteSetupExecutable(const fs::path& path, const std::string& package) {
   { std::ofstream(path, std::ios::binary); }
@@ -116,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.WriteHostFile('C', "kvsetup.ins", parts[0]);
   if (parts.size() > 1) {
     std::string record(parts[1]);
-    if (more & 0x40) record += kv::ChecksumText(DigestOf(Package(exePackage))) + "\r\n";
+    if (more & 0x40) record += kv::ChecksumText(kv::test::PackageDigestOf(Package(exePackage))) + "\r\n";
     host.WriteHostFile('C', "kvsetup.dec", record);
   }
   switch ((more >> 4) & 0x03) {
-    case 1: kv::ProgramStamp = kv::StampFor(DigestOf(Package(exePackage))); break;
-    case 2: kv::ProgramStamp = kv::StampFor(DigestOf(Package(2))); break;
-    case 3: kv::ProgramStamp = {DigestOf(Package(exePackage)), 0}; break;
+    case 1: kv::ProgramStamp = kv::StampFor(kv::test::PackageDigestOf(Package(exePackage))); break;
+    case 2: kv::ProgramStamp = kv::StampFor(kv::test::PackageDigestOf(Package(2))); break;
+    case 3: kv::ProgramStamp = {kv::test::PackageDigestOf(Package(exePackage)), 0}; break;
     default: kv::ProgramStamp = {}; break;
   }
 
@@ -206,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (named) {
       int from = -1;
       for (const int which : {0, 1, 2}) {
-        if (DigestOf(Package(which)) == *named) from = which;
+        if (kv::test::PackageDigestOf(Package(which)) == *named) from = which;
       }
       if (from < 0) std::abort();
       if (!target.empty() && (flags & 0x20) == 0) {

@@ -232,6 +232,18 @@ class SetupRun : public ::testing::Test {
                                    {"KV_EXEC_LOG", (LogDir() / "exec.log").string()}});
   }
 
+  // A start refused before the welcome page with status 1, its last screen saying
+  // `said`: no program started, nothing but KV299.EXE left on C:.
+  void ExpectRefusedAtStart(const ProcessResult& refused, const std::string& said) {
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_EQ(ExecLog(), "") << "a program was started";
+    EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
+    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
+    ASSERT_FALSE(screens.empty());
+    for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
+    EXPECT_TRUE(SaysWords(screens.back(), said)) << kv::test::ScreenWords(screens.back().rows);
+  }
+
   // What a fresh installation into C:\KV leaves on C:, and nothing else: `components`
   // ("KV/NAME" and the bytes), kv06.dat, the settings the mailer writes on its first
   // start where it was started, KV299.EXE; and the new directory tree.
@@ -344,13 +356,7 @@ TEST_F(FreshInstall, AnOldReleaseInstallsAndADamagedOneIsRefusedAtStart) {
   damaged[at] ^= 0x01;
   WriteFile(Drive('c') / "KV299.EXE", damaged);
   const ProcessResult refused = Run("Enter", {"/NOLOGO"});
-  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-  EXPECT_EQ(ExecLog(), "") << "a program was started";
-  EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
-  const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
-  ASSERT_FALSE(screens.empty());
-  for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
-  EXPECT_TRUE(SaysWords(screens.back(), "entry 1KV.EXE is damaged")) << kv::test::ScreenWords(screens.back().rows);
+  ExpectRefusedAtStart(refused, "entry 1KV.EXE is damaged");
   // Headless, what the console is left with is said on standard error as well.
   EXPECT_NE(refused.err.find("1KV.EXE"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("damaged"), std::string::npos) << refused.err;
@@ -386,14 +392,7 @@ TEST_F(FreshInstall, AFlippedBitInTheHeaderOrTheStampIsRefusedAtStart) {
     WriteFile(Drive('c') / "KV299.EXE", damaged);
     const auto verified = RunProcess({kKvpackTool, "verify", (Drive('c') / "KV299.EXE").string()}, Drive('c'));
     EXPECT_EQ(verified.status, 1) << verified.out << verified.err;
-    const ProcessResult refused = Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"});
-    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-    EXPECT_EQ(ExecLog(), "") << "a program was started";
-    EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
-    const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
-    ASSERT_FALSE(screens.empty());
-    for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
-    EXPECT_TRUE(SaysWords(screens.back(), flip.said)) << kv::test::ScreenWords(screens.back().rows);
+    ExpectRefusedAtStart(Run(std::string(kToTheChoice) + "Enter Enter", {"/NOLOGO"}), flip.said);
   }
 }
 

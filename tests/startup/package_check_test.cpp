@@ -153,19 +153,6 @@ TEST_F(StartupCheck, PackagesWithAndWithoutTheListReachTheWelcomePage) {
   }
 }
 
-// The digest of a package's header and list, as the check at start finds it.
-std::uint64_t DigestOf(const std::string& package) {
-  std::array<std::uint8_t, kPackageHeaderSize> header{};
-  std::memcpy(header.data(), package.data(), header.size());
-  const PackageCheck check = CheckPackage(DecodePackageHeader(header), static_cast<std::int64_t>(package.size()));
-  std::string list;
-  if (const auto index = FindChecksumList(check.entries)) {
-    list = package.substr(static_cast<std::size_t>(check.entries[*index].offset - 1),
-                          static_cast<std::size_t>(check.entries[*index].size));
-  }
-  return HeaderAndListDigest(header, list);
-}
-
 // The program's stamp for the time of a run, as its entry sets it.
 class Stamped {
  public:
@@ -191,11 +178,11 @@ TEST_F(StartupCheck, AStampedProgramStartsOnlyWithItsOwnPackage) {
     const char* refusal;  // nothing: the welcome page
   };
   const Case cases[] = {
-      {"its own package", StampFor(DigestOf(own)), own, nullptr},
-      {"another release's", StampFor(DigestOf(own)), other, "the header or the checksum list is damaged"},
-      {"one of before the list", StampFor(DigestOf(own)), test::LayOutPackage(ReleaseFiles()),
+      {"its own package", StampFor(test::PackageDigestOf(own)), own, nullptr},
+      {"another release's", StampFor(test::PackageDigestOf(own)), other, "the header or the checksum list is damaged"},
+      {"one of before the list", StampFor(test::PackageDigestOf(own)), test::LayOutPackage(ReleaseFiles()),
        "the header or the checksum list is damaged"},
-      {"a damaged stamp", {DigestOf(own), ~DigestOf(own) ^ 1}, own, "stamp of its package is damaged"},
+      {"a damaged stamp", {test::PackageDigestOf(own), ~test::PackageDigestOf(own) ^ 1}, own, "stamp of its package is damaged"},
       {"no stamp, another release's", {}, other, nullptr},
   };
   for (const Start& start : kStarts) {

@@ -543,19 +543,6 @@ const std::vector<test::StoredFile> kOtherFiles = {{"0TOBREK.GIF", "GIF89a"},
                                                    {"2SOUPGATE.EXE", "gate"},
                                                    {"3SAMPHTML.ZIP", "html"}};
 
-// The digest of a package's header and list, as the setup's check at start finds it.
-std::uint64_t DigestOf(const std::string& package) {
-  std::array<std::uint8_t, kPackageHeaderSize> header{};
-  std::memcpy(header.data(), package.data(), header.size());
-  const PackageCheck check = CheckPackage(DecodePackageHeader(header), static_cast<std::int64_t>(package.size()));
-  std::string list;
-  if (const auto index = FindChecksumList(check.entries)) {
-    list = package.substr(static_cast<std::size_t>(check.entries[*index].offset - 1),
-                          static_cast<std::size_t>(check.entries[*index].size));
-  }
-  return HeaderAndListDigest(header, list);
-}
-
 std::string RecordWithDigest(std::uint64_t digest) { return " 0 \r\n 1 \r\n" + ChecksumText(digest) + "\r\n"; }
 
 // The resumed run installs from the package its record names, or from none: another
@@ -581,7 +568,7 @@ TEST_F(ResumedRun, TheRecordsDigestHoldsTheRunToThePackageTheFirstRunChecked) {
     SCOPED_TRACE(c.name);
     Start("", kGoodStateFile, false);
     services_->WriteHostFile('C', "tobrek.pak", c.packageFile);
-    services_->WriteHostFile('C', "kvsetup.dec", RecordWithDigest(DigestOf(firstRun)));
+    services_->WriteHostFile('C', "kvsetup.dec", RecordWithDigest(test::PackageDigestOf(firstRun)));
     if (c.setupExecutable) services_->WriteHostFile('C', "KV299.EXE", test::SetupExecutable(*c.setupExecutable));
     if (c.installed) {
       EXPECT_EQ(RunToTheMailer().program, "KV");
@@ -677,7 +664,7 @@ TEST_F(ResumedRun, APackageSwappedDuringTheRunIsRefusedAtTheNextEntry) {
       services_->WriteHostFile('C', "tobrek.pak", firstRun);
       // Without a digest in the record, the run's own check at start gives it.
       services_->WriteHostFile('C', "kvsetup.dec",
-                               withRecord ? RecordWithDigest(DigestOf(firstRun)) : std::string(" 0 \r\n 1 \r\n"));
+                               withRecord ? RecordWithDigest(test::PackageDigestOf(firstRun)) : std::string(" 0 \r\n 1 \r\n"));
       services_->AddKeys("snap Enter");
       PackageSwap swap(services_->files(), services_->DriveDir('C') / "tobrek.pak", c.replacement, c.when);
       test::FilesInPlace inPlace(swap);

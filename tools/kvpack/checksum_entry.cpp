@@ -14,6 +14,17 @@ namespace kv::pack {
 
 namespace {
 
+// The package's file open for reading while the reader lasts.
+struct PackageFileReader {
+  explicit PackageFileReader(const OpenedPackage& package) : fd(::open(package.path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd < 0) throw PackError(package.path.string() + ": cannot open: " + std::strerror(errno));
+  }
+  ~PackageFileReader() { ::close(fd); }
+  PackageFileReader(const PackageFileReader&) = delete;
+  PackageFileReader& operator=(const PackageFileReader&) = delete;
+  const int fd;
+};
+
 std::vector<PackageEntry> AsPackageEntries(const std::vector<ManifestEntry>& entries) {
   std::vector<PackageEntry> result;
   for (const ManifestEntry& entry : entries) result.push_back({entry.name, 0, entry.size});
@@ -66,12 +77,8 @@ std::optional<std::string> FindChecksumFault(const OpenedPackage& package) {
   const std::vector<PackageEntry>& entries = package.check.entries;
   const std::optional<std::size_t> index = FindChecksumList(entries);
   if (!index && entries.empty()) return std::nullopt;
-  const int fd = ::open(package.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw PackError(package.path.string() + ": cannot open: " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const PackageFileReader reader(package);
+  const int fd = reader.fd;
   if (!index) {
     // kvpack puts the list last: a last entry that is a sound list for the others
     // under another name is the list with its name (or the name list's length)
@@ -105,12 +112,8 @@ std::optional<std::string> FindChecksumFault(const OpenedPackage& package) {
 }
 
 std::uint64_t HeaderAndListDigestOf(const OpenedPackage& package) {
-  const int fd = ::open(package.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw PackError(package.path.string() + ": cannot open: " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const PackageFileReader reader(package);
+  const int fd = reader.fd;
   std::string header;
   ReadRange(fd, package.path, package.start, kPackageHeaderSize, nullptr, &header);
   std::string list;

@@ -1,6 +1,8 @@
 #include "support/packages/package_builder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "package/checksum_list.h"
@@ -96,6 +98,18 @@ std::string PatternBytes(std::size_t size, unsigned seed) {
     c = static_cast<char>(state >> 16);
   }
   return bytes;
+}
+
+std::uint64_t PackageDigestOf(const std::string& package) {
+  std::array<std::uint8_t, kPackageHeaderSize> header{};
+  std::memcpy(header.data(), package.data(), header.size());
+  const PackageCheck check = CheckPackage(DecodePackageHeader(header), static_cast<std::int64_t>(package.size()));
+  std::string list;
+  if (const auto index = FindChecksumList(check.entries)) {
+    list = package.substr(static_cast<std::size_t>(check.entries[*index].offset - 1),
+                          static_cast<std::size_t>(check.entries[*index].size));
+  }
+  return HeaderAndListDigest(header, list);
 }
 
 }  // namespace kv::test

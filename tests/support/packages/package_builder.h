@@ -30,6 +30,10 @@ std::string LayOutPackageWithChecksums(std::vector<StoredFile> files);
 // digits, CR LF.
 std::string ChecksumLine(std::string_view bytes);
 
+// The digest of a package's header and checksum list (HeaderAndListDigest), as the
+// setup's check at start finds it: the list's bytes only when the header names one.
+std::uint64_t PackageDigestOf(const std::string& package);
+
 // The 1-based package position of the first byte of entry `name` in a package laid
 // out by the two above.
 std::int64_t EntryPosition(const std::string& package, std::string_view name);
