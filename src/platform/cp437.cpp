@@ -1,7 +1,6 @@
 #include "platform/cp437.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace kv {
 namespace {
@@ -41,19 +40,6 @@ constexpr std::array<char32_t, 256> kUnicodeOf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, std::uint8_t>& CodeOf() {
-  static const auto* map = [] {
-    auto* m = new std::unordered_map<char32_t, std::uint8_t>();
-    for (int code = 255; code >= 0; --code) (*m)[kUnicodeOf[code]] = static_cast<std::uint8_t>(code);
-    // Plain control characters and the blank map to themselves, not to the glyphs.
-    for (int code = 0; code < 32; ++code) (*m)[static_cast<char32_t>(code)] = static_cast<std::uint8_t>(code);
-    (*m)[U' '] = 32;
-    (*m)[0x7F] = 127;
-    return m;
-  }();
-  return *map;
-}
-
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
@@ -77,10 +63,14 @@ void AppendUtf8(std::string& out, char32_t ch) {
 char32_t Cp437ToUnicode(std::uint8_t code) { return kUnicodeOf[code]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
-  const auto& map = CodeOf();
-  auto it = map.find(ch);
-  if (it == map.end()) return std::nullopt;
-  return it->second;
+  // Plain control characters and the blank map to themselves, not to the glyphs.
+  if (ch <= U' ' || ch == 0x7F) return static_cast<std::uint8_t>(ch);
+  // Every other character is shown by one code at most. A scan of the table, not a
+  // hash map of it: the texts converted are names and lines, and a map is code.
+  for (std::size_t code = 0; code < kUnicodeOf.size(); ++code) {
+    if (kUnicodeOf[code] == ch) return static_cast<std::uint8_t>(code);
+  }
+  return std::nullopt;
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/sorted_order.h"
+
 namespace kv {
 
 namespace {
@@ -101,8 +103,7 @@ std::string Configuration(const DosboxSetup& setup, const DosboxStart& start, ch
   conf += "[autoexec]\n@echo off\n";
   std::vector<DriveMapping> drives = setup.drives;
   // CD-ROM letters must come in a row, each next to the last.
-  std::sort(drives.begin(), drives.end(),
-            [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
+  SortStably(drives, [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
   for (const DriveMapping& drive : drives) conf += MountLine(drive.letter, drive.hostDir, drive.readOnly) + "\n";
   conf += MountLine(statusLetter, statusDir, false) + "\n";
   conf += BatchText(start.currentDirectory.substr(0, 2)) + "\n";
@@ -196,7 +197,7 @@ std::string DosboxRefusal(const DosboxSetup& setup, const DosboxStart& start) {
     }
     if (drive.readOnly) readOnly.push_back(drive.letter);
   }
-  std::sort(readOnly.begin(), readOnly.end());
+  SortStably(readOnly);
   for (std::size_t i = 1; i < readOnly.size(); ++i) {
     if (readOnly[i] != readOnly[i - 1] + 1) {
       return std::string("DOSBox write-protects drives only as CD-ROM drives with adjacent letters, and ") +

@@ -35,6 +35,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_names.h"
+#include "platform/sorted_order.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_paths.h"
 #include "platform/dos/drive_locks.h"
@@ -217,7 +218,7 @@ std::vector<VisibleEntry> ListVisible(const std::string& folder) {
     if (const auto fields = VisibleFields(name)) entries.push_back({name, *fields, std::nullopt});
   }
   ::closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const VisibleEntry& a, const VisibleEntry& b) {
+  SortStably(entries, [](const VisibleEntry& a, const VisibleEntry& b) {
     return a.fields != b.fields ? a.fields < b.fields : a.hostName < b.hostName;
   });
   entries.erase(std::unique(entries.begin(), entries.end(),
@@ -280,7 +281,7 @@ std::vector<std::string> CaseTwins(const std::string& folder, const std::string&
     }
   }
   ::closedir(dir);
-  std::sort(twins.begin(), twins.end());
+  SortStably(twins);
   return twins;
 }
 
@@ -1279,7 +1280,7 @@ std::vector<std::string> HostDosFiles::FindAll(std::string_view pattern) {
   } catch (const DosError&) {
     names.clear();  // a missing path or an unmapped drive: no match
   }
-  std::sort(names.begin(), names.end());
+  SortStably(names);
   return names;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/console/key_codes.h"
 #include "platform/forms/forms_state.h"
+#include "platform/sorted_order.h"
 
 namespace kv::forms::detail {
 
@@ -370,8 +371,7 @@ std::vector<int> TabOrder(const Page& page) {
   for (std::size_t i = 0; i < page.controls.size(); ++i) {
     if (page.controls[i].TakesFocus()) order.push_back(static_cast<int>(i));
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return page.controls[a].tab < page.controls[b].tab; });
+  SortStably(order, [&](int a, int b) { return page.controls[a].tab < page.controls[b].tab; });
   return order;
 }
 
