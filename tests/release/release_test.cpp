@@ -123,8 +123,9 @@ TEST(SampleRelease, SetupExecutableIsTheProgramZerosAndThePackage) {
   const std::string program = ReadFile(kShippedSetup);
   const std::string exe = ReadFile(kSetupExe);
   const std::string package = ReadFile(kPackage);
-  // Far below the package start at 800,000, so that the program can grow.
-  EXPECT_LT(program.size(), 450000u);
+  // Far below the package start at 800,000, so that the program can grow: below
+  // 400 KiB, with either compiler.
+  EXPECT_LT(program.size(), 409600u);
   ASSERT_EQ(exe.size(), 799999 + package.size());
   // The program but for its stamp, which holds the digest of the package's header and list.
   EXPECT_TRUE(kv::test::WithEmptyStamp(exe.substr(0, program.size())) == program);
