@@ -121,7 +121,7 @@ TargetDir TargetDirOf(const std::string& path, const std::string& line) {
 }
 
 constexpr std::size_t kDigestDigits = 16;
-// Line 3 of an unattended run's record without a digest.
+// Line 3 of a record that goes on (RunDecisions::SecondRun) without a digest.
 constexpr std::string_view kNoDigest = "-";
 constexpr std::size_t kRecordLines = 5;
 
@@ -133,12 +133,13 @@ void WriteDecisionLines(DosFiles& files, FileHandle file, const RunDecisions& de
     char digits[kDigestDigits + 1];
     std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(*decisions.packageDigest));
     files.WriteText(file, digits, true);
-  } else if (decisions.unattended) {
+  } else if (decisions.secondRun) {
     files.WriteText(file, kNoDigest, true);
   }
-  if (!decisions.unattended) return;
-  files.WriteText(file, StateNumberLine(decisions.unattended->startMailer ? 3 : 1), true);
-  if (!decisions.unattended->logFile.empty()) files.WriteText(file, decisions.unattended->logFile, true);
+  if (!decisions.secondRun) return;
+  const RunDecisions::SecondRun& second = *decisions.secondRun;
+  files.WriteText(file, StateNumberLine(!second.unattended ? 0 : second.startMailer ? 3 : 1), true);
+  if (!second.logFile.empty()) files.WriteText(file, second.logFile, true);
 }
 
 // 16 hexadecimal digits, as WriteDecisionLines writes them, blanks around them passed
@@ -199,9 +200,11 @@ void CommitInstallation(RunContext& run, const SetupState& state, const RunDecis
   if (run.beforeCommit) run.beforeCommit();
   LogLine(run, std::string(decisions.prepareDirectory ? "a new installation" : "an upgrade") + " into " +
           state.targetDir.WithoutBackslash() + ": committed");
-  // The run's mode goes with it, for the second run the migration tool starts.
+  // The run's mode and log go with it, for the second run the migration tool starts.
   RunDecisions recorded = decisions;
-  if (run.unattended.active) recorded.unattended = RunDecisions::Unattended{run.unattended.startMailer, run.logFile};
+  if (run.unattended.active || !run.logFile.empty()) {
+    recorded.secondRun = RunDecisions::SecondRun{run.unattended.active, run.unattended.startMailer, run.logFile};
+  }
   WriteWorkFile(run, files, run.WorkFilePath(work_file::kDecisionRecord),
                 [&](FileHandle file) { WriteDecisionLines(files, file, recorded); });
   SaveSetupState(run, state);
@@ -212,8 +215,8 @@ std::optional<RunDecisions> ReadRunDecisions(const RunContext& run) {
   DosFiles& files = *Sys().files;
   const std::string path = run.WorkFilePath(work_file::kDecisionRecord);
   if (!files.Exists(path)) return std::nullopt;
-  // Two lines, then the digest when the run had one, then an unattended run's mode
-  // and log, read as the StateFile is: empty lines after them are none.
+  // Two lines, then the digest when the run had one, then the run's mode and log for
+  // the second run, read as the StateFile is: empty lines after them are none.
   std::vector<std::string> lines;
   try {
     OpenDosFile file(files, path, OpenMode::kInput);
@@ -250,8 +253,8 @@ std::optional<RunDecisions> ReadRunDecisions(const RunContext& run) {
   }
   if (lines.size() >= 4) {
     const std::optional<std::int16_t> mode = ParseNumberLine(lines[3]);
-    if (!mode || (*mode != 1 && *mode != 3)) return std::nullopt;
-    decisions.unattended = RunDecisions::Unattended{*mode == 3, lines.size() == 5 ? lines[4] : std::string()};
+    if (!mode || (*mode != 0 && *mode != 1 && *mode != 3)) return std::nullopt;
+    decisions.secondRun = RunDecisions::SecondRun{*mode != 0, *mode == 3, lines.size() == 5 ? lines[4] : std::string()};
   }
   return decisions;
 }

@@ -48,15 +48,17 @@ struct RunDecisions {
   bool prepareDirectory = false;
   bool removeStaleFiles = false;
   std::optional<std::uint64_t> packageDigest;
-  // An unattended run's mode, for its second run after the migration tool, which
-  // starts the setup with an empty command tail: whether the finish starts the mailer,
-  // and the log to go on appending to ("" for none). Nothing for a person's run.
-  struct Unattended {
+  // What goes on into the second run of an upgrade, which the migration tool starts
+  // with an empty command tail: whether the run is unattended (no box waits) and its
+  // finish starts the mailer, and the log to go on appending to ("" for none). Nothing
+  // for a person's run without a log.
+  struct SecondRun {
+    bool unattended = false;
     bool startMailer = false;
     std::string logFile;
-    friend bool operator==(const Unattended&, const Unattended&) = default;
+    friend bool operator==(const SecondRun&, const SecondRun&) = default;
   };
-  std::optional<Unattended> unattended;
+  std::optional<SecondRun> secondRun;
   friend bool operator==(const RunDecisions&, const RunDecisions&) = default;
 };
 
@@ -70,8 +72,9 @@ void CommitInstallation(RunContext& run, const SetupState& state, const RunDecis
 // the StateFile's are (blanks around a number and empty lines after the last
 // passed over), then the package digest as 16 hexadecimal digits when the run had
 // one; a record of the two lines alone (an earlier setup's, or a run without a
-// digest) has none. An unattended run's record goes on: line 3 the digest or "-"
-// for none, line 4 a number line of 1 (3 when the finish starts the mailer), and
+// digest) has none. The record of an unattended run, or of a person's run that keeps
+// a log, goes on: line 3 the digest or "-" for none, line 4 a number line of 0 for a
+// person's run, 1 for an unattended one (3 when its finish starts the mailer), and
 // line 5, when the run keeps a log, the log's DOS path. Records of two and three
 // lines read as they always did. Nothing when there is none or it is not one this program wrote
 // (cut short, damaged, unreadable): a resumed run then decides as the directory is,

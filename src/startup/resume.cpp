@@ -134,12 +134,15 @@ void ResumeFromStateFile(SetupRun& setup) {
   // A record cut short or damaged is as good as none: the run then decides as the
   // directory is, which comes to the same end.
   const std::optional<RunDecisions> decisions = ReadRunDecisions(run);
-  // The second run of an unattended upgrade goes on as the first: no box waits, the
-  // same log. Answers given to this start are in force already.
-  if (decisions && decisions->unattended && !run.unattended.active) {
-    run.unattended.active = true;
-    run.unattended.startMailer = decisions->unattended->startMailer;
-    run.logFile = decisions->unattended->logFile;
+  // The second run of an upgrade goes on as the first: unattended, no box waits; and
+  // the same log. Answers and a log given to this start are in force already.
+  if (decisions && decisions->secondRun) {
+    const RunDecisions::SecondRun& second = *decisions->secondRun;
+    if (second.unattended && !run.unattended.active) {
+      run.unattended.active = true;
+      run.unattended.startMailer = second.startMailer;
+    }
+    if (run.logFile.empty()) run.logFile = second.logFile;
   }
   LogLine(run, "completing the installation into " + state.targetDir.WithoutBackslash());
   RequireDeletableStateFile(run);

@@ -694,6 +694,33 @@ TEST_F(Upgrade, AFailedExportKeepsThePageAndOkayGoesOnThroughTheMigrationToTheMa
   ExpectFiles(Drive('c'), {{"KV299.EXE", setupExe_}});
 }
 
+// A person's upgrade with /LOG: the record carries the log into the second run, which
+// the migration tool starts with an empty tail, so one log tells both runs.
+TEST_F(Upgrade, APersonsLogGoesOnIntoTheSecondRun) {
+  const ProcessResult run = Run(ToTheWarnings() + "A-o", {"/NOLOGO", "/LOG:D:\\UPGRADE.LOG"});
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ExecLog(),
+            "D:\\KVUPD.EXE\tD:\tC:\\\n"
+            "C:\\KV299.EXE\t\tC:\\\n"
+            "D:\\KV\\KV.EXE\t\tD:\\KV\n");
+  ASSERT_TRUE(fs::exists(Drive('d') / "UPGRADE.LOG"));
+  const std::string log = ReadFile(Drive('d') / "UPGRADE.LOG");
+  // In the order the runs wrote them: the first to its hand-off, then the second.
+  std::size_t at = 0;
+  for (const char* line : {"KV299.EXE started, command tail \"/NOLOGO /LOG:D:\\UPGRADE.LOG\"",
+                           "an upgrade into D:\\KV: committed", "handing over to the migration tool D:\\KVUPD.EXE",
+                           "completing the installation into D:\\KV", "replaced D:\\KV\\KV.EXE",
+                           "finished: Korvane is installed in D:\\KV", "starting the mailer D:\\KV\\KV.EXE"}) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "no \"" << line << "\" after the lines before it in\n" << log;
+    at = found;
+  }
+  // Nothing of the run is left on the drive but the log.
+  EXPECT_FALSE(fs::exists(Drive('d') / "kvsetup.ins"));
+  EXPECT_FALSE(fs::exists(Drive('d') / "kvsetup.dec"));
+}
+
 TEST_F(Upgrade, AFileThatCannotBeReplacedIsNamedAndKeptAndTheRunFails) {
   ::chmod((Drive('d') / "KV/SAMPLE.CFG").c_str(), 0444);
 

@@ -268,12 +268,14 @@ TEST_F(StateFileTest, DecisionRecordOrNone) {
       {"a digest of 17 digits", " 1 \r\n 0 \r\n0123456789ABCDEF0\r\n", std::nullopt},
       {"a digest in lower case", " 1 \r\n 0 \r\n0123456789abcdef\r\n", std::nullopt},
       {"a digest that is no number", " 1 \r\n 0 \r\n0123456789ABCDEG\r\n", std::nullopt},
-      // An unattended run's mode after the digest (or "-" for none), then its log.
+      // The run's mode after the digest (or "-" for none), then its log.
       {"an unattended run's mode after the digest", " 1 \r\n 0 \r\n0123456789ABCDEF\r\n 1 \r\n",
-       RunDecisions{true, false, 0x0123456789ABCDEFu, RunDecisions::Unattended{false, ""}}},
+       RunDecisions{true, false, 0x0123456789ABCDEFu, RunDecisions::SecondRun{true, false, ""}}},
       {"no digest, the mailer started, a log", " 0 \r\n 0 \r\n-\r\n 3 \r\nC:\\NODES\\RUN.LOG\r\n\r\n",
-       RunDecisions{false, false, {}, RunDecisions::Unattended{true, "C:\\NODES\\RUN.LOG"}}},
-      {"a mode that is neither 1 nor 3", " 1 \r\n 0 \r\n-\r\n 2 \r\n", std::nullopt},
+       RunDecisions{false, false, {}, RunDecisions::SecondRun{true, true, "C:\\NODES\\RUN.LOG"}}},
+      {"a person's run and its log", " 1 \r\n 1 \r\n0123456789ABCDEF\r\n 0 \r\nD:\\UPGRADE.LOG\r\n",
+       RunDecisions{true, true, 0x0123456789ABCDEFu, RunDecisions::SecondRun{false, false, "D:\\UPGRADE.LOG"}}},
+      {"a mode that is none of 0, 1 and 3", " 1 \r\n 0 \r\n-\r\n 2 \r\n", std::nullopt},
       {"\"-\" without a mode", " 1 \r\n 0 \r\n-\r\n", std::nullopt},
       {"a line after the log", " 1 \r\n 0 \r\n-\r\n 1 \r\nA.LOG\r\nmore\r\n", std::nullopt},
       {"an empty line inside", " 1 \r\n 0 \r\n-\r\n\r\n 1 \r\n", std::nullopt},
@@ -345,27 +347,36 @@ TEST_F(StateFileTest, TheDecisionRecordCarriesThePackageDigest) {
   }
 }
 
-// An unattended run's commit records its mode and log for the second run, with or
-// without a digest before them; it reads back as the run was.
-TEST_F(StateFileTest, AnUnattendedRunsRecordCarriesItsModeAndLog) {
+// The commit of an unattended run, or of a person's run with a log, records the mode
+// and the log for the second run, with or without a digest before them; it reads back
+// as the run was. A person's run without a log records neither.
+TEST_F(StateFileTest, TheRecordCarriesTheRunsModeAndLog) {
   const SetupState state{TargetDir::FromSaved("C:\\KV\\"), "C:", AnswersOf({1, 1, 1, 0, 1, 1})};
   const struct {
     const char* name;
     std::optional<std::uint64_t> digest;
+    bool unattended;
     bool startMailer;
     const char* log;
     std::string bytes;
   } cases[] = {
-      {"a digest, no log", 0x0123456789ABCDEFu, false, "", " 0 \r\n 1 \r\n0123456789ABCDEF\r\n 1 \r\n"},
-      {"no digest, the mailer, a log", std::nullopt, true, "C:\\RUN.LOG", " 0 \r\n 1 \r\n-\r\n 3 \r\nC:\\RUN.LOG\r\n"},
+      {"unattended, a digest, no log", 0x0123456789ABCDEFu, true, false, "",
+       " 0 \r\n 1 \r\n0123456789ABCDEF\r\n 1 \r\n"},
+      {"unattended, no digest, the mailer, a log", std::nullopt, true, true, "C:\\RUN.LOG",
+       " 0 \r\n 1 \r\n-\r\n 3 \r\nC:\\RUN.LOG\r\n"},
+      {"a person's run with a log", std::nullopt, false, false, "C:\\RUN.LOG",
+       " 0 \r\n 1 \r\n-\r\n 0 \r\nC:\\RUN.LOG\r\n"},
+      {"a person's run without a log", 0x0123456789ABCDEFu, false, false, "", " 0 \r\n 1 \r\n0123456789ABCDEF\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    run_.unattended = UnattendedRun{true, c.startMailer, false};
+    run_.unattended = UnattendedRun{c.unattended, c.startMailer, false};
     run_.logFile = c.log;
     CommitInstallation(run_, state, RunDecisions{false, true, c.digest, {}});
     EXPECT_EQ(services_->ReadHostFile('C', "kvsetup.dec"), c.bytes);
-    EXPECT_EQ(ReadRunDecisions(run_), (RunDecisions{false, true, c.digest, RunDecisions::Unattended{c.startMailer, c.log}}));
+    std::optional<RunDecisions::SecondRun> second;
+    if (c.unattended || *c.log != '\0') second = RunDecisions::SecondRun{c.unattended, c.startMailer, c.log};
+    EXPECT_EQ(ReadRunDecisions(run_), (RunDecisions{false, true, c.digest, second}));
   }
 }
 
