@@ -302,6 +302,22 @@ void TakeAnswerFile(SetupRun& setup, const std::string& name) {
   }
 }
 
+// What is at the name of /SAVE must be able to take the answers when the run is
+// committed: a link, a file the setup may not write or a folder that is not there is
+// refused now, before anything is written. A file there is opened to append and left
+// as it was; a name with nothing there is made at the commit.
+void RequireSavableAnswers(const std::string& given, const std::string& path) {
+  DosFiles& files = *Sys().files;
+  try {
+    // A link that leads nowhere or out of the drive fails here already, as a file.
+    OpenDosFile(files, path, OpenMode::kInput).Close();
+    OpenDosFile(files, path, OpenMode::kAppend).Close();
+  } catch (const DosError& error) {
+    if (error.code() == DosErrorCode::kFileNotFound) return;
+    ShowUsage("/SAVE:" + given + " cannot be used: " + error.reason() + ".");
+  }
+}
+
 // The log, opened before anything else is written; one that cannot be opened, or
 // that names one of the setup's own files, is a usage fault. Its first lines: the
 // program, its command tail, and the answers it takes.
@@ -388,6 +404,7 @@ void RequirePendingInstallationOfTheAnswers(RunContext& run, const Answers& answ
     // Resolved now: the run changes the current directory before it ends.
     const PathText save = ResolvePathText(*switches.saveFile);
     if (!save.path) ShowUsage("/SAVE:" + *switches.saveFile + " cannot be used: " + save.fault + ".");
+    RequireSavableAnswers(*switches.saveFile, save.path->Text());
     SaveAnswersAtCommit(save.path->Text(), setup.wizard);
   }
   if (!Sys().files->Exists(work_file::kSetupExecutable)) ShowSetupExecutableMissing();

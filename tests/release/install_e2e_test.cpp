@@ -1011,6 +1011,27 @@ TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
     EXPECT_EQ(refused.status, 4) << refused.out << refused.err;
     EXPECT_NE(refused.out.find("the Setup Wizard's own file."), std::string::npos) << refused.out;
   }
+
+  // A link at the name is refused at the start too: nothing is written, through it or
+  // beside it, and what it leads to keeps its bytes.
+  const fs::path outside = LogDir() / "outside.ini";
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+    WriteFile(outside, "not the answers\r\n");
+    fs::remove(Drive('c') / "LINKED.INI");
+    if (hard) {
+      fs::create_hard_link(outside, Drive('c') / "LINKED.INI");
+    } else {
+      fs::create_symlink(outside, Drive('c') / "LINKED.INI");
+    }
+    const std::map<std::string, std::string> before = FilesBelow(Drive('c'));
+    const ProcessResult refused = Run("", {"/SAVE:LINKED.INI"});
+    EXPECT_EQ(refused.status, 4) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("/SAVE:LINKED.INI cannot be used: "), std::string::npos) << refused.out;
+    EXPECT_EQ(FilesBelow(Drive('c')), before);
+    EXPECT_EQ(ReadFile(outside), "not the answers\r\n");
+    EXPECT_TRUE(fs::is_symlink(Drive('c') / "LINKED.INI") != hard);
+  }
 }
 
 // The warnings page under answers: Findings= says what it does, each with its status;
