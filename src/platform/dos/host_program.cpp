@@ -159,7 +159,7 @@ class HostProgramHost final : public ProgramHost {
     // The screen goes back first, or the terminal swallows the message with its
     // alternate screen.
     HandBackScreen();
-    SayOnStderr("Cannot start " + Cp437GlyphsToUtf8(dosProgram) + ": " + ControlsAsGlyphs(why));
+    std::fprintf(stderr, "Cannot start %s: %s\n", Cp437GlyphsToUtf8(dosProgram).c_str(), ControlsAsGlyphs(why).c_str());
     if (after_ != nullptr) AfterFailure(after_->notStarted);
     throw ProgramExit{2};
   }
