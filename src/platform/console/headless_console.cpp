@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/console/graphics_screen.h"
 #include "platform/console/text_screen.h"
+#include "platform/host_files.h"
 #include "platform/run_signals.h"
 #include "platform/service_point.h"
 
@@ -125,28 +122,29 @@ void HeadlessConsole::Snapshot(const TextScreen& text, const GraphicsScreen& gra
 std::string HeadlessConsole::NextPngName() const {
   // Numbered on from what lies beside the log, so that a program started in our
   // place with the same log never overwrites our pictures.
-  const std::filesystem::path log(screenLog_);
-  const std::filesystem::path dir = log.parent_path();
+  const std::string dir = HostFolderOf(screenLog_);
+  const std::string stem = HostStemOf(screenLog_);
   for (int n = 1;; ++n) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-%04d.png", n);
-    const std::string name = log.stem().string() + suffix;
-    std::error_code error;
-    if (!std::filesystem::exists(dir / name, error)) return name;
+    const std::string name = stem + suffix;
+    if (!HostPathExists(JoinHostPath(dir, name))) return name;
   }
 }
 
 void HeadlessConsole::AppendToLog(const HeadlessSnapshot& shot, const GraphicsScreen* graphics) {
-  std::ofstream log(screenLog_, std::ios::app | std::ios::binary);
-  if (!log) throw std::runtime_error("KV_SCREEN_LOG: cannot write " + screenLog_);
+  const auto cannotWrite = [this] { throw std::runtime_error("KV_SCREEN_LOG: cannot write " + screenLog_); };
+  std::string entry;
   if (shot.graphics) {
-    WriteGraphicsPng(*graphics, (std::filesystem::path(screenLog_).parent_path() / shot.pngName).string());
-    log << "graphics " << shot.pngName << '\n';
+    // No picture without the log that names it.
+    if (!AppendHostFile(screenLog_, "")) cannotWrite();
+    WriteGraphicsPng(*graphics, JoinHostPath(HostFolderOf(screenLog_), shot.pngName));
+    entry = "graphics " + shot.pngName + '\n';
   } else {
-    for (const std::string& row : shot.rows) log << row << '\n';
+    for (const std::string& row : shot.rows) entry += row + '\n';
   }
-  log << "----\n";
-  if (!log.flush()) throw std::runtime_error("KV_SCREEN_LOG: cannot write " + screenLog_);
+  entry += "----\n";
+  if (!AppendHostFile(screenLog_, entry)) cannotWrite();
 }
 
 void HeadlessConsole::Shutdown(const TextScreen& text) {
@@ -187,10 +185,7 @@ std::vector<std::pair<std::string, std::string>> HeadlessConsole::InheritedSetti
   }
   settings.emplace_back("KV_KEYS", FormatKeyScript(rest));
   if (auto* virtualClock = dynamic_cast<VirtualClock*>(&clock_)) {
-    std::ostringstream start;
-    start.precision(17);
-    start << virtualClock->Peek();
-    settings.emplace_back("KV_CLOCK_START", start.str());
+    settings.emplace_back("KV_CLOCK_START", SecondsText(virtualClock->Peek()));
   }
   return settings;
 }

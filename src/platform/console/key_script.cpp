@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -287,6 +287,12 @@ std::vector<ScriptStep> ParseKeyScript(std::string_view script) {
   return std::move(parser.steps);
 }
 
+std::string SecondsText(double seconds) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, seconds, std::chars_format::general, 17);
+  return std::string(text, written.ptr);
+}
+
 std::string FormatKeyScript(const std::vector<ScriptStep>& steps) {
   std::string out;
   std::string text;  // characters waiting to go out as one quoted string
@@ -328,10 +334,7 @@ std::string FormatKeyScript(const std::vector<ScriptStep>& steps) {
     if (step.kind == ScriptStep::Kind::kSnap) {
       add("snap");
     } else if (step.kind == ScriptStep::Kind::kWait) {
-      std::ostringstream seconds;
-      seconds.precision(17);
-      seconds << step.seconds;
-      add("wait:" + seconds.str());
+      add("wait:" + SecondsText(step.seconds));
     } else {
       const char* word = step.input.kind == InputEvent::Kind::kRelease ? "release:"
                          : step.releaseAfter                            ? "click:"

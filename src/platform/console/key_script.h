@@ -37,6 +37,10 @@ std::vector<ScriptStep> ParseKeyScript(std::string_view script);
 // The steps written back as a script that parses to the same steps.
 std::string FormatKeyScript(const std::vector<ScriptStep>& steps);
 
+// Seconds as a script and KV_CLOCK_START write them: 17 significant digits, which
+// read back as the very same double.
+std::string SecondsText(double seconds);
+
 // The key a token names ("Enter", "F4", "A-x"), as INKEY$ gives it; empty when the
 // token names none.
 std::string KeyOfName(std::string_view name);

@@ -3,6 +3,7 @@
 // out of DOSBox, which 0.74 does not pass on.
 #include "platform/dos/dosbox_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,18 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "platform/sorted_order.h"
 
 namespace kv {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // DOS's own limit: the tail and its closing CR fill the 128 bytes at PSP:80h with
 // their length byte.
@@ -52,8 +49,14 @@ bool IsRunnable(const std::string& path) {
 
 std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
+  const std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  // An empty entry is the current folder; one after the last ':' is none.
+  std::size_t start = 0;
+  while (start < folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string_view::npos) end = folders.size();
+    const std::string folder(folders.substr(start, end - start));
+    start = end + 1;
     const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
     if (IsRunnable(candidate)) return candidate;
   }
@@ -124,18 +127,12 @@ std::string StatusBatch(char statusLetter) {
   return batch;
 }
 
-bool WriteWhole(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 // The exit status the batch file left, or -1 when the program did not get that far.
-int ReadStatus(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string text;
-  if (!in || !std::getline(in, text)) return -1;
+// Its first line is read as far as four digits go, one more than a status has.
+int ReadStatus(const std::string& file) {
+  const std::optional<std::string> head = ReadHostFileHead(file, 4);
+  if (!head) return -1;
+  const std::string& text = *head;
   int status = 0;
   std::size_t digits = 0;
   for (char ch : text) {
@@ -144,6 +141,46 @@ int ReadStatus(const fs::path& file) {
     if (++digits > 3) return -1;
   }
   return digits == 0 || status > 255 ? -1 : status;
+}
+
+// The folder and all in it, links not followed: the program may have left files
+// and folders of its own on the status drive.
+void RemoveTree(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    if (DIR* dir = ::opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+      }
+      ::closedir(dir);
+      for (const std::string& name : names) RemoveTree(JoinHostPath(path, name));
+    }
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+// Where temporary folders go: the first of the settings that name one, as the C++
+// library takes them, else /tmp. Empty when it is not a folder, with errno set.
+std::string TemporaryFolder(std::string* named) {
+  *named = "/tmp";
+  for (const char* setting : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* value = std::getenv(setting)) {
+      *named = value;
+      break;
+    }
+  }
+  struct stat info {};
+  if (::stat(named->c_str(), &info) != 0) return {};
+  if (!S_ISDIR(info.st_mode)) {
+    errno = ENOTDIR;
+    return {};
+  }
+  return *named;
 }
 
 // In the child between fork and exec: where DOSBox's window and output go.
@@ -231,34 +268,29 @@ std::string DosboxRefusal(const DosboxSetup& setup, const DosboxStart& start) {
 DosboxEnd RunDosbox(const std::string& dosbox, const DosboxSetup& setup, const DosboxStart& start) {
   DosboxEnd end;
   const char statusLetter = StatusLetter(setup.drives);
-  std::error_code noTemp;
-  const fs::path temp = fs::temp_directory_path(noTemp);
-  std::string pattern = (temp / "kvdosbox-XXXXXX").string();
-  if (noTemp || ::mkdtemp(pattern.data()) == nullptr) {
-    end.failure = "cannot make a folder for DOSBox's configuration in " + temp.string() + ": " +
-                  (noTemp ? noTemp.message() : std::strerror(errno));
+  std::string named;
+  const std::string temp = TemporaryFolder(&named);
+  std::string pattern = JoinHostPath(temp, "kvdosbox-XXXXXX");
+  if (temp.empty() || ::mkdtemp(pattern.data()) == nullptr) {
+    end.failure = "cannot make a folder for DOSBox's configuration in " + named + ": " + std::strerror(errno);
     return end;
   }
-  const fs::path folder = pattern;
-  if (!Mountable(folder.string())) {
-    end.failure = "DOSBox cannot mount the temporary folder " + folder.string();
+  const std::string folder = pattern;
+  if (!Mountable(folder)) {
+    end.failure = "DOSBox cannot mount the temporary folder " + folder;
     ::rmdir(folder.c_str());
     return end;
   }
   struct RemoveFolder {
-    fs::path folder;
-    ~RemoveFolder() {
-      std::error_code ignored;
-      fs::remove_all(folder, ignored);
-    }
+    std::string folder;
+    ~RemoveFolder() { RemoveTree(folder); }
   } removeFolder{folder};
-  const fs::path config = folder / kConfigName;
-  const fs::path statusDir = folder / kStatusFolder;
-  std::error_code made;
-  fs::create_directory(statusDir, made);
-  if (made || !WriteWhole(config, Configuration(setup, start, statusLetter, statusDir.string())) ||
-      !WriteWhole(statusDir / kStatusBatch, StatusBatch(statusLetter))) {
-    end.failure = "cannot write DOSBox's configuration in " + folder.string();
+  const std::string config = JoinHostPath(folder, kConfigName);
+  const std::string statusDir = JoinHostPath(folder, kStatusFolder);
+  if (::mkdir(statusDir.c_str(), 0777) != 0 ||
+      !WriteHostFile(config, Configuration(setup, start, statusLetter, statusDir)) ||
+      !WriteHostFile(JoinHostPath(statusDir, kStatusBatch), StatusBatch(statusLetter))) {
+    end.failure = "cannot write DOSBox's configuration in " + folder;
     return end;
   }
 
@@ -284,8 +316,7 @@ DosboxEnd RunDosbox(const std::string& dosbox, const DosboxSetup& setup, const D
     return end;
   }
   std::fflush(nullptr);
-  const std::string configArgument = config.string();
-  std::vector<std::string> arguments{dosbox, "-conf", configArgument, "-exit"};
+  std::vector<std::string> arguments{dosbox, "-conf", config, "-exit"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -321,7 +352,7 @@ DosboxEnd RunDosbox(const std::string& dosbox, const DosboxSetup& setup, const D
     end.failure = "cannot run " + dosbox + ": " + std::strerror(execError);
     return end;
   }
-  const int status = ReadStatus(statusDir / kStatusFile);
+  const int status = ReadStatus(JoinHostPath(statusDir, kStatusFile));
   end.programEnded = status >= 0;
   if (end.programEnded) {
     end.status = status;

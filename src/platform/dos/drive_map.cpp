@@ -1,11 +1,11 @@
 // KV_DRIVES: which host folder each DOS drive letter stands for.
-#include <filesystem>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "platform/ascii_case.h"
 #include "platform/dos/dos_host.h"
+#include "platform/host_files.h"
 
 namespace kv {
 
@@ -25,14 +25,13 @@ std::string_view Trim(std::string_view text) {
 // The absolute host folder, symbolic links resolved, so that the drive holding the
 // current folder and the links leaving a drive can be told by comparing paths.
 std::string CanonicalFolder(std::string_view entry, const std::string& dir, const std::string& hostCwd) {
-  namespace fs = std::filesystem;
-  fs::path path(dir);
-  if (path.is_relative()) path = fs::path(hostCwd) / path;
-  std::error_code error;
-  const fs::path canonical = fs::canonical(path, error);
-  if (error) BadEntry(entry, "folder " + path.string() + " does not exist");
-  if (!fs::is_directory(canonical, error)) BadEntry(entry, path.string() + " is not a folder");
-  return canonical.string();
+  const std::string path = !dir.empty() && dir[0] == '/' ? dir : JoinHostPath(hostCwd, dir);
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) BadEntry(entry, "folder " + path + " does not exist");
+  const std::string canonical(resolved);
+  std::free(resolved);
+  if (!IsHostFolder(canonical)) BadEntry(entry, path + " is not a folder");
+  return canonical;
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +41,7 @@
 #include "platform/dos/host_beneath.h"
 #include "platform/dos/power_cut.h"
 #include "platform/dos/power_journal.h"
+#include "platform/host_files.h"
 
 namespace kv {
 
@@ -385,7 +385,7 @@ HostDosFiles::HostDosFiles(const std::vector<DriveMapping>& drives, const std::s
     Drive& drive = drives_[mapping.letter - 'A'];
     if (drive.mapped) throw std::invalid_argument(std::string("drive ") + mapping.letter + ": is mapped twice");
     const std::optional<std::string> root = RealPath(mapping.hostDir);
-    if (!root || !std::filesystem::is_directory(*root)) {
+    if (!root || !IsHostFolder(*root)) {
       throw std::invalid_argument(std::string("drive ") + mapping.letter + ": folder " + mapping.hostDir +
                                   " does not exist");
     }

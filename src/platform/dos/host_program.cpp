@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/host_files.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dosbox_run.h"
 #include "platform/dos/drive_locks.h"
@@ -76,16 +75,20 @@ std::string FullDosPath(DosFiles& files, const std::string& folder, const std::s
   return full + name;
 }
 
+// One line on standard error, which nothing buffers.
+void SayOnStderr(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 // What this host runs itself: an ELF file or a script with a #! line. A DOS
 // program is an "MZ" .EXE, or a .COM, which has no mark of its own.
 enum class ProgramKind { kHost, kDos, kUnknown };
 
 ProgramKind KindOf(const std::string& hostPath, std::string_view dosName) {
-  std::ifstream in(hostPath, std::ios::binary);
-  char head[4] = {};
-  in.read(head, sizeof head);
-  const std::streamsize got = in.gcount();
-  if (got >= 4 && std::memcmp(head, "\x7F" "ELF", 4) == 0) return ProgramKind::kHost;
+  const std::string head = ReadHostFileHead(hostPath, 4).value_or("");
+  const std::size_t got = head.size();
+  if (got >= 4 && std::memcmp(head.data(), "\x7F" "ELF", 4) == 0) return ProgramKind::kHost;
   if (got >= 2 && head[0] == '#' && head[1] == '!') return ProgramKind::kHost;
   if (got >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) return ProgramKind::kDos;
   if (dosName.size() > 4 && dos::UpperCp437(dosName.substr(dosName.size() - 4)) == ".COM") return ProgramKind::kDos;
@@ -95,10 +98,8 @@ ProgramKind KindOf(const std::string& hostPath, std::string_view dosName) {
 void AppendStartLog(const std::string& program, std::string_view tail, const std::string& directory) {
   const char* log = std::getenv("KV_EXEC_LOG");
   if (log == nullptr || *log == '\0') return;
-  std::ofstream out(log, std::ios::app | std::ios::binary);
-  out << ToHost(program) << '\t' << ToHost(tail) << '\t' << ToHost(directory) << '\n';
-  out.flush();
-  if (!out) std::cerr << "Cannot write the program start log " << log << "\n";
+  const std::string line = ToHost(program) + '\t' + ToHost(tail) + '\t' + ToHost(directory) + '\n';
+  if (!AppendHostFile(log, line)) std::fprintf(stderr, "Cannot write the program start log %s\n", log);
 }
 
 // A program found for a start: where it is on the host, its full DOS path, and
@@ -158,8 +159,7 @@ class HostProgramHost final : public ProgramHost {
     // The screen goes back first, or the terminal swallows the message with its
     // alternate screen.
     HandBackScreen();
-    std::cerr << "Cannot start " << Cp437GlyphsToUtf8(dosProgram) << ": " << ControlsAsGlyphs(why) << "\n";
-    std::cerr.flush();
+    std::fprintf(stderr, "Cannot start %s: %s\n", Cp437GlyphsToUtf8(dosProgram).c_str(), ControlsAsGlyphs(why).c_str());
     if (after_ != nullptr) AfterFailure(after_->notStarted);
     throw ProgramExit{2};
   }
@@ -167,8 +167,7 @@ class HostProgramHost final : public ProgramHost {
   // A program that ran and did not end well, or whose end is not known: `said` tells
   // how it ended, then what the start that was to come back here leaves for it.
   [[noreturn]] void EndedBadly(const std::string& said, int status) {
-    std::cerr << ControlsAsGlyphs(said) << "\n";
-    std::cerr.flush();
+    SayOnStderr(ControlsAsGlyphs(said));
     if (after_ != nullptr) AfterFailure(after_->failed);
     throw ProgramExit{status};
   }
@@ -181,8 +180,7 @@ class HostProgramHost final : public ProgramHost {
       } catch (const DosError&) {
       }
     }
-    for (const std::string& line : failure.lines) std::cerr << ToHost(line) << "\n";
-    std::cerr.flush();
+    for (const std::string& line : failure.lines) SayOnStderr(ToHost(line));
   }
 
   DosFiles& files_;

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/power_cut.h"
+#include "platform/host_files.h"
 #include "platform/console/graphics_screen.h"
 #include "platform/console/screen_calls.h"
 #include "platform/run_signals.h"
@@ -65,10 +65,14 @@ double ClockStart() {
 }
 
 std::string HostCurrentDirectory() {
-  std::error_code error;
-  const auto cwd = std::filesystem::current_path(error);
-  if (error) throw std::invalid_argument("cannot read the current directory: " + error.message());
-  return cwd.string();
+  // getcwd makes a buffer as long as the path needs.
+  char* cwd = ::getcwd(nullptr, 0);
+  if (cwd == nullptr) {
+    throw std::invalid_argument(std::string("cannot read the current directory: ") + std::strerror(errno));
+  }
+  std::string path(cwd);
+  std::free(cwd);
+  return path;
 }
 
 // Everything the program runs on, built from the settings.
@@ -112,13 +116,12 @@ std::unique_ptr<HostServices> BuildServices(int argc, char** argv) {
     HeadlessOptions options;
     options.keys = Setting("KV_KEYS");
     options.screenLog = Setting("KV_SCREEN_LOG");
-    if (!options.screenLog.empty() && !std::ofstream(options.screenLog, std::ios::app)) {
+    if (!options.screenLog.empty() && !AppendHostFile(options.screenLog, "")) {
       BadSetting("KV_SCREEN_LOG", options.screenLog, "cannot write that file");
     }
     // DOSBox's own output, beside the snapshots and out of them.
     if (!options.screenLog.empty()) {
-      const std::filesystem::path log(options.screenLog);
-      dosbox.outputLog = (log.parent_path() / (log.stem().string() + "-dosbox.log")).string();
+      dosbox.outputLog = JoinHostPath(HostFolderOf(options.screenLog), HostStemOf(options.screenLog) + "-dosbox.log");
     }
     auto console = std::make_unique<HeadlessConsole>(options, *host->clock);
     console->SetGraphicsAvailable(vga);

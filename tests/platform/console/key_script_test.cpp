@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -246,6 +247,28 @@ TEST_F(ScriptFileTest, IncludesComeToAMebibyteInAll) {
   const auto self = dir / "self.keys";
   Write(self, "Tab @" + self.string() + " @" + self.string());
   EXPECT_THROW(ParseKeyScript("@" + self.string()), std::invalid_argument);
+}
+
+// A program started in our place goes on from the very same instant: every bit of
+// the double survives, and whole seconds stay short.
+TEST(KeyScriptTest, SecondsTextReadsBackAsTheSameDouble) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {36000.0, "36000"},
+      {0.25, "0.25"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {36000.0 + 1.0 / 3.0, "36000.333333333336"},
+      {86399.999999999985, "86399.999999999985"},
+      {1e-7, "9.9999999999999995e-08"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = SecondsText(c.seconds);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.seconds);
+  }
 }
 
 TEST(KeyScriptTest, FormattedScriptParsesToTheSameSteps) {
