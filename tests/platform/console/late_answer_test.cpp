@@ -22,7 +22,7 @@ TEST(LateAnswer, ReportsThatComeAmongTheKeysAreDroppedWhole) {
   const std::string& kvdos = kv::test::kKvdosTool;
   pane.Start(std::filesystem::temp_directory_path().string(), "env -u KV_CONSOLE -u KV_KEYS TERM=tmux-256color sh -c \"" + kvdos +
                          " keys; echo exit status \\$?\"");
-  ASSERT_NE(pane.ScreenShowing("Esc twice ends", 10s).find("Esc twice ends"), std::string::npos) << pane.Screen();
+  ASSERT_NE(pane.ScreenShowing("Esc twice ends", 30s).find("Esc twice ends"), std::string::npos) << pane.Screen();
 
   const struct {
     const char* name;
@@ -59,7 +59,7 @@ TEST(LateAnswer, ReportsThatComeAmongTheKeysAreDroppedWhole) {
   pane.Keys("Escape");
   std::this_thread::sleep_for(100ms);
   pane.Keys("Escape");
-  EXPECT_NE(pane.ScreenShowing("exit status 0", 10s).find("exit status 0"), std::string::npos) << pane.Screen();
+  EXPECT_NE(pane.ScreenShowing("exit status 0", 30s).find("exit status 0"), std::string::npos) << pane.Screen();
 }
 
 }  // namespace

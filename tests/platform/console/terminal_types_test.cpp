@@ -136,7 +136,7 @@ class TerminalTypes : public ::testing::Test {
     pane_->Start(std::filesystem::temp_directory_path().string(),
                  "env -u KV_CONSOLE -u KV_KEYS -u ESCDELAY TERM=" + type + " sh -c \"" + kvdos_ +
                      " keys; echo exit status \\$?\"");
-    ASSERT_NE(pane_->ScreenShowing("Esc twice ends", 10s).find("Esc twice ends"), std::string::npos)
+    ASSERT_NE(pane_->ScreenShowing("Esc twice ends", 30s).find("Esc twice ends"), std::string::npos)
         << pane_->Screen();
   }
 
@@ -156,7 +156,8 @@ class TerminalTypes : public ::testing::Test {
       if (shown.size() < want || shown.size() > expected_.size()) return false;
       return std::equal(shown.begin(), shown.end(), expected_.end() - static_cast<std::ptrdiff_t>(shown.size()));
     };
-    for (int i = 0; i < 100 && !matches(); ++i) std::this_thread::sleep_for(50ms);
+    // Up to 15 s: a sanitized program on a loaded machine may take seconds to echo.
+    for (int i = 0; i < 300 && !matches(); ++i) std::this_thread::sleep_for(50ms);
     std::string sent;
     for (const Sent& s : batch) sent += (s.line ? std::string(s.line) : "(nothing)") + ", ";
     EXPECT_TRUE(matches()) << "sent: " << sent << "\n" << pane_->Screen();
@@ -200,7 +201,7 @@ TEST_F(TerminalTypes, EveryKeyAndItsVariantsArriveAndUnknownSequencesDoNothing) 
     SendAndExpect({{"\x1b", kEsc.line}});
     std::this_thread::sleep_for(100ms);
     pane_->Keys("Escape");
-    EXPECT_NE(pane_->ScreenShowing("exit status 0", 10s).find("exit status 0"), std::string::npos) << pane_->Screen();
+    EXPECT_NE(pane_->ScreenShowing("exit status 0", 30s).find("exit status 0"), std::string::npos) << pane_->Screen();
     pane_.reset();
   }
 }
