@@ -29,6 +29,12 @@ bool IsHostFolder(const std::string& path);
 // nothing); false on any error.
 bool HostPathExists(const std::string& path);
 
+// The file, or the folder and all it holds, removed; links are removed, never
+// followed. True when nothing is left at the path (nothing there is true too); false,
+// with errno set, when the path itself is still there. What cannot be removed inside
+// a folder stays, and the folder with it.
+bool RemoveHostTree(const std::string& path);
+
 // `name` inside `folder`: one '/' between them, none when `folder` is empty or
 // already ends with one ("" and "a" give "a", "/" and "a" give "/a").
 std::string JoinHostPath(std::string_view folder, std::string_view name);

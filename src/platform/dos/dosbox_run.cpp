@@ -3,7 +3,6 @@
 // out of DOSBox, which 0.74 does not pass on.
 #include "platform/dos/dosbox_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -143,27 +142,6 @@ int ReadStatus(const std::string& file) {
   return digits == 0 || status > 255 ? -1 : status;
 }
 
-// The folder and all in it, links not followed: the program may have left files
-// and folders of its own on the status drive.
-void RemoveTree(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) {
-    if (DIR* dir = ::opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-      }
-      ::closedir(dir);
-      for (const std::string& name : names) RemoveTree(JoinHostPath(path, name));
-    }
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
-  }
-}
-
 // Where temporary folders go: the first of the settings that name one, as the C++
 // library takes them, else /tmp. Empty when it is not a folder, with errno set.
 std::string TemporaryFolder(std::string* named) {
@@ -283,7 +261,10 @@ DosboxEnd RunDosbox(const std::string& dosbox, const DosboxSetup& setup, const D
   }
   struct RemoveFolder {
     std::string folder;
-    ~RemoveFolder() { RemoveTree(folder); }
+    ~RemoveFolder() {
+      // The program may have left files and folders of its own on the status drive.
+      RemoveHostTree(folder);
+    }
   } removeFolder{folder};
   const std::string config = JoinHostPath(folder, kConfigName);
   const std::string statusDir = JoinHostPath(folder, kStatusFolder);

@@ -2,7 +2,6 @@
 // at the cut as far as nothing made it durable.
 #include "platform/dos/power_journal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "platform/host_files.h"
 
 namespace kv::power_loss {
 
@@ -210,23 +211,6 @@ bool Pending(Model& model, const std::string& folder, std::size_t index) {
   return found == model.flushed.end() || found->second <= index;
 }
 
-// A folder and all it holds, as a power cut takes a folder whose name never kept.
-bool RemoveTree(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  if (!S_ISDIR(info.st_mode)) return ::unlink(path.c_str()) == 0;
-  if (DIR* dir = ::opendir(path.c_str())) {
-    std::vector<std::string> names;
-    while (const dirent* item = ::readdir(dir)) {
-      const std::string name = item->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : names) RemoveTree(path + "/" + name);
-  }
-  return ::rmdir(path.c_str()) == 0;
-}
-
 // The whole journal; empty when there is none yet.
 std::optional<std::string> ReadJournal(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -251,7 +235,7 @@ void Undo(const Entry& entry) {
       if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT) Say("cannot remove " + entry.path + ": " + std::strerror(errno));
       break;
     case Op::kMakeDirectory:
-      if (!RemoveTree(entry.path)) Say("cannot remove " + entry.path + ": " + std::strerror(errno));
+      if (!RemoveHostTree(entry.path)) Say("cannot remove " + entry.path + ": " + std::strerror(errno));
       break;
     case Op::kRename:
       if (::rename(entry.second.c_str(), entry.path.c_str()) != 0) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "support/host_files.h"
@@ -105,6 +106,30 @@ TEST(HostFilesTest, PathPiecesAsTheLogsUseThem) {
   EXPECT_EQ(JoinHostPath("/", "a.png"), "/a.png");
   EXPECT_EQ(JoinHostPath("/srv/run", "a.png"), "/srv/run/a.png");
   EXPECT_EQ(JoinHostPath("/srv/run/", "a.png"), "/srv/run/a.png");
+}
+
+// A tree goes whole, its links removed and never followed: what they lead to stays.
+TEST(HostFilesTest, RemoveHostTreeTakesAllBelowAndFollowsNoLink) {
+  test::TempDir dir;
+  const std::filesystem::path outside = dir.path() / "outside";
+  std::filesystem::create_directories(outside / "kept");
+  test::WriteFile(outside / "kept" / "file", "stays");
+  const std::filesystem::path tree = dir.path() / "tree";
+  std::filesystem::create_directories(tree / "a" / "b");
+  test::WriteFile(tree / "a" / "b" / "deep", "x");
+  test::WriteFile(tree / "top", "y");
+  std::filesystem::create_directory_symlink(outside / "kept", tree / "a" / "to-folder");
+  std::filesystem::create_symlink(outside / "kept" / "file", tree / "to-file");
+  std::filesystem::create_symlink(dir.path() / "nowhere", tree / "dangling");
+
+  EXPECT_TRUE(RemoveHostTree(tree.string()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tree)));
+  EXPECT_EQ(test::ReadFile(outside / "kept" / "file"), "stays");
+  // Nothing there is nothing left; a lone file goes as well.
+  EXPECT_TRUE(RemoveHostTree(tree.string()));
+  test::WriteFile(dir.path() / "single", "z");
+  EXPECT_TRUE(RemoveHostTree((dir.path() / "single").string()));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "single"));
 }
 
 }  // namespace
