@@ -35,6 +35,7 @@
 namespace {
 
 using kv::test::CrLfLines;
+using kv::test::FileBytesBelow;
 using kv::test::LoggedScreen;
 using kv::test::ProcessResult;
 using kv::test::ReadFile;
@@ -79,13 +80,6 @@ std::vector<std::string> WarningItems(const std::vector<int>& numbers) {
 
 // ---- what a run leaves behind -----------------------------------------------------
 
-// The regular files below `root` with their bytes, as "DIR/NAME" paths.
-std::map<std::string, std::string> FilesBelow(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : kv::test::FilesBelow(root)) files[name] = ReadFile(root / name);
-  return files;
-}
-
 std::set<std::string> DirectoriesBelow(const fs::path& root) {
   std::set<std::string> dirs;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
@@ -102,7 +96,7 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
 
 // Exactly these files below `root`, each byte for byte.
 void ExpectFiles(const fs::path& root, const std::map<std::string, std::string>& expected) {
-  const std::map<std::string, std::string> actual = FilesBelow(root);
+  const std::map<std::string, std::string> actual = FileBytesBelow(root);
   EXPECT_EQ(Names(actual), Names(expected)) << "the files below " << root;
   for (const auto& [name, bytes] : expected) {
     const auto found = actual.find(name);
@@ -237,7 +231,7 @@ class SetupRun : public ::testing::Test {
   void ExpectRefusedAtStart(const ProcessResult& refused, const std::string& said) {
     EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
     EXPECT_EQ(ExecLog(), "") << "a program was started";
-    EXPECT_EQ(Names(FilesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
+    EXPECT_EQ(Names(FileBytesBelow(Drive('c'))), std::vector<std::string>{"KV299.EXE"});
     const std::vector<LoggedScreen> screens = ReadScreenLog(ScreenLog());
     ASSERT_FALSE(screens.empty());
     for (const LoggedScreen& screen : screens) EXPECT_FALSE(Shows(screen, "Welcome!"));
@@ -916,7 +910,7 @@ TEST_F(Unattended, AnUpgradeNeedsUpgradeYesAndGoesThroughTheMigrationToolInTwoRu
   ASSERT_EQ(RunWith("CreateDirectory=Yes\r\nType=Typical\r\nStartMailer=Yes\r\n").status, 0);
   const std::string settings = MailerSettings(Drive('c') / "KV/korvane.prm", "C:\\KV");
   fs::remove(LogDir() / "exec.log");
-  const std::map<std::string, std::string> installed = FilesBelow(Drive('c'));
+  const std::map<std::string, std::string> installed = FileBytesBelow(Drive('c'));
 
   const ProcessResult refused = RunWith("Type=Typical\r\n");
   EXPECT_EQ(refused.status, 6) << refused.out << refused.err;
@@ -993,7 +987,7 @@ TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
             "; Korvane setup answers: KV299.EXE /ANSWERS:FILE repeats this installation\r\n"
             "Directory=C:\\KV\r\nCreateDirectory=Yes\r\nUpgrade=No\r\nType=Custom\r\nMainProgram=Yes\r\n"
             "InternetUtilities=No\r\nHtmlSamples=Yes\r\nStartMailer=No\r\n");
-  std::map<std::string, std::string> first = FilesBelow(Drive('c'));
+  std::map<std::string, std::string> first = FileBytesBelow(Drive('c'));
   first.erase("KV/korvane.prm");  // the mailer's, on its first start
   const std::set<std::string> firstTree = DirectoriesBelow(Drive('c'));
   fs::remove_all(Drive('c') / "KV");
@@ -1024,11 +1018,11 @@ TEST_F(Unattended, TheAnswersSavedFromAPersonsRunRepeatIt) {
     } else {
       fs::create_symlink(outside, Drive('c') / "LINKED.INI");
     }
-    const std::map<std::string, std::string> before = FilesBelow(Drive('c'));
+    const std::map<std::string, std::string> before = FileBytesBelow(Drive('c'));
     const ProcessResult refused = Run("", {"/SAVE:LINKED.INI"});
     EXPECT_EQ(refused.status, 4) << refused.out << refused.err;
     EXPECT_NE(refused.out.find("/SAVE:LINKED.INI cannot be used: "), std::string::npos) << refused.out;
-    EXPECT_EQ(FilesBelow(Drive('c')), before);
+    EXPECT_EQ(FileBytesBelow(Drive('c')), before);
     EXPECT_EQ(ReadFile(outside), "not the answers\r\n");
     EXPECT_TRUE(fs::is_symlink(Drive('c') / "LINKED.INI") != hard);
   }

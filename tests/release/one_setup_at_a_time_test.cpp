@@ -22,6 +22,7 @@
 
 namespace {
 
+using kv::test::FileBytesBelow;
 using kv::test::ProcessResult;
 using kv::test::ReadFile;
 using kv::test::WriteFile;
@@ -36,13 +37,6 @@ std::string FreshKeys(const std::string& typed = "") {
 }
 // Welcome, the directory (an installation is there), Upgrade, Next.
 constexpr const char* kUpgradeKeys = "Enter Enter Enter Enter";
-
-// Every regular file below `root` with its bytes.
-std::map<std::string, std::string> FilesBelow(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : kv::test::FilesBelow(root)) files[name] = ReadFile(root / name);
-  return files;
-}
 
 // The folder's own entries, without descending: what a refused setup must not change.
 std::map<std::string, std::string> FilesIn(const fs::path& folder) {
@@ -98,7 +92,7 @@ class OneSetupAtATime : public ::testing::Test {
   // The release's files of components 1 to 3 in `dir` byte for byte, kv06.dat naming
   // it and the settings the mailer wrote; and no work file left in the root of C:.
   void ExpectWholeInstallation(const std::string& dir) {
-    const std::map<std::string, std::string> actual = FilesBelow(c_ / dir);
+    const std::map<std::string, std::string> actual = FileBytesBelow(c_ / dir);
     for (const kv::test::ManifestEntry& entry : kv::test::ReadBuiltManifest()) {
       if (entry.component == '0') continue;
       const auto found = actual.find(entry.name);
@@ -247,9 +241,9 @@ TEST_F(LockAcrossTheMigration, ASecondUpgradeWhileTheToolRunsIsRefusedAndTheSett
 
   const auto upgrade = Start(c_, kUpgradeKeys, {{"KVTEST_MARKS", marks_.string()}});
   ASSERT_TRUE(WaitForMark("tool-running")) << "the migration tool never started";
-  const std::map<std::string, std::string> during = FilesBelow(c_);
+  const std::map<std::string, std::string> during = FileBytesBelow(c_);
   const ProcessResult second = Run(c_, kUpgradeKeys, {{"KVTEST_MARKS", marks_.string()}});
-  const std::map<std::string, std::string> afterSecond = FilesBelow(c_);
+  const std::map<std::string, std::string> afterSecond = FileBytesBelow(c_);
   WriteFile(marks_ / "go", "");
   const ProcessResult first = kv::test::WaitForProcess(upgrade);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,14 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return std::move(bytes).str();
 }
 
+// The names in `folder` itself, files and folders, sorted, as the host spells them.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Every file below `root`, as paths relative to it, sorted.
 inline std::vector<std::string> FilesBelow(const std::filesystem::path& root) {
   std::vector<std::string> found;
@@ -64,6 +73,13 @@ inline std::vector<std::string> FilesBelow(const std::filesystem::path& root) {
     if (!item.is_directory()) found.push_back(std::filesystem::relative(item.path(), root).string());
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// Every file below `root` with its bytes, by its path relative to `root`.
+inline std::map<std::string, std::string> FileBytesBelow(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FilesBelow(root)) files[name] = ReadFile(root / name);
+  return files;
 }
 
 // Every file and folder below `root`, as paths relative to it, sorted.

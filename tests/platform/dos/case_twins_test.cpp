@@ -4,24 +4,17 @@
 // gone and the new one left under its temporary name.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/drives/temp_drives.h"
+#include "support/host_files.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> HostNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // As the extraction of a package entry replaces a file.
 void Replace(DosFiles& files, const std::string& path, const std::string& temporary, const std::string& bytes) {
@@ -48,7 +41,7 @@ TEST(CaseTwinTest, AReplaceOfANameHeldInSeveralCasesEndsWithTheNewCopyUnderTheNa
     for (const std::string& name : c.hostNames) drives.WriteHostFile('C', "KV/" + name, "old " + name);
     DosFiles& files = drives.files();
     Replace(files, "C:\\KV\\KV.EXE", "C:\\KV\\KVNEW.$$$", "the new copy");
-    EXPECT_EQ(HostNames(drives.HostPath('C', "KV")), std::vector<std::string>{"KV.EXE"});
+    EXPECT_EQ(test::NamesIn(drives.HostPath('C', "KV")), std::vector<std::string>{"KV.EXE"});
     EXPECT_EQ(drives.ReadHostFile('C', "KV/KV.EXE"), "the new copy");
     EXPECT_EQ(files.FindAll("C:\\KV\\*.*"), std::vector<std::string>{"KV.EXE"});
   }
@@ -62,7 +55,7 @@ TEST(CaseTwinTest, ADeleteOfANameHeldInSeveralCasesFreesTheName) {
   DosFiles& files = drives.files();
   files.Delete("tobrek.pak");
   EXPECT_FALSE(files.Exists("TOBREK.PAK"));
-  EXPECT_EQ(HostNames(drives.DriveDir('C')), std::vector<std::string>{"other.txt"});
+  EXPECT_EQ(test::NamesIn(drives.DriveDir('C')), std::vector<std::string>{"other.txt"});
 }
 
 // A twin that is a folder or read-only cannot go with the name, so nothing goes: the
@@ -92,7 +85,7 @@ TEST(CaseTwinTest, ATwinThatCannotGoKeepsTheDeleteFromStarting) {
       EXPECT_NE(error.reason().find("kv.exe"), std::string::npos) << error.what();
     }
     EXPECT_EQ(drives.ReadHostFile('C', "KV/KV.EXE"), "old");
-    EXPECT_EQ(HostNames(drives.HostPath('C', "KV")), (std::vector<std::string>{"KV.EXE", "KVNEW.$$$", "kv.exe"}));
+    EXPECT_EQ(test::NamesIn(drives.HostPath('C', "KV")), (std::vector<std::string>{"KV.EXE", "KVNEW.$$$", "kv.exe"}));
   }
 }
 

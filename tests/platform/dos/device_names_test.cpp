@@ -2,7 +2,6 @@
 // other devices are never ready, and no host file is ever made or found for one.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/dos_names.h"
 #include "support/dos_error_check.h"
 #include "support/drives/temp_drives.h"
+#include "support/host_files.h"
 
 namespace kv {
 namespace {
@@ -19,15 +19,6 @@ namespace {
 using test::ExpectDosError;
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> EntriesBelow(const fs::path& root) {
-  std::vector<std::string> found;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    found.push_back(fs::relative(item.path(), root).string());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 TEST(DeviceNameTest, NamesAreJudgedByTheirNameFieldAlone) {
   struct Case {
@@ -59,7 +50,7 @@ TEST(DeviceNameTest, NulIsTheNullDeviceAndLeavesNoHostFile) {
   drives.MakeHostDir('C', "KV");
   DosFiles& files = drives.files();
   files.ChangeDirectory("C:\\KV");
-  const std::vector<std::string> before = EntriesBelow(drives.DriveDir('C'));
+  const std::vector<std::string> before = test::EntriesBelow(drives.DriveDir('C'));
   for (const char* path : {"NUL", "nul", "NUL.TXT", "C:\\KV\\nul", "C:\\Nul.Log", "..\\NUL.$$$", "D:\\NUL"}) {
     SCOPED_TRACE(path);
     for (const OpenMode mode : {OpenMode::kOutput, OpenMode::kAppend}) {
@@ -87,7 +78,7 @@ TEST(DeviceNameTest, NulIsTheNullDeviceAndLeavesNoHostFile) {
     EXPECT_FALSE(files.Exists(path));
     EXPECT_TRUE(files.FindAll(path).empty());
   }
-  EXPECT_EQ(EntriesBelow(drives.DriveDir('C')), before);
+  EXPECT_EQ(test::EntriesBelow(drives.DriveDir('C')), before);
   EXPECT_TRUE(fs::is_empty(drives.DriveDir('D')));
 }
 
@@ -107,7 +98,7 @@ TEST(DeviceNameTest, OtherDevicesAreNotReadyInEveryModeAndLeaveNoHostFile) {
       EXPECT_NE(error.reason().find("device not ready"), std::string::npos) << error.what();
     }
   }
-  EXPECT_EQ(EntriesBelow(drives.DriveDir('C')), std::vector<std::string>{"KV"});
+  EXPECT_EQ(test::EntriesBelow(drives.DriveDir('C')), std::vector<std::string>{"KV"});
 }
 
 // A host file that DOS would take for a device is out of reach, as on DOS no file of
@@ -154,7 +145,7 @@ TEST(DeviceNameTest, FileCallsOnADeviceAreRefusedAndADeviceInAMissingFolderIsNot
     ExpectDosError([&] { files.Open("C:\\NOSUCH\\" + std::string(device), OpenMode::kOutput); },
                    DosErrorCode::kPathNotFound, "NOSUCH", "missing folder");
   }
-  EXPECT_EQ(EntriesBelow(drives.DriveDir('C')), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(test::EntriesBelow(drives.DriveDir('C')), std::vector<std::string>{"A.TXT"});
 }
 
 }  // namespace

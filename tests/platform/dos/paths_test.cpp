@@ -1,7 +1,6 @@
 // DOS paths on host folders: drives, case, 8.3 names, leaving a drive, protection.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "support/dos_error_check.h"
 #include "support/drives/temp_drives.h"
+#include "support/host_files.h"
 
 namespace kv {
 namespace {
@@ -16,13 +16,6 @@ namespace {
 using test::ExpectDosError;
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> HostNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void WriteDos(DosFiles& files, const std::string& path, const std::string& text) {
   const FileHandle file = files.Open(path, OpenMode::kOutput);
@@ -46,8 +39,8 @@ TEST(DosPathTest, ExistingEntriesAreUsedWhateverTheCaseAndNewOnesKeepTheCaseGive
   WriteDos(files, "C:\\KV\\README.TXT", "new");
   WriteDos(files, "c:\\kV\\notes.txt", "notes");
   files.MakeDirectory("C:\\kv\\Sub");
-  EXPECT_EQ(HostNames(drives.DriveDir('C')), std::vector<std::string>{"Kv"});
-  EXPECT_EQ(HostNames(drives.HostPath('C', "Kv")), (std::vector<std::string>{"Readme.Txt", "Sub", "notes.txt"}));
+  EXPECT_EQ(test::NamesIn(drives.DriveDir('C')), std::vector<std::string>{"Kv"});
+  EXPECT_EQ(test::NamesIn(drives.HostPath('C', "Kv")), (std::vector<std::string>{"Readme.Txt", "Sub", "notes.txt"}));
   EXPECT_EQ(drives.ReadHostFile('C', "Kv/Readme.Txt"), "new");
   // Of two host names that differ in case only, the first in byte order is the file.
   drives.WriteHostFile('C', "Kv/README.TXT", "twin");
@@ -73,7 +66,7 @@ TEST(DosPathTest, NamesThatAreNot83AreRefusedAndNothingIsCreated) {
                  "C:\\LONGDIRNAME", "make directory");
   ExpectDosError([&] { drives.files().Open("C:\\LONGFILENAME.TXT", OpenMode::kInput); }, DosErrorCode::kBadFileName,
                  "LONGFILENAME.TXT", "open a host-only name");
-  EXPECT_EQ(HostNames(drives.DriveDir('C')), std::vector<std::string>{"LongFileName.txt"});
+  EXPECT_EQ(test::NamesIn(drives.DriveDir('C')), std::vector<std::string>{"LongFileName.txt"});
 }
 
 TEST(DosPathTest, DotDotAboveTheRootFails) {
@@ -110,7 +103,7 @@ TEST(DosPathTest, LinksOutOfTheDriveFailAndWriteNothingOutside) {
   files.Delete("LINK.TXT");  // the link itself goes, never what it leads to
   EXPECT_FALSE(fs::is_symlink(drives.HostPath('C', "LINK.TXT")));
   EXPECT_THROW(files.ChangeDirectory("OUT"), DosError);
-  EXPECT_EQ(HostNames(outside.DriveDir('X')), std::vector<std::string>{"SECRET.TXT"});
+  EXPECT_EQ(test::NamesIn(outside.DriveDir('X')), std::vector<std::string>{"SECRET.TXT"});
   EXPECT_EQ(outside.ReadHostFile('X', "SECRET.TXT"), "outside");
   EXPECT_FALSE(drives.HostExists('C', "NOWHERE"));
 }
@@ -135,7 +128,7 @@ TEST(DosPathTest, ALinkIsRenamedWithinItsFolderButNeverMovedToAnother) {
   ExpectDosError([&] { files.Rename("LINK.TXT", "SUB\\MOVED.TXT"); }, DosErrorCode::kAccessDenied, "LINK.TXT",
                  "a link into another folder");
   EXPECT_EQ(ReadDos(files, "LINK.TXT"), "real");
-  EXPECT_TRUE(HostNames(drives.HostPath('C', "SUB")).empty());
+  EXPECT_TRUE(test::NamesIn(drives.HostPath('C', "SUB")).empty());
 
   files.Rename("LINK.TXT", "NEWNAME.TXT");
   EXPECT_EQ(ReadDos(files, "NEWNAME.TXT"), "real");
@@ -169,7 +162,7 @@ TEST(DosPathTest, WriteProtectedDriveCanBeReadButRefusesEveryChange) {
       {"D:\\NEWDIR", [&] { files.MakeDirectory("D:\\NEWDIR"); }},
   };
   for (const auto& [path, change] : changes) ExpectDosError(change, DosErrorCode::kWriteProtected, path, path);
-  EXPECT_EQ(HostNames(drives.DriveDir('D')), (std::vector<std::string>{"KV299.EXE", "SUB"}));
+  EXPECT_EQ(test::NamesIn(drives.DriveDir('D')), (std::vector<std::string>{"KV299.EXE", "SUB"}));
   EXPECT_EQ(drives.ReadHostFile('D', "KV299.EXE"), "MZprogram");
 }
 
