@@ -34,6 +34,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_names.h"
+#include "platform/host_files.h"
 #include "platform/sorted_order.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_paths.h"
@@ -41,7 +42,6 @@
 #include "platform/dos/host_beneath.h"
 #include "platform/dos/power_cut.h"
 #include "platform/dos/power_journal.h"
-#include "platform/host_files.h"
 
 namespace kv {
 
